@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Fresh Debian 12 machine: install what is missing, build, start the player.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup-debian.sh
+bash scripts/build.sh
+exec build/bin/jinglox "$@"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs, on Debian 12, everything the programs and their tests need. Safe to run again: it only
+# calls apt-get when a package is missing.
+set -euo pipefail
+packages=(
+  build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev libsndfile1-dev libsdl2-dev
+  libgtest-dev
+  # tests and benchmarks: real encoders, a reference decoder/player, a library to compare with
+  sox libsox-fmt-mp3 lame ffmpeg libtag1-dev
+  # fuzzing with clang's libFuzzer
+  clang libclang-rt-14-dev
+  # screenshots of the real windows
+  xvfb xauth x11-apps imagemagick
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,46 @@
+#pragma once
+// Open and save dialogs with the members the programs use. A cancel is reported as the cancel
+// error number, so that callers can test it as they test any other failure.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+constexpr int cdlCancel = 32755;
+
+// Flags the programs set.
+constexpr int cdlOFNOverwritePrompt = 2;
+constexpr int cdlOFNHideReadOnly = 4;
+
+class CommonDialog {
+public:
+    explicit CommonDialog(QWidget* owner = nullptr) : owner_(owner) {}
+
+    int Flags = 0;
+    bool CancelError = false;
+    QString InitDir;
+    QString Filter; // "Text (*.x)|*.x|All Files (*.*)|*.*"
+    int FilterIndex = 1;
+    QString FileName;
+    QString DialogTitle;
+    QString HelpFile;
+    int HelpCommand = 0;
+
+    // Both return 0 when a file was chosen (FileName holds its full path), cdlCancel when the
+    // operator cancelled and CancelError is set, another error number on failure. Without
+    // CancelError a cancel returns 0 and leaves FileName empty.
+    int ShowOpen();
+    int ShowSave();
+    // Opens HelpFile in the help window.
+    void ShowHelp();
+
+    QWidget* owner() const { return owner_; }
+
+private:
+    QWidget* owner_;
+};
+
+// Tests script the chosen path: the function gets the dialog as set up and whether it is a save
+// dialog, and returns the chosen full path, or an empty text for a cancel.
+using CommonDialogHandler = std::function<QString(const CommonDialog& dialog, bool save)>;
+void SetCommonDialogHandler(CommonDialogHandler handler);

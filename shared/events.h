@@ -1,0 +1,8 @@
+#pragma once
+
+// Processes all pending events of the UI thread, then sleeps until the next event arrives or
+// maxWaitMs have passed, whichever is first. The play loops call it instead of spinning a core.
+void ProcessEventsAndWait(int maxWaitMs = 5);
+
+// Processes the pending events once and returns ("process pending events").
+void DoEvents();

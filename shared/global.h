@@ -1,0 +1,58 @@
+#pragma once
+// Shared helpers of both programs: time texts, paths, file tests, lenient numbers, window
+// placement. Free functions without state.
+#include <QString>
+
+class QWidget;
+class CommonDialog;
+
+// Carriage return and line feed, for multi-line messages and text files.
+extern const QString NewLine;
+
+// " 0:03:25": hours after one sign blank, minutes and seconds of two digits. Negative durations
+// show a minus sign in the sign position ("-0:00:05").
+QString FormatTime(double seconds);
+// The editor's form with tenths: " 0:03:25.4".
+QString FormatTimeTenths(double seconds);
+
+// An existing regular file that is not hidden, whose name matches in any letter case; a name
+// holding wildcards is never an existing file.
+bool FileExists(const QString& path);
+// True for an existing directory; every failure gives false.
+bool DirExists(const QString& path);
+
+// Every occurrence of find (case ignored) replaced by replacement.
+QString ReplaceText(QString text, const QString& find, const QString& replacement);
+
+// Everything up to and including the last separator ("" when none); everything after it.
+QString PathPart(const QString& path);
+QString FilePart(const QString& path);
+// dir and name with exactly one separator between them.
+QString JoinPath(const QString& dir, const QString& name);
+// True for the platform's path separators ("/" here; "\" and "/" on Windows).
+bool IsPathSeparator(QChar c);
+
+// "WAV", "MP3" or "" by the last three characters of a path, case ignored.
+QString AudioKind(const QString& path);
+
+// Lenient numeric reading: leading blanks skipped, a sign and digits with an optional fraction
+// read up to the first other character; unreadable text gives 0.
+double Val(const QString& text);
+// Decimal text with one leading blank in the sign position for non-negative numbers (" 5", "-5").
+QString NumText(long long n);
+// Rounds to the nearest whole number, halves to the even neighbour.
+long long RoundHalfEven(double x);
+
+// Twips and pixels by the screen's logical DPI (15 twips a pixel at 96 DPI).
+int TwipsToPixels(int twips);
+int PixelsToTwips(int pixels);
+
+// Moves the window to the horizontal centre, its top at one third of the free vertical space.
+void CenterForm(QWidget* window);
+
+// Waits the given seconds without processing events.
+void Delay(int seconds);
+
+// Lets the operator pick a directory with the open dialog. Returns it with a trailing separator,
+// or "" on cancel or error (an error is reported in a box). dialog.Flags is restored.
+QString ChooseDirectory(CommonDialog& dialog, const QString& initialDir);

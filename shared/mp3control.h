@@ -1,0 +1,35 @@
+#pragma once
+// The MP3 playback control: one voice of the process-wide audio engine with the members the
+// windows use. Mp3Playing is true from Mp3Play until the end, Mp3Stop or Mp3Close, paused or not.
+#include "playbackerror.h"
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class Voice;
+
+class Mp3Control : public QObject {
+    Q_OBJECT
+public:
+    explicit Mp3Control(QObject* parent = nullptr);
+    ~Mp3Control() override;
+
+    PlaybackError Mp3Open(const QString& path);
+    void Mp3Play();
+    void Mp3Stop();
+    void Mp3Pause();
+    void Mp3Resume();
+    void Mp3Close();
+    void Mp3Seek(int ms);
+
+    int Mp3Length() const;
+    int Mp3Position() const;
+    bool Mp3Playing() const;
+    bool Mp3Paused() const;
+
+signals:
+    void StateChanged();
+
+private:
+    std::unique_ptr<Voice> voice_;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// Every message box of both programs goes through MsgBox, so that tests can script the answers and
+// the command-line tool can print the text instead of opening a window.
+#include <QString>
+#include <functional>
+
+// Buttons, icon and default button, added together as in the style argument of a message box.
+enum MsgBoxStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton1 = 0,
+    vbDefaultButton2 = 256,
+};
+
+// The button pressed.
+enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
+
+// Shows text in a modal box; an empty title gives the application's display name. Returns the
+// button pressed.
+int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = QString());
+
+// Replaces the window with a function (tests: a scripted answerer). An empty function restores
+// the normal behaviour.
+using MsgBoxHandler = std::function<int(const QString& text, int style, const QString& title)>;
+void SetMsgBoxHandler(MsgBoxHandler handler);
+
+// Command-line mode: the text goes to stderr and the default button is the answer.
+void SetMsgBoxConsole(bool on);

@@ -1,0 +1,40 @@
+#pragma once
+// The WAV playback control: one voice of the process-wide audio engine, driven by the members the
+// windows use. States: 1 playing, 2 paused, 4 stopped (whenever nothing plays or is paused).
+#include "playbackerror.h"
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class Voice;
+
+class WaveControl : public QObject {
+    Q_OBJECT
+public:
+    explicit WaveControl(QObject* parent = nullptr);
+    ~WaveControl() override;
+
+    // Loads path (stopping what was loaded); an empty text releases the file. A file that cannot
+    // be played returns the error and leaves the control stopped with no file.
+    PlaybackError setWaveFileName(const QString& path);
+    QString WaveFileName() const;
+
+    // 1 play (from WaveStartPosition, which is then reset to 0), 2 pause, 3 resume, 4 stop.
+    void setWaveCommand(int command);
+    int WaveState() const;
+
+    int WaveLength() const;   // ms of the loaded file, 0 when none
+    int WavePosition() const; // ms, from the frames sent to the device
+    void setWaveStartPosition(int ms);
+    void setWaveOption(bool on);
+
+signals:
+    // The loaded file has played to its end (delivered on the UI thread).
+    void WaveDone();
+    void StateChanged(int state);
+
+private:
+    std::unique_ptr<Voice> voice_;
+    QString fileName_;
+    int startPosition_ = 0;
+};

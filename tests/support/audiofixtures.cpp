@@ -1,0 +1,56 @@
+#include "audiofixtures.h"
+
+#include "testenv.h"
+
+#include <QDir>
+#include <QtEndian>
+#include <cmath>
+
+namespace {
+void put32(QByteArray& b, quint32 v) {
+    char c[4];
+    qToLittleEndian(v, c);
+    b.append(c, 4);
+}
+void put16(QByteArray& b, quint16 v) {
+    char c[2];
+    qToLittleEndian(v, c);
+    b.append(c, 2);
+}
+} // namespace
+
+QByteArray WavBytes(double seconds, int rate, int channels, int bits, double freq) {
+    const int frames = int(std::lround(seconds * rate));
+    const int bytesPerSample = bits / 8;
+    const quint32 dataLen = quint32(frames) * quint32(channels * bytesPerSample);
+    QByteArray b;
+    b.append("RIFF");
+    put32(b, 36 + dataLen);
+    b.append("WAVEfmt ");
+    put32(b, 16);
+    put16(b, 1);
+    put16(b, quint16(channels));
+    put32(b, quint32(rate));
+    put32(b, quint32(rate * channels * bytesPerSample));
+    put16(b, quint16(channels * bytesPerSample));
+    put16(b, quint16(bits));
+    b.append("data");
+    put32(b, dataLen);
+    for (int i = 0; i < frames; ++i) {
+        const double v = freq > 0 ? 0.5 * std::sin(2 * M_PI * freq * i / rate) : 0.0;
+        for (int c = 0; c < channels; ++c) {
+            if (bits == 8)
+                b.append(char(quint8(128 + std::lround(v * 127))));
+            else
+                put16(b, quint16(qint16(std::lround(v * 32767))));
+        }
+    }
+    return b;
+}
+
+QString MakeWav(const QString& dir, const QString& name, double seconds, int rate, int channels,
+                int bits, double freq) {
+    const QString path = QDir(dir).filePath(name);
+    WriteBytes(path, WavBytes(seconds, rate, channels, bits, freq));
+    return path;
+}

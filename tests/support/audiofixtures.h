@@ -1,0 +1,11 @@
+#pragma once
+// Audio fixtures made in code.
+#include <QByteArray>
+#include <QString>
+
+// A canonical PCM WAV file: a 44-byte header and a sine tone (silence when freq is 0).
+QByteArray WavBytes(double seconds, int rate = 44100, int channels = 2, int bits = 16,
+                    double freq = 440.0);
+// Writes WavBytes to dir/name and returns the full path.
+QString MakeWav(const QString& dir, const QString& name, double seconds, int rate = 44100,
+                int channels = 2, int bits = 16, double freq = 440.0);

@@ -1,0 +1,55 @@
+#pragma once
+// Shared ground of every test program: a headless application, a fresh program directory, and
+// scripted message boxes and file dialogs.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// A new empty temporary directory, made the program directory (JINGLOX_HOME). Lives until the
+// test program ends.
+QString FreshHome();
+
+// A new empty temporary directory for fixtures.
+QString TempDir();
+
+// Reads and writes whole files (bytes unchanged).
+QByteArray ReadBytes(const QString& path);
+void WriteBytes(const QString& path, const QByteArray& bytes);
+
+// Waits, processing events, until cond holds or timeoutMs passes; returns cond().
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
+
+// Scripted message boxes for the lifetime of the object: each box shown must match the next
+// expectation (exact text, and title when given), which supplies the answer. An unexpected box,
+// or an expectation left unmet at the end, fails the test.
+class ScriptedBoxes {
+public:
+    ScriptedBoxes();
+    ~ScriptedBoxes();
+    ScriptedBoxes& expect(const QString& text, int answer = 1 /* vbOK */,
+                          const QString& title = QString(), int style = -1);
+    // Every box shown so far, as "title|text".
+    QStringList seen;
+
+private:
+    struct Expected {
+        QString text, title;
+        int answer, style;
+    };
+    QList<Expected> expected_;
+};
+
+// Scripted open/save dialogs: each dialog shown takes the next answer (a full path, or "" for a
+// cancel). An unexpected dialog fails the test and is cancelled.
+class ScriptedDialogs {
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs();
+    ScriptedDialogs& answer(const QString& path);
+    // Titles of the dialogs shown so far.
+    QStringList titles;
+
+private:
+    QStringList answers_;
+};
