@@ -1,0 +1,227 @@
+#pragma once
+// The player's main window. Its members are the player's whole run-time state; the class is
+// spread over several files by concern:
+//   frmjinglox.cpp            construction, menus, resize, start-up and SaveAndExit
+//   frmjinglox_autocart.cpp   loading AutoCart files, LoadNextGroup, the group selector
+//   frmjinglox_layout.cpp     layout files and the autosave
+//   frmjinglox_lists.cpp      list pairs: clicks, removal, Show Paths
+//   frmjinglox_run.cpp        the AutoCart run (Button1), the Play command, the wait loop
+//   frmjinglox_carts.cpp      the cart runs
+//   frmjinglox_transport.cpp  Pause, Skip, Stop, countdown, seek, WAV completion
+//   frmjinglox_joystick.cpp   console buttons
+//   frmjinglox_resume.cpp     playback status saves and AutoResume
+//   frmjinglox_dialogs.cpp    list editor, preferences, AutoRecover settings, logs, help, editor
+#include "commondialog.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+class QTimer;
+class StatusBar;
+class WaveControl;
+class Mp3Control;
+class Joystick;
+
+class frmJinglox : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmJinglox(QWidget* parent = nullptr);
+    ~frmJinglox() override;
+
+    // ---- Run-time state of the window -------------------------------------------------------
+    QString AppDir;
+    QString LogDir;
+    QString AutoSaveLayoutFile;
+    int CurrentGroup = 0;
+    bool AutoCartLoaded = false;
+    QString AutoCartFile;
+    qint64 AutoCartFileSize = 0;
+    QString PlayingList; // "autocart", "cart1".."cart3", or empty when idle
+    bool StopPressed = false;
+    bool SequenceEnd = false;
+    float TotalRemaining = 0; // ms
+    bool Resuming = false;
+    bool Seeking = false;
+
+    // ---- State the first systems kept in the shared module ----------------------------------
+    QString IniFile;
+    QString ResumeFile;
+    QString WaveDir;
+    bool LoggingOn = false;
+    bool StartWithSelected = false;
+    bool ContinuousAutoSeq = false;
+    qint32 AutoCartTotal = 0; // ms
+    qint32 Cart1Total = 0;
+    qint32 Cart2Total = 0;
+    qint32 Cart3Total = 0;
+    int EditListNum = 0; // 1 AutoCart, 2..4 Cart 1..3
+
+    // LoadNextGroup's hand-over: the finished run starts the next one after its end steps, so
+    // that a chain of runs never nests.
+    bool NextRunRequested = false;
+    // Set once SaveAndExit has run; every loop returns at once.
+    bool Exiting = false;
+    // How SaveAndExit ends the program. Tests replace it to keep their process.
+    std::function<void()> ExitProgram;
+
+    // ---- Controls --------------------------------------------------------------------------
+    QListWidget* lstAutoCart = nullptr;
+    QListWidget* lstAutoCartNoPath = nullptr;
+    QListWidget* lstCart1 = nullptr;
+    QListWidget* lstCart1NoPath = nullptr;
+    QListWidget* lstCart2 = nullptr;
+    QListWidget* lstCart2NoPath = nullptr;
+    QListWidget* lstCart3 = nullptr;
+    QListWidget* lstCart3NoPath = nullptr;
+    QComboBox* cboGroupNum = nullptr;
+    QCheckBox* chkAutoSeq = nullptr;
+    QLabel* lblAutoCart = nullptr; // list titles ("&Auto Cart:", ...)
+    QLabel* lblCart1 = nullptr;
+    QLabel* lblCart2 = nullptr;
+    QLabel* lblCart3 = nullptr;
+    QLabel* lblFileName = nullptr;
+    QLabel* lblAutoCartTotal = nullptr;
+    QLabel* lblCart1Total = nullptr;
+    QLabel* lblCart2Total = nullptr;
+    QLabel* lblCart3Total = nullptr;
+    QLabel* lblTotalTime = nullptr;  // time left in the list
+    QLabel* lblTimeRemain = nullptr; // time left in the file
+    QLabel* lblTotal = nullptr;      // "Total:"
+    QLabel* lblFile = nullptr;       // "File:"
+    QScrollBar* scrlSoundFile = nullptr;
+    QPushButton* cmdPause = nullptr;
+    QPushButton* cmdSkip = nullptr;
+    QPushButton* cmdStop = nullptr;
+    QPushButton* cmdAutoCartPlay = nullptr;
+    QPushButton* cmdCart1Play = nullptr;
+    QPushButton* cmdCart2Play = nullptr;
+    QPushButton* cmdCart3Play = nullptr;
+    QPushButton* cmdAutoCartEdit = nullptr;
+    QPushButton* cmdCart1Edit = nullptr;
+    QPushButton* cmdCart2Edit = nullptr;
+    QPushButton* cmdCart3Edit = nullptr;
+    StatusBar* StatusBar1 = nullptr;
+    WaveControl* Wave1 = nullptr;
+    Mp3Control* MP3Player1 = nullptr;
+    Joystick* Joystick1 = nullptr;
+    CommonDialog CMDialog1;
+    QTimer* tmrCountDown = nullptr;
+    QTimer* tmrScrollDelay = nullptr;
+    QTimer* tmrAutoResume = nullptr;
+    QTimer* tmrAutoSave = nullptr;
+
+    // Menu items
+    QAction* mnuLoadLayout = nullptr;
+    QAction* mnuSaveLayout = nullptr;
+    QAction* mnuClearLayout = nullptr;
+    QAction* mnuLoadAutoCart = nullptr;
+    QAction* mnuUnloadACRFile = nullptr;
+    QAction* mnuEditACRFile = nullptr;
+    QAction* mnuFileTotalACRTime = nullptr;
+    QAction* mnuFileExit = nullptr;
+    QAction* mnuEditAutoCart = nullptr;
+    QAction* mnuEditCart1 = nullptr;
+    QAction* mnuEditCart2 = nullptr;
+    QAction* mnuEditCart3 = nullptr;
+    QAction* mnuPlayAutoCart = nullptr;
+    QAction* mnuPlayCart1 = nullptr;
+    QAction* mnuPlayCart2 = nullptr;
+    QAction* mnuPlayCart3 = nullptr;
+    QAction* mnuPlayPause = nullptr;
+    QAction* mnuPlaySkip = nullptr;
+    QAction* mnuPlayStop = nullptr;
+    QAction* mnuViewLogs = nullptr;
+    QAction* mnuViewShowPaths = nullptr;
+    QAction* mnuOptionsPreferences = nullptr;
+    QAction* mnuOptionsAutoRecover = nullptr;
+    QAction* mnuHelpContents = nullptr;
+    QAction* mnuHelpAbout = nullptr;
+
+    // ---- Start-up, shut-down, window (frmjinglox.cpp) ---------------------------------------
+    // The start-up sequence; showSplash false skips the one-second splash (tests).
+    void Form_Load(bool showSplash = true);
+    void SaveAndExit();
+    void Form_Resize();
+    void ShowPaths(const QString& flag);
+    // Title of a list label without "&" and ":".
+    QString ListTitle(QLabel* label) const;
+    void mnuFileExit_Click();
+
+    // ---- AutoCart loading and groups (frmjinglox_autocart.cpp) ------------------------------
+    void mnuLoadAutoCart_Click();
+    void LoadNextGroup();
+    int GetHighestGroupNum();
+    void RefreshGroupCbo();
+    void cboGroupNum_Click();
+    void chkAutoSeq_Click();
+    void UnloadAutoCart();
+    void mnuUnloadACRFile_Click();
+    void ClearAll();
+    void mnuFileTotalACRTime_Click();
+
+    // ---- Layouts (frmjinglox_layout.cpp) ----------------------------------------------------
+    void LoadLayout(const QString& path);
+    void SaveLayout(const QString& path);
+    void mnuLoadLayout_Click();
+    void mnuSaveLayout_Click();
+    void mnuClearLayout_Click();
+    void RequestAutoSave();
+    void tmrAutoSave_Timer();
+
+    // ---- List pairs (frmjinglox_lists.cpp) --------------------------------------------------
+    void List_Click(QListWidget* fullPathList);
+    void List_DblClick(QListWidget* fullPathList);
+    void mnuViewShowPaths_Click();
+
+    // ---- The AutoCart run (frmjinglox_run.cpp) ----------------------------------------------
+    // One run of the AutoCart list, followed by the runs LoadNextGroup asks for.
+    void Button1();
+    void cmdAutoCartPlay_Click(); // the Play command (F5)
+
+    // ---- Carts (frmjinglox_carts.cpp) -------------------------------------------------------
+    void PlayCart1();
+    void PlayCart2();
+    void PlayCart3();
+    void cmdCart1Play_Click();
+    void cmdCart2Play_Click();
+    void cmdCart3Play_Click();
+
+    // ---- Transport (frmjinglox_transport.cpp) -----------------------------------------------
+    void cmdPause_Click();
+    void cmdSkip_Click();
+    void cmdStop_Click();
+    void tmrCountDown_Timer();
+    void scrlSoundFile_Scroll();
+    void tmrScrollDelay_Timer();
+    void Wave1_WaveDone();
+
+    // ---- Joystick (frmjinglox_joystick.cpp) -------------------------------------------------
+    void Joystick1_ButtonDown(int Button);
+
+    // ---- Recovery (frmjinglox_resume.cpp) ---------------------------------------------------
+    void SaveResumeStatus();
+    void AutoResume();
+    void tmrAutoResume_Timer();
+
+    // ---- Dialogs and outside programs (frmjinglox_dialogs.cpp) ------------------------------
+    void EditList(int listNum); // the four Edit buttons and Edit menu items
+    void mnuOptionsPreferences_Click();
+    void mnuOptionsAutoRecover_Click();
+    void mnuViewLogs_Click();
+    void mnuEditACRFile_Click();
+    void mnuHelpContents_Click();
+    void mnuHelpAbout_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override; // QueryUnload: cancel, then SaveAndExit
+    void resizeEvent(QResizeEvent* event) override;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// The day log, ERROR.LOG and the presence test of a file to play. Every entry opens, appends to
+// and closes its file.
+#include <QString>
+
+// Appends an entry of the given kind (1 run start, 2 run end, 3 file, 4 file not found error,
+// 5 AutoResume message) to today's day log in logDir ("mm-dd-yy.LOG"), making logDir when it is
+// missing (one level).
+void WriteLogEntry(const QString& logDir, const QString& text, int kind);
+
+// Appends the three-line entry for a file that could not be played to logDir/ERROR.LOG. Does not
+// make logDir.
+void WriteErrorLog(const QString& logDir, const QString& path);
+
+// True when path names an existing, playable regular file (its name compared without regard to
+// case). A lookup that fails with an error writes a kind-4 entry when loggingOn.
+bool CheckPlayFile(const QString& path, bool loggingOn, const QString& logDir);
