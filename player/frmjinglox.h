@@ -10,7 +10,8 @@
 //   frmjinglox_transport.cpp  Pause, Skip, Stop, countdown, seek, WAV completion
 //   frmjinglox_joystick.cpp   console buttons
 //   frmjinglox_resume.cpp     playback status saves and AutoResume
-//   frmjinglox_dialogs.cpp    list editor, preferences, AutoRecover settings, logs, help, editor
+//   frmjinglox_logs.cpp       View Logs (the log writers are in playlog.cpp)
+//   frmjinglox_dialogs.cpp    list editor, preferences, AutoRecover settings, help, editor
 #include "commondialog.h"
 
 #include <QMainWindow>
@@ -216,7 +217,7 @@ public:
     void EditList(int listNum); // the four Edit buttons and Edit menu items
     void mnuOptionsPreferences_Click();
     void mnuOptionsAutoRecover_Click();
-    void mnuViewLogs_Click();
+    void mnuViewLogs_Click(); // frmjinglox_logs.cpp
     void mnuEditACRFile_Click();
     void mnuHelpContents_Click();
     void mnuHelpAbout_Click();

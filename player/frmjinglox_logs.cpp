@@ -1,0 +1,5 @@
+#include "frmjinglox.h"
+
+// Not built yet.
+
+void frmJinglox::mnuViewLogs_Click() {}
