@@ -4,6 +4,8 @@
 #include "settings.h"
 #include "textcodec.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <cerrno>
 
 const QString AutoCartFilter = QStringLiteral("AutoCart Files (*.acr)|*.acr|All Files (*.*)|*.*");
@@ -172,8 +174,10 @@ bool WriteAutoCartFile(const QString& path, const QStringList& groups, int highe
     errno = 0;
     if (WriteFileAtomic(path, AutoCartBytes(groups, highestGroup), &reason))
         return true;
-    if (errorNumber)
-        *errorNumber = errno;
+    if (errorNumber) {
+        const int saved = errno;
+        *errorNumber = saved != 0 ? saved : (QFileInfo(path).absoluteDir().exists() ? EIO : ENOENT);
+    }
     if (errorDescription)
         *errorDescription = reason;
     return false;

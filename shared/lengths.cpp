@@ -10,13 +10,19 @@
 #include <QPointer>
 
 double GetFileLength(const QString& path, LengthCopy copy) {
-    if (copy == LengthCopy::Player && !FileExists(path))
-        return 0;
+    // A name written in other letter case than on the disk names the file on the disk, as it
+    // does for FileExists.
+    QString file = ResolveFileCase(path);
+    if (file.isEmpty()) {
+        if (copy == LengthCopy::Player)
+            return 0;
+        file = path; // the editor's reader reports what is wrong with it
+    }
     const QString kind = AudioKind(path);
     if (kind == u"MP3")
-        return Mp3FileMilliseconds(path, copy == LengthCopy::Editor) / 1000.0;
+        return Mp3FileMilliseconds(file, copy == LengthCopy::Editor) / 1000.0;
     if (kind == u"WAV")
-        return WavFileSeconds(path);
+        return WavFileSeconds(file);
     return 0;
 }
 

@@ -27,11 +27,11 @@ QByteArray crlf(const QStringList& lines) {
 TEST(AutoCartWriter, WritesExactBytes) {
     EXPECT_EQ(AutoCartBytes({"", ""}, 1),
               QByteArray("[Jinglox AutoCart File]\r\n[Group 1]\r\n\r\n[End]\r\n"));
-    EXPECT_EQ(AutoCartBytes({"", "C:\\Audio\\Spots\\spot12.wav\r\nC:\\Audio\\Liners\\top of hour.mp3\r\n",
-                             ""},
-                            2),
-              crlf({"[Jinglox AutoCart File]", "[Group 1]", "C:\\Audio\\Spots\\spot12.wav",
-                    "C:\\Audio\\Liners\\top of hour.mp3", "", "[Group 2]", "", "[End]"}));
+    EXPECT_EQ(
+        AutoCartBytes(
+            {"", "C:\\Audio\\Spots\\spot12.wav\r\nC:\\Audio\\Liners\\top of hour.mp3\r\n", ""}, 2),
+        crlf({"[Jinglox AutoCart File]", "[Group 1]", "C:\\Audio\\Spots\\spot12.wav",
+              "C:\\Audio\\Liners\\top of hour.mp3", "", "[Group 2]", "", "[End]"}));
     // An empty middle group is its group line followed directly by the empty line; group
     // numbers have no leading zeros.
     QStringList groups(1000);
@@ -50,7 +50,8 @@ TEST(AutoCartWriter, EncodingRoundTrip) {
     ASSERT_EQ(ReadAutoCartForEditor(path, doc).Status, AutoCartReadStatus::Ok);
     EXPECT_EQ(doc.Groups[1], "/m\u00fcsik/caf\u00e9 \u266a.mp3\r\n");
 
-    const QString old = writeAcr("[Jinglox AutoCart File]\r\n[Group 1]\r\n/m\xfcsik/caf\xe9.wav\r\n\r\n[End]\r\n");
+    const QString old =
+        writeAcr("[Jinglox AutoCart File]\r\n[Group 1]\r\n/m\xfcsik/caf\xe9.wav\r\n\r\n[End]\r\n");
     EXPECT_EQ(ReadAutoCartGroup(old, 1).Entries, QStringList{"/m\u00fcsik/caf\u00e9.wav"});
 }
 
@@ -73,7 +74,8 @@ TEST(AutoCartWriter, FailureLeavesNothing) {
 // Saved, opened and saved again: identical bytes; older tags and "[END]" come back in the
 // current spelling.
 TEST(AutoCartWriter, EditorRoundTrip) {
-    const QByteArray written = AutoCartBytes({"", "/a/1.wav\r\n/a/2 b.mp3\r\n", "", "/c.wav\r\n"}, 3);
+    const QByteArray written =
+        AutoCartBytes({"", "/a/1.wav\r\n/a/2 b.mp3\r\n", "", "/c.wav\r\n"}, 3);
     AutoCartDocument doc;
     ASSERT_EQ(ReadAutoCartForEditor(writeAcr(written), doc).Status, AutoCartReadStatus::Ok);
     EXPECT_EQ(AutoCartBytes(doc.Groups, doc.HighestGroup), written);
@@ -93,18 +95,12 @@ TEST(AutoCartHeaders, EditorAndPlayerRules) {
         const char* line;
         bool editor, player;
     } cases[] = {
-        {"[Jinglox AutoCart File]", true, true},
-        {"[jinglox autocart file]", true, true},
-        {"[RUNPLEX AUTOCART FILE]", true, true},
-        {"[Runplex Break File]", true, true},
-        {"[JINGLOX BREAK FILE]", false, true},
-        {"[jinglox break file]", false, true},
-        {"[Jinglox AutoCart File] ", true, false},
-        {"[JINGLOX AUTOCART whatever", true, false},
-        {"[RUNPLEX BREAKING NEWS", true, false},
-        {" [Jinglox AutoCart File]", false, false},
-        {"[Jinglox AutoCar", false, false},
-        {"", false, false},
+        {"[Jinglox AutoCart File]", true, true},   {"[jinglox autocart file]", true, true},
+        {"[RUNPLEX AUTOCART FILE]", true, true},   {"[Runplex Break File]", true, true},
+        {"[JINGLOX BREAK FILE]", false, true},     {"[jinglox break file]", false, true},
+        {"[Jinglox AutoCart File] ", true, false}, {"[JINGLOX AUTOCART whatever", true, false},
+        {"[RUNPLEX BREAKING NEWS", true, false},   {" [Jinglox AutoCart File]", false, false},
+        {"[Jinglox AutoCar", false, false},        {"", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EditorAcceptsHeader(c.line), c.editor) << c.line;
@@ -135,10 +131,10 @@ TEST(AutoCartLines, PlayerGroupLine) {
         int number;
         bool bad;
     } cases[] = {
-        {"[Group 7]", 7, false},     {"[Group 42]", 42, false},  {"[Group 999]", 999, false},
-        {"[Group 1000]", 0, true},   {"[Group5]", 0, true},      {"[Group 5] ", 5, false},
-        {"[Group  5]", 5, false},    {"[Group x]", 0, false},    {"[GROUP 3]", -1, false},
-        {" [Group 3]", -1, false},   {"[Group]", 0, true},       {"[Group 12345678]", 0, true},
+        {"[Group 7]", 7, false},   {"[Group 42]", 42, false}, {"[Group 999]", 999, false},
+        {"[Group 1000]", 0, true}, {"[Group5]", 0, true},     {"[Group 5] ", 5, false},
+        {"[Group  5]", 5, false},  {"[Group x]", 0, false},   {"[GROUP 3]", -1, false},
+        {" [Group 3]", -1, false}, {"[Group]", 0, true},      {"[Group 12345678]", 0, true},
     };
     for (const Case& c : cases) {
         bool bad = !c.bad;
@@ -151,8 +147,8 @@ TEST(AutoCartLines, PlayerGroupLine) {
 TEST(AutoCartEditorReader, Rules) {
     struct Case {
         const char* name;
-        QStringList body; // lines after the header
-        QStringList groups;  // expected groups 1..H
+        QStringList body;   // lines after the header
+        QStringList groups; // expected groups 1..H
         QList<int> selector;
     } cases[] = {
         {"no group lines", {"/a.wav"}, {""}, {1}},
@@ -166,7 +162,10 @@ TEST(AutoCartEditorReader, Rules) {
          {100}},
         {"no blank", {"[Group5]", "/a.wav"}, {"", "", "", "", "/a.wav\r\n"}, {5}},
         {"upper-case group line is no group line", {"[GROUP 1]", "/a.wav", "", "[End]"}, {""}, {1}},
-        {"file ends inside a group", {"[Group 1]", "/a.wav", "/b.wav"}, {"/a.wav\r\n/b.wav\r\n"}, {1}},
+        {"file ends inside a group",
+         {"[Group 1]", "/a.wav", "/b.wav"},
+         {"/a.wav\r\n/b.wav\r\n"},
+         {1}},
         {"group line without empty line before it is an entry",
          {"[Group 1]", "/a.wav", "[Group 2]", "/b.wav", "", "[End]"},
          {"/a.wav\r\n[Group 2]\r\n/b.wav\r\n"},
@@ -179,16 +178,22 @@ TEST(AutoCartEditorReader, Rules) {
          {"[Group 1]", "   ", "a\nb", "", "[End]"},
          {"   \r\na\nb\r\n"},
          {1}},
-        {"lines outside groups skipped", {"junk", "[Group 1]", "/a.wav", "", "junk", "[End]"},
-         {"/a.wav\r\n"}, {1}},
+        {"lines outside groups skipped",
+         {"junk", "[Group 1]", "/a.wav", "", "junk", "[End]"},
+         {"/a.wav\r\n"},
+         {1}},
         {"the last group line sets the count; a lower one cuts the list",
          {"[Group 1]", "/a.wav", "", "[Group 3]", "/c.wav", "", "[Group 2]", "/b.wav", ""},
          {"/a.wav\r\n", "/b.wav\r\n"},
          {1, 3, 2}},
-        {"a repeated group keeps what it had", {"[Group 1]", "/a.wav", "", "[Group 1]", "/b.wav", ""},
-         {"/a.wav\r\n/b.wav\r\n"}, {1, 1}},
-        {"group 0 gives an empty group 1", {"[Group 2]", "/a.wav", "", "[Group 0]", "/b.wav", ""},
-         {""}, {2}},
+        {"a repeated group keeps what it had",
+         {"[Group 1]", "/a.wav", "", "[Group 1]", "/b.wav", ""},
+         {"/a.wav\r\n/b.wav\r\n"},
+         {1, 1}},
+        {"group 0 gives an empty group 1",
+         {"[Group 2]", "/a.wav", "", "[Group 0]", "/b.wav", ""},
+         {""},
+         {2}},
     };
     for (const Case& c : cases) {
         AutoCartDocument doc;
@@ -203,8 +208,10 @@ TEST(AutoCartEditorReader, Rules) {
 TEST(AutoCartEditorReader, RefusalsLeaveTheDocument) {
     AutoCartDocument doc;
     doc.Groups = {"", "/keep.wav\r\n"};
-    for (const QByteArray& bytes : {QByteArray(), QByteArray("[Jinglox Break File]\r\n[Group 1]\r\n")})
-        EXPECT_EQ(ReadAutoCartForEditor(writeAcr(bytes), doc).Status, AutoCartReadStatus::NotAutoCart);
+    for (const QByteArray& bytes :
+         {QByteArray(), QByteArray("[Jinglox Break File]\r\n[Group 1]\r\n")})
+        EXPECT_EQ(ReadAutoCartForEditor(writeAcr(bytes), doc).Status,
+                  AutoCartReadStatus::NotAutoCart);
     const AutoCartReadResult r = ReadAutoCartForEditor(TempDir() + "/none.acr", doc);
     EXPECT_EQ(r.Status, AutoCartReadStatus::CannotOpen);
     EXPECT_NE(r.ErrorNumber, 0);
@@ -219,34 +226,71 @@ TEST(AutoCartGroupLoader, Rules) {
         const char* name;
         QStringList body;
         int group;
-        S::Status status;
+        enum S::Status status;
         QStringList entries;
         bool sawEnd;
     } cases[] = {
         {"blank lines skipped without ending the group",
-         {"[Group 1]", "/a.wav", "   ", "/b.wav", "", "[End]"}, 1, S::Found, {"/a.wav", "/b.wav"}, false},
+         {"[Group 1]", "/a.wav", "   ", "/b.wav", "", "[End]"},
+         1,
+         S::Found,
+         {"/a.wav", "/b.wav"},
+         false},
         {"entries not trimmed", {"[Group 1]", " /a.wav ", ""}, 1, S::Found, {" /a.wav "}, false},
         {"a bracket line ends the group",
-         {"[Group 1]", "/a.wav", "[Group 2]", "/b.wav", ""}, 1, S::Found, {"/a.wav"}, false},
-        {"empty group", {"[Group 1]", "", "[Group 2]", "/b.wav", "", "[End]"}, 1, S::Found, {}, false},
-        {"later group", {"[Group 1]", "/a.wav", "", "[Group 2]", "/b.wav", "", "[End]"}, 2, S::Found,
-         {"/b.wav"}, false},
+         {"[Group 1]", "/a.wav", "[Group 2]", "/b.wav", ""},
+         1,
+         S::Found,
+         {"/a.wav"},
+         false},
+        {"empty group",
+         {"[Group 1]", "", "[Group 2]", "/b.wav", "", "[End]"},
+         1,
+         S::Found,
+         {},
+         false},
+        {"later group",
+         {"[Group 1]", "/a.wav", "", "[Group 2]", "/b.wav", "", "[End]"},
+         2,
+         S::Found,
+         {"/b.wav"},
+         false},
         {"file ends inside the group", {"[Group 1]", "/a.wav"}, 1, S::Found, {"/a.wav"}, false},
-        {"[End] before the group", {"[Group 1]", "", "[End]", "[Group 2]", "/b.wav", ""}, 2,
-         S::NotInFile, {}, true},
+        {"[End] before the group",
+         {"[Group 1]", "", "[End]", "[Group 2]", "/b.wav", ""},
+         2,
+         S::NotInFile,
+         {},
+         true},
         {"no [End] and no group", {"[Group 1]", "/a.wav", ""}, 2, S::NotInFile, {}, false},
         {"[END] is not the end line here",
-         {"[END]", "[Group 2]", "/b.wav", ""}, 2, S::Found, {"/b.wav"}, false},
-        {"lower-case group line is no group line", {"[GROUP 1]", "/a.wav", "", "[End]"}, 1,
-         S::NotInFile, {}, true},
-        {"bad length before the group", {"[Group 1000]", "/a.wav", "", "[Group 2]", "/b.wav", ""},
-         2, S::InvalidHeader, {}, false},
+         {"[END]", "[Group 2]", "/b.wav", ""},
+         2,
+         S::Found,
+         {"/b.wav"},
+         false},
+        {"lower-case group line is no group line",
+         {"[GROUP 1]", "/a.wav", "", "[End]"},
+         1,
+         S::NotInFile,
+         {},
+         true},
+        {"bad length before the group",
+         {"[Group 1000]", "/a.wav", "", "[Group 2]", "/b.wav", ""},
+         2,
+         S::InvalidHeader,
+         {},
+         false},
         {"bad length after the group is not reached",
-         {"[Group 1]", "/a.wav", "", "[Group5]", ""}, 1, S::Found, {"/a.wav"}, false},
+         {"[Group 1]", "/a.wav", "", "[Group5]", ""},
+         1,
+         S::Found,
+         {"/a.wav"},
+         false},
     };
     for (const Case& c : cases) {
-        const S r = ReadAutoCartGroup(writeAcr(crlf(QStringList{"[Jinglox AutoCart File]"} + c.body)),
-                                      c.group);
+        const S r = ReadAutoCartGroup(
+            writeAcr(crlf(QStringList{"[Jinglox AutoCart File]"} + c.body)), c.group);
         EXPECT_EQ(r.Status, c.status) << c.name;
         EXPECT_EQ(r.Entries, c.entries) << c.name;
         EXPECT_EQ(r.SawEndLine, c.sawEnd) << c.name;
@@ -269,8 +313,8 @@ TEST(AutoCartHighestGroup, Rules) {
         int number;
         bool invalid;
     } cases[] = {
-        {"[Jinglox AutoCart File]\r\n[Group 1]\r\n\r\n[Group 2]\r\n\r\n[Group 5]\r\n\r\n[End]\r\n", 5,
-         false},
+        {"[Jinglox AutoCart File]\r\n[Group 1]\r\n\r\n[Group 2]\r\n\r\n[Group 5]\r\n\r\n[End]\r\n",
+         5, false},
         {"[Jinglox AutoCart File]\r\n[Group 1]\r\n\r\n[group 3]\r\n\r\n[End]\r\n", 3, false},
         {"[Jinglox AutoCart File]\r\n[Group 1]\r\n/x/[GROUP 12]\r\n", 12, false},
         {"[Jinglox AutoCart File]\r\n[Group 1000]\r\n\r\n[End]\r\n", 0, true},
@@ -297,19 +341,20 @@ TEST(AutoCartHighestGroup, Rules) {
 }
 
 TEST(AutoCartTotalReader, Rules) {
-    const QString path = writeAcr(crlf({"[Jinglox AutoCart File]", "/before.wav", "[Group 1]",
-                                        "/a.wav", "", "   ", "[Group 2]", "/b.mp3", "",
-                                        "x[end]y", "/after.wav"}));
-    EXPECT_EQ(ReadAutoCartLengthEntries(path), QStringList({"/before.wav", "/a.wav", "   ", "/b.mp3"}));
+    const QString path =
+        writeAcr(crlf({"[Jinglox AutoCart File]", "/before.wav", "[Group 1]", "/a.wav", "", "   ",
+                       "[Group 2]", "/b.mp3", "", "x[end]y", "/after.wav"}));
+    EXPECT_EQ(ReadAutoCartLengthEntries(path),
+              QStringList({"/before.wav", "/a.wav", "   ", "/b.mp3"}));
     EXPECT_TRUE(ReadAutoCartLengthEntries(TempDir() + "/none.acr").isEmpty());
 }
 
 // AutoResume's walk: groups from the one after the saved one, every line up to the empty line.
 TEST(AutoCartResumeWalk, Rules) {
-    const QString path = writeAcr(crlf({"[Jinglox AutoCart File]", "[Group 1]", "/1.wav", "",
-                                        "[Group 2]", "/2a.wav", "   ", "", "[Group 3]", "",
-                                        "[Group5]", "[Group 4]", "/4.wav", "", "[End]", "[Group 5]",
-                                        "/5.wav", ""}));
+    const QString path =
+        writeAcr(crlf({"[Jinglox AutoCart File]", "[Group 1]", "/1.wav", "", "[Group 2]", "/2a.wav",
+                       "   ", "", "[Group 3]", "", "[Group5]", "[Group 4]", "/4.wav", "", "[End]",
+                       "[Group 5]", "/5.wav", ""}));
     QStringList seen;
     int invalid = 0;
     auto record = [&](int g, int k, const QString& line) {
@@ -322,10 +367,11 @@ TEST(AutoCartResumeWalk, Rules) {
 
     // Stopping early; a file that ends without "[End]".
     seen.clear();
-    EXPECT_EQ(WalkAutoCartForResume(path, 1, [&](int g, int k, const QString& l) {
-                  record(g, k, l);
-                  return g < 2;
-              }),
+    EXPECT_EQ(WalkAutoCartForResume(path, 1,
+                                    [&](int g, int k, const QString& l) {
+                                        record(g, k, l);
+                                        return g < 2;
+                                    }),
               ResumeWalkEnd::Stopped);
     EXPECT_EQ(seen, QStringList({"1.0 /1.wav", "2.0 /2a.wav"}));
     EXPECT_EQ(WalkAutoCartForResume(writeAcr(crlf({"[Group 1]", "/a.wav"})), 1, record),

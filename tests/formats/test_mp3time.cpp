@@ -47,7 +47,8 @@ TEST(Mp3Time, FrameHeaderFormula) {
         {"MPEG 1 Layer II 192k 48k", Mp3Frame(Mp3FrameHeader(V1, L2, 10, 1), 576 * 100),
          expectedMs(576 * 100, 576, 1152, 48000)},
         // Layer I: (floor(12000 x 128 / 44100) + padding) x 4 = (34 + 1) x 4 = 140 bytes.
-        {"MPEG 1 Layer I 128k 44.1k padded", Mp3Frame(Mp3FrameHeader(V1, L1, 4, 0, true), 140 * 100),
+        {"MPEG 1 Layer I 128k 44.1k padded",
+         Mp3Frame(Mp3FrameHeader(V1, L1, 4, 0, true), 140 * 100),
          expectedMs(140 * 100, 140, 384, 44100)},
         {"MPEG 2 Layer I 256k 24k", Mp3Frame(Mp3FrameHeader(V2, L1, 14, 1), 128 * 4 * 10),
          expectedMs(128 * 4 * 10, 128 * 4, 384, 24000)},
@@ -110,7 +111,8 @@ TEST(Mp3Time, NoFrameMessages) {
         {"0xFF inside a damaged tag", badTag + Mp3Frame(kCbr128, 4170),
          "Frame header not found (Second Check)"},
         {"tag stated longer than the file", Id3v2Tag(1000).left(500), "Frame header not found."},
-        {"0xFF as the last byte", QByteArray(10, '\0') + '\xFF', "Frame header not found (Second Check)"},
+        {"0xFF as the last byte", QByteArray(10, '\0') + '\xFF',
+         "Frame header not found (Second Check)"},
         {"empty file", QByteArray(), "Frame header not found."},
     };
     for (const Case& c : cases) {
@@ -139,7 +141,8 @@ TEST(Mp3Time, VbrHeaders) {
         {"Xing, stereo MPEG 1", XingFrame(kCbr128, 417, 5000), expectedMs(5000, 1, 1152, 44100)},
         {"Xing, mono MPEG 1", XingFrame(Mp3FrameHeader(V1, L3, 9, 0, false, true), 417, 5000),
          expectedMs(5000, 1, 1152, 44100)},
-        {"Xing after a CRC word", XingFrame(Mp3FrameHeader(V1, L3, 9, 0, false, false, true), 417, 5000),
+        {"Xing after a CRC word",
+         XingFrame(Mp3FrameHeader(V1, L3, 9, 0, false, false, true), 417, 5000),
          expectedMs(5000, 1, 1152, 44100)},
         {"Xing, MPEG 2 Layer III has 576 samples a frame",
          XingFrame(Mp3FrameHeader(V2, L3, 8, 0), 417, 5000), expectedMs(5000, 1, 576, 22050)},
