@@ -525,12 +525,11 @@ void frmJinglox::SaveAndExit() {
 void frmJinglox::Form_Resize() {
     if (isMinimized())
         return;
-    const int H = formHeightTwips(this);
-    const int W = formWidthTwips(this);
-    if (H < kMinFormHeight || W < kMinFormWidth) {
-        setFormSizeTwips(this, qMax(W, kMinFormWidth), qMax(H, kMinFormHeight));
-        return; // the resize that follows lays the controls out
-    }
+    if (formHeightTwips(this) < kMinFormHeight || formWidthTwips(this) < kMinFormWidth)
+        setFormSizeTwips(this, qMax(formWidthTwips(this), kMinFormWidth),
+                         qMax(formHeightTwips(this), kMinFormHeight));
+    const int H = qMax(formHeightTwips(this), kMinFormHeight);
+    const int W = qMax(formWidthTwips(this), kMinFormWidth);
 
     // AutoCart column
     const double acLeft = leftT(lstAutoCart);

@@ -27,7 +27,9 @@ QStringList Player::Entries(const QListWidget* list) {
     return out;
 }
 
-QString Player::Path(const QString& name) const { return home + "/" + name; }
+QString Player::Path(const QString& name) const {
+    return home + "/" + name;
+}
 
 QByteArray AcrBytes(const QList<QStringList>& groups) {
     QByteArray b = "[Jinglox AutoCart File]\r\n";

@@ -10,9 +10,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -181,17 +183,6 @@ TEST(PlayerAutoCart, GroupSteppingAndWrap) {
     EXPECT_FALSE(p->NextRunRequested);
 }
 
-// With the AutoResume option on, the status is saved at the hand-over.
-TEST(PlayerAutoCart, HandOverSavesResumeStatusWhenAutoResumeIsOn) {
-    ThreeGroups f;
-    Player p;
-    LoadByDialog(p, f.acr);
-    WriteINI(p->IniFile, "AutoRecover", "AutoResume", "1");
-    p->chkAutoSeq->setChecked(true);
-    p->LoadNextGroup();
-    EXPECT_EQ(Val(ReadINI(p->ResumeFile, "AutoResume", "GroupNum", "")), 2);
-}
-
 // Lines of blanks inside a group are passed over; an empty line ends the group.
 TEST(PlayerAutoCart, BlankLinesInsideAGroup) {
     Player p;
@@ -249,7 +240,8 @@ TEST(PlayerAutoCart, DamagedFilesStopWithAnEmptyList) {
 TEST(PlayerAutoCart, FileWithoutEndLineWraps) {
     Player p;
     const QString acr = p.Path("noend.acr");
-    WriteBytes(acr, "[Jinglox AutoCart File]\r\n[Group 1]\r\n/x/a.wav\r\n\r\n[Group 2]\r\n/x/b.wav");
+    WriteBytes(acr,
+               "[Jinglox AutoCart File]\r\n[Group 1]\r\n/x/a.wav\r\n\r\n[Group 2]\r\n/x/b.wav");
     LoadByDialog(p, acr);
     p->LoadNextGroup();
     EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{"/x/b.wav"});

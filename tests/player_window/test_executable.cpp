@@ -13,7 +13,8 @@ TEST(PlayerExecutable, StartsRestoresAndClosesOnSigterm) {
     const QString home = TempDir();
     WriteBytes(home + "/Jinglox.ini", "[Options]\r\nAutoSequence=True\r\n");
     WriteBytes(home + "/~AUTOSAV.LYT", "[Header]\r\nType=Jinglox Layout File\r\n[Cart1]\r\n"
-                                       "File0=/spots/station-id.wav\r\n");
+                                       "File0=/spots/station-id.wav\r\n[Options]\r\n"
+                                       "AutoSequence=True\r\n");
     QProcess player;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("JINGLOX_HOME", home);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -60,8 +61,7 @@ TEST(PlayerLayout, SaveLayoutBytes) {
     SetClockForTest(QDateTime());
     const QByteArray bytes = ReadBytes(out);
     EXPECT_TRUE(bytes.contains("TimeStamp=2026-03-04 05:06:0"));
-    const QByteArray expected = "[Header]\r\nType=Jinglox Layout File\r\nFileName=" +
-                                out.toUtf8() +
+    const QByteArray expected = "[Header]\r\nType=Jinglox Layout File\r\nFileName=" + out.toUtf8() +
                                 "\r\nTimeStamp=*\r\n"
                                 "[AutoCart]\r\nFileName=" +
                                 acr.toUtf8() +
@@ -149,31 +149,54 @@ TEST(PlayerLayout, LoadLayoutCases) {
         bool autoSeq;
     } cases[] = {
         {"runplex type in mixed case",
-         "[header]\r\ntype = Runplex LAYOUT file\r\n[CART1]\r\nfile0=/a/x.wav\r\n", true,
-         {"/a/x.wav"}, false},
+         "[header]\r\ntype = Runplex LAYOUT file\r\n[CART1]\r\nfile0=/a/x.wav\r\n",
+         true,
+         {"/a/x.wav"},
+         false},
         {"gap in the numbers",
-         Layout("[Cart1]\r\nFile0=/a/0.wav\r\nFile1=/a/1.wav\r\nFile3=/a/3.wav\r\n"), true,
-         {"/a/0.wav", "/a/1.wav"}, false},
-        {"empty value ends the list", Layout("[Cart1]\r\nFile0=/a/0.wav\r\nFile1=\r\nFile2=/a/2\r\n"),
-         true, {"/a/0.wav"}, false},
-        {"AutoSequence in other case", Layout("[Options]\r\nAutoSequence=true\r\n"), true, {},
+         Layout("[Cart1]\r\nFile0=/a/0.wav\r\nFile1=/a/1.wav\r\nFile3=/a/3.wav\r\n"),
+         true,
+         {"/a/0.wav", "/a/1.wav"},
+         false},
+        {"empty value ends the list",
+         Layout("[Cart1]\r\nFile0=/a/0.wav\r\nFile1=\r\nFile2=/a/2\r\n"),
+         true,
+         {"/a/0.wav"},
+         false},
+        {"AutoSequence in other case",
+         Layout("[Options]\r\nAutoSequence=true\r\n"),
+         true,
+         {},
          false},
         {"AutoSequence True", Layout("[Options]\r\nAutoSequence = True \r\n"), true, {}, true},
         {"comments, quotes, blanks, first of a name wins",
          Layout(";File0=/no\r\n[Cart1]\r\n  File0 = \"/a/q.wav\"  \r\n;File1=/no\r\n"
                 "file0=/no\r\nFile1='/a/r.wav'\r\n[cart1]\r\nFile2=/no\r\n"),
-         true, {"/a/q.wav", "/a/r.wav"}, false},
+         true,
+         {"/a/q.wav", "/a/r.wav"},
+         false},
         {"lone CR and lone LF line ends",
-         "[Header]\rType=Jinglox Layout File\n[Cart1]\rFile0=/a/cr.wav\nFile1=/a/lf.wav", true,
-         {"/a/cr.wav", "/a/lf.wav"}, false},
-        {"Windows-1252 text", Layout("[Cart1]\r\nFile0=/a/caf\xe9.wav\r\n"), true,
-         {"/a/caf\u00e9.wav"}, false},
-        {"other type", "[Header]\r\nType=Jinglox Layout File 2\r\n[Cart1]\r\nFile0=/a\r\n", false,
-         {}, false},
+         "[Header]\rType=Jinglox Layout File\n[Cart1]\rFile0=/a/cr.wav\nFile1=/a/lf.wav",
+         true,
+         {"/a/cr.wav", "/a/lf.wav"},
+         false},
+        {"Windows-1252 text",
+         Layout("[Cart1]\r\nFile0=/a/caf\xe9.wav\r\n"),
+         true,
+         {"/a/caf\u00e9.wav"},
+         false},
+        {"other type",
+         "[Header]\r\nType=Jinglox Layout File 2\r\n[Cart1]\r\nFile0=/a\r\n",
+         false,
+         {},
+         false},
         {"no header", "[Cart1]\r\nFile0=/a/x.wav\r\n", false, {}, false},
         {"empty file", "", false, {}, false},
-        {"binary", QByteArray("\x00\x01\x02\xff\xfe[Header]\x00Type=Jinglox Layout File", 38),
-         false, {}, false},
+        {"binary",
+         QByteArray("\x00\x01\x02\xff\xfe[Header]\x00Type=Jinglox Layout File", 38),
+         false,
+         {},
+         false},
         {"one huge line", QByteArray(8 << 20, 'x'), false, {}, false},
     };
     for (const Case& c : cases) {

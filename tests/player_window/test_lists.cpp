@@ -32,10 +32,9 @@ void Fill(QListWidget* full, QListWidget* twin, const QStringList& paths) {
 // Clicks an entry of the list the operator sees, as the mouse would.
 void ClickEntry(QListWidget* list, int row, bool twice = false) {
     const QRect r = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
     if (twice)
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
-    else
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -19,8 +20,12 @@
 
 namespace {
 
-QString Ini(const Player& p) { return p.Path("Jinglox.ini"); }
-QString AutoSave(const Player& p) { return p.Path("~AUTOSAV.LYT"); }
+QString Ini(const Player& p) {
+    return p.Path("Jinglox.ini");
+}
+QString AutoSave(const Player& p) {
+    return p.Path("~AUTOSAV.LYT");
+}
 
 QByteArray LayoutWithCart1(const QString& entry) {
     return "[Header]\r\nType=Jinglox Layout File\r\n[Cart1]\r\nFile0=" + entry.toUtf8() +
@@ -118,9 +123,9 @@ TEST(PlayerStartup, CrashModeRestoresAutosavedLayout) {
 // Any marker text other than "True" and "False" loads nothing.
 TEST(PlayerStartup, UnknownMarkerLoadsNothing) {
     const QString home = FreshHome();
-    WriteBytes(home + "/~AUTOSAV.LYT",
-               LayoutWithCart1("/a/x.wav").replace("[Header]\r\n",
-                                                    "[Header]\r\nNormalShutDown=true\r\n"));
+    WriteBytes(
+        home + "/~AUTOSAV.LYT",
+        LayoutWithCart1("/a/x.wav").replace("[Header]\r\n", "[Header]\r\nNormalShutDown=true\r\n"));
     WriteBytes(home + "/AUTOEXEC.LYT", LayoutWithCart1("/a/y.wav"));
     Player p(true, home);
     EXPECT_EQ(p->lstCart1->count(), 0);
@@ -176,11 +181,13 @@ TEST(PlayerStartup, RememberedSizeIsReadAndWritten) {
         EXPECT_NEAR(PixelsToTwips(p->width()) + 120, 9000, 30);
         p->WaveDir = "/new/spots";
         p->SaveAndExit();
+        // Written with the blank of the sign position, as the numeric reading expects.
+        const QByteArray ini = ReadBytes(home + "/Jinglox.ini");
+        EXPECT_TRUE(ini.contains("\r\nHeight= 75")) << ini.toStdString();
+        EXPECT_TRUE(ini.contains("\r\nWidth= 90")) << ini.toStdString();
+        EXPECT_TRUE(ini.contains("\r\nWindowState= 0\r\n")) << ini.toStdString();
         EXPECT_NEAR(Val(ReadINI(home + "/Jinglox.ini", "Options", "Height", "")), 7500, 30);
-        const QString width = ReadINI(home + "/Jinglox.ini", "Options", "Width", "");
-        EXPECT_TRUE(width.startsWith(' ')) << width.toStdString();
-        EXPECT_NEAR(Val(width), 9000, 30);
-        EXPECT_EQ(ReadINI(home + "/Jinglox.ini", "Options", "WindowState", ""), " 0");
+        EXPECT_NEAR(Val(ReadINI(home + "/Jinglox.ini", "Options", "Width", "")), 9000, 30);
         EXPECT_EQ(ReadINI(home + "/Jinglox.ini", "Options", "WaveDir", ""), "/new/spots");
     }
     WriteINI(home + "/Jinglox.ini", "Options", "Width", "8000");
@@ -196,6 +203,8 @@ TEST(PlayerStartup, RememberedSizeIsReadAndWritten) {
 // Smaller than 7260 x 6400 twips snaps back; the controls follow the rules.
 TEST(PlayerStartup, ResizeRules) {
     Player p;
+    p->show();
+    QCoreApplication::processEvents();
     p->resize(100, 100);
     QCoreApplication::processEvents();
     EXPECT_GE(PixelsToTwips(p->width()) + 120, 7260 - 15);
@@ -226,8 +235,8 @@ TEST(PlayerStartup, ShortcutsWorkWhileAListHasFocus) {
     p->show();
     p->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(p.w.get()));
-    for (QWidget* focus : {static_cast<QWidget*>(p->lstCart1NoPath),
-                           static_cast<QWidget*>(p->cboGroupNum)}) {
+    for (QWidget* focus :
+         {static_cast<QWidget*>(p->lstCart1NoPath), static_cast<QWidget*>(p->cboGroupNum)}) {
         focus->setFocus();
         {
             ScriptedBoxes boxes;
