@@ -118,7 +118,9 @@ AudioEngine::AudioEngine() : d_(std::make_unique<Impl>()) {
     }
 }
 
-AudioEngine::~AudioEngine() { Shutdown(); }
+AudioEngine::~AudioEngine() {
+    Shutdown();
+}
 
 void AudioEngine::Shutdown() {
     if (d_->watch)
@@ -229,13 +231,23 @@ void AudioEngine::Detach(const VoiceCore* voice) {
     std::erase_if(d_->feeding, same);
 }
 
-void AudioEngine::LockMixer() { SDL_LockAudioDevice(d_->device); }
-void AudioEngine::UnlockMixer() { SDL_UnlockAudioDevice(d_->device); }
+void AudioEngine::LockMixer() {
+    SDL_LockAudioDevice(d_->device);
+}
+void AudioEngine::UnlockMixer() {
+    SDL_UnlockAudioDevice(d_->device);
+}
 
-bool AudioEngine::SilentFallback() const { return d_->fallback; }
-QString AudioEngine::FallbackReason() const { return d_->reason; }
+bool AudioEngine::SilentFallback() const {
+    return d_->fallback;
+}
+QString AudioEngine::FallbackReason() const {
+    return d_->reason;
+}
 QString AudioEngine::DriverName() const {
     const char* name = SDL_GetCurrentAudioDriver();
     return name ? QString::fromUtf8(name) : QString();
 }
-int AudioEngine::SampleRate() const { return d_->rate; }
+int AudioEngine::SampleRate() const {
+    return d_->rate;
+}

@@ -34,12 +34,22 @@ void Joystick::setEnabled(bool on) {
         tmrPoll->stop();
 }
 
-bool Joystick::Enabled() const { return enabled_; }
+bool Joystick::Enabled() const {
+    return enabled_;
+}
 
-bool Joystick::Button1() const { return Held(0); }
-bool Joystick::Button2() const { return Held(1); }
-bool Joystick::Button3() const { return Held(2); }
-bool Joystick::Button4() const { return Held(3); }
+bool Joystick::Button1() const {
+    return Held(0);
+}
+bool Joystick::Button2() const {
+    return Held(1);
+}
+bool Joystick::Button3() const {
+    return Held(2);
+}
+bool Joystick::Button4() const {
+    return Held(3);
+}
 
 bool Joystick::Held(int button) const {
     return enabled_ && stick_ && SDL_JoystickGetButton(stick_, button) != 0;

@@ -72,7 +72,9 @@ void Mp3Control::Mp3Seek(int ms) {
         voice_->Seek(ms);
 }
 
-int Mp3Control::Mp3Length() const { return voice_ ? voice_->LengthMs() : 0; }
+int Mp3Control::Mp3Length() const {
+    return voice_ ? voice_->LengthMs() : 0;
+}
 
 int Mp3Control::Mp3Position() const {
     if (!playing_)
@@ -80,8 +82,12 @@ int Mp3Control::Mp3Position() const {
     return std::min(voice_->PositionMs(), voice_->LengthMs());
 }
 
-bool Mp3Control::Mp3Playing() const { return playing_; }
-bool Mp3Control::Mp3Paused() const { return paused_; }
+bool Mp3Control::Mp3Playing() const {
+    return playing_;
+}
+bool Mp3Control::Mp3Paused() const {
+    return paused_;
+}
 
 void Mp3Control::VoiceEnded(quint64 start) {
     if (start != start_ || !playing_)

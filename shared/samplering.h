@@ -34,7 +34,9 @@ public:
         *length = std::min(WriteAvailable(), buf_.size() - at);
         return buf_.data() + at;
     }
-    void Commit(size_t n) { head_.store(head_.load(std::memory_order_relaxed) + n, std::memory_order_release); }
+    void Commit(size_t n) {
+        head_.store(head_.load(std::memory_order_relaxed) + n, std::memory_order_release);
+    }
 
     size_t Write(const float* src, size_t n) {
         size_t done = 0;

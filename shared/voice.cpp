@@ -20,7 +20,9 @@ constexpr size_t DecodeChunkFrames = 1024;
 constexpr size_t PrimeFrames = 8192;
 constexpr double RingSeconds = 1.0;
 
-PlaybackError Fail(int number, const QString& description) { return {number, description}; }
+PlaybackError Fail(int number, const QString& description) {
+    return {number, description};
+}
 
 // Checks that can be answered without decoding; an empty error when the file may be opened.
 PlaybackError CheckFile(const QString& path) {
@@ -66,7 +68,8 @@ size_t VoiceCore::Produce(float* dst, size_t maxFrames) {
     for (;;) {
         const int avail = SDL_AudioStreamAvailable(stream);
         if (avail >= frameBytes) {
-            const int want = int(std::min<size_t>(size_t(avail) / frameBytes, maxFrames)) * frameBytes;
+            const int want =
+                int(std::min<size_t>(size_t(avail) / frameBytes, maxFrames)) * frameBytes;
             const int got = SDL_AudioStreamGet(stream, dst, want);
             if (got > 0)
                 return size_t(got) / frameBytes;
@@ -80,8 +83,8 @@ size_t VoiceCore::Produce(float* dst, size_t maxFrames) {
             return 0;
         fileBuffer.resize(DecodeChunkFrames * size_t(fileChannels));
         const sf_count_t n = sf_readf_float(file, fileBuffer.data(), sf_count_t(DecodeChunkFrames));
-        if (n > 0 &&
-            SDL_AudioStreamPut(stream, fileBuffer.data(), int(n) * fileChannels * int(sizeof(float))) != 0)
+        if (n > 0 && SDL_AudioStreamPut(stream, fileBuffer.data(),
+                                        int(n) * fileChannels * int(sizeof(float))) != 0)
             fileEnded = true;
         if (n < sf_count_t(DecodeChunkFrames)) {
             fileEnded = true;
@@ -167,7 +170,9 @@ std::shared_ptr<VoiceCore> OpenVoiceCore(const QString& path, int rate, Playback
 
 Voice::Voice(std::shared_ptr<VoiceCore> core) : core_(std::move(core)) {}
 
-Voice::~Voice() { Stop(); }
+Voice::~Voice() {
+    Stop();
+}
 
 int Voice::LengthMs() const {
     return int(std::llround(double(core_->fileFrames) * 1000.0 / core_->fileRate));
@@ -204,7 +209,9 @@ void Voice::Start(int ms, std::function<void()> onEnded) {
     attached_ = true;
 }
 
-void Voice::SetPaused(bool on) { core_->paused = on; }
+void Voice::SetPaused(bool on) {
+    core_->paused = on;
+}
 
 void Voice::Seek(int ms) {
     if (!attached_)
@@ -238,4 +245,6 @@ void Voice::Stop() {
     attached_ = false;
 }
 
-bool Voice::Started() const { return attached_; }
+bool Voice::Started() const {
+    return attached_;
+}

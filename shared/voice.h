@@ -28,18 +28,18 @@ struct VoiceCore {
     int fileRate = 0, fileChannels = 0;
     int64_t fileFrames = 0;
     int deviceRate = 0;
-    bool feeding = false;   // started: the decoding thread keeps the ring filled
-    bool fileEnded = false; // the decoder has given its last frame
+    bool feeding = false;          // started: the decoding thread keeps the ring filled
+    bool fileEnded = false;        // the decoder has given its last frame
     std::function<void()> onEnded; // called on the decoding thread, once per start
-    std::vector<float> fileBuffer;         // decoded frames in the file's own layout
+    std::vector<float> fileBuffer; // decoded frames in the file's own layout
 
     SampleRing ring; // device frames, interleaved stereo
 
-    std::atomic<bool> drained{false};  // every frame of the file is in the ring
-    std::atomic<bool> paused{false};   // the callback skips the voice
-    std::atomic<bool> ended{false};    // the callback handed the last frame to the device
+    std::atomic<bool> drained{false}; // every frame of the file is in the ring
+    std::atomic<bool> paused{false};  // the callback skips the voice
+    std::atomic<bool> ended{false};   // the callback handed the last frame to the device
     std::atomic<bool> endReported{false};
-    std::atomic<int64_t> framesOut{0}; // device frames handed to the device since the start
+    std::atomic<int64_t> framesOut{0};  // device frames handed to the device since the start
     std::atomic<int64_t> startFrame{0}; // file frame the current start or seek began at
 
     // Produces up to maxFrames device frames into dst; 0 once the file is over. decodeMutex held.

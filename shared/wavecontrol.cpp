@@ -24,7 +24,9 @@ PlaybackError WaveControl::setWaveFileName(const QString& path) {
     return error;
 }
 
-QString WaveControl::WaveFileName() const { return fileName_; }
+QString WaveControl::WaveFileName() const {
+    return fileName_;
+}
 
 void WaveControl::setWaveCommand(int command) {
     if (!voice_)
@@ -62,9 +64,13 @@ void WaveControl::setWaveCommand(int command) {
     }
 }
 
-int WaveControl::WaveState() const { return state_; }
+int WaveControl::WaveState() const {
+    return state_;
+}
 
-int WaveControl::WaveLength() const { return voice_ ? voice_->LengthMs() : 0; }
+int WaveControl::WaveLength() const {
+    return voice_ ? voice_->LengthMs() : 0;
+}
 
 int WaveControl::WavePosition() const {
     if (!voice_ || state_ == 4)
@@ -72,7 +78,9 @@ int WaveControl::WavePosition() const {
     return std::min(voice_->PositionMs(), voice_->LengthMs());
 }
 
-void WaveControl::setWaveStartPosition(int ms) { startPosition_ = std::max(ms, 0); }
+void WaveControl::setWaveStartPosition(int ms) {
+    startPosition_ = std::max(ms, 0);
+}
 
 // Kept for the windows that set it; it changes nothing in playback.
 void WaveControl::setWaveOption(bool) {}

@@ -24,13 +24,16 @@ QString MakeOnsetWav(const QString& dir, const QString& name, double silenceSeco
     std::vector<float> data(size_t(frames) * size_t(channels), 0.0f);
     for (long i = onset; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
-            data[size_t(i * channels + c)] = float(0.5 * std::sin(2 * M_PI * 1000.0 * (i - onset) / rate));
+            data[size_t(i * channels + c)] =
+                float(0.5 * std::sin(2 * M_PI * 1000.0 * (i - onset) / rate));
     sf_writef_float(f, data.data(), frames);
     sf_close(f);
     return path;
 }
 
-bool HaveLame() { return !QStandardPaths::findExecutable("lame").isEmpty(); }
+bool HaveLame() {
+    return !QStandardPaths::findExecutable("lame").isEmpty();
+}
 
 QString EncodeMp3(const QString& wavPath, const QString& mp3Name) {
     if (!HaveLame())

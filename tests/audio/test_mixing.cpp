@@ -1,7 +1,7 @@
 // Several controls play at once on the one engine (main window, list editor, editor preview).
+#include "audioengine.h"
 #include "audiofixtures.h"
 #include "audiotest.h"
-#include "audioengine.h"
 #include "mp3control.h"
 #include "testenv.h"
 #include "wavecontrol.h"
@@ -27,18 +27,19 @@ TEST(Mixing, SeveralControlsPlayAtOnce) {
         mp3a.Mp3Play();
         mp3b.Mp3Play();
     }
-    ASSERT_TRUE(WaitUntil([&] { return wave1.WavePosition() > 100; }));
+    // Both advance together.
+    ASSERT_TRUE(
+        WaitUntil([&] { return wave1.WavePosition() > 100 && wave2.WavePosition() > 100; }));
+    EXPECT_EQ(wave1.WaveState(), 1);
     EXPECT_EQ(wave2.WaveState(), 1);
-    EXPECT_GT(wave2.WavePosition(), 100);
     // Pausing one holds only that one.
     wave2.setWaveCommand(2);
     ASSERT_TRUE(WaitUntil([&] { return wave1.WaveState() == 4; }));
     EXPECT_EQ(done1.count(), 1);
     EXPECT_EQ(wave2.WaveState(), 2);
     wave2.setWaveCommand(3);
-    ASSERT_TRUE(WaitUntil([&] {
-        return wave2.WaveState() == 4 && !mp3a.Mp3Playing() && !mp3b.Mp3Playing();
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return wave2.WaveState() == 4 && !mp3a.Mp3Playing() && !mp3b.Mp3Playing(); }));
     EXPECT_EQ(done2.count(), 1);
     EXPECT_EQ(done1.count(), 1);
     EXPECT_FALSE(AudioEngine::Instance().SilentFallback());

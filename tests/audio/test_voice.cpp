@@ -36,15 +36,17 @@ TEST(VoiceDecoding, JumpsLandWithinTenMilliseconds) {
         bool mp3;
     };
     const Format formats[] = {
-        {"WAV 44.1 kHz stereo", 44100, 2, false}, {"WAV 48 kHz stereo (resampled)", 48000, 2, false},
-        {"WAV 22.05 kHz mono", 22050, 1, false},  {"MP3 44.1 kHz stereo", 44100, 2, true},
+        {"WAV 44.1 kHz stereo", 44100, 2, false},
+        {"WAV 48 kHz stereo (resampled)", 48000, 2, false},
+        {"WAV 22.05 kHz mono", 22050, 1, false},
+        {"MP3 44.1 kHz stereo", 44100, 2, true},
         {"MP3 48 kHz mono", 48000, 1, true},
     };
     const QString dir = TempDir();
     for (const Format& f : formats) {
         SCOPED_TRACE(f.what);
-        QString path = MakeOnsetWav(dir, QString("onset%1_%2.wav").arg(f.rate).arg(f.channels),
-                                    0.5, 1.0, f.rate, f.channels);
+        QString path = MakeOnsetWav(dir, QString("onset%1_%2.wav").arg(f.rate).arg(f.channels), 0.5,
+                                    1.0, f.rate, f.channels);
         if (f.mp3) {
             path = EncodeMp3(path, QString("onset%1_%2.mp3").arg(f.rate).arg(f.channels));
             if (path.isEmpty()) {

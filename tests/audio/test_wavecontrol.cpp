@@ -149,7 +149,8 @@ TEST(WaveControl, ConvertsAnyRateAndChannels) {
     const QString dir = TempDir();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " ch, " << c.bits);
-        const QString wav = MakeWav(dir, QString("f%1.wav").arg(c.rate), 0.2, c.rate, c.channels, c.bits);
+        const QString wav =
+            MakeWav(dir, QString("f%1.wav").arg(c.rate), 0.2, c.rate, c.channels, c.bits);
         WaveControl wave;
         QSignalSpy done(&wave, &WaveControl::WaveDone);
         ASSERT_FALSE(wave.setWaveFileName(wav));
