@@ -27,8 +27,9 @@ bool have(const char* program) {
 // padding included), in seconds.
 double streamSeconds(const QString& path) {
     QString out;
-    if (!run("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
-                         "default=noprint_wrappers=1:nokey=1", path},
+    if (!run("ffprobe",
+             {"-v", "error", "-show_entries", "format=duration", "-of",
+              "default=noprint_wrappers=1:nokey=1", path},
              &out))
         return -1;
     return out.toDouble();
@@ -37,7 +38,8 @@ double streamSeconds(const QString& path) {
 // A five-second tone, the source of every file below.
 QString sourceWav(const QString& dir) {
     const QString path = dir + "/source.wav";
-    if (!run("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", "5", "sine", "440"}))
+    if (!run("sox",
+             {"-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", "5", "sine", "440"}))
         return {};
     return path;
 }
@@ -52,10 +54,19 @@ TEST(RealFiles, WavFromEncoders) {
         QString program;
         QStringList args;
     } cases[] = {
-        {"sox 16-bit stereo", "sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", "%", "synth", "5", "sine", "440"}},
-        {"sox 24-bit extensible format", "sox", {"-n", "-r", "48000", "-c", "2", "-b", "24", "%", "synth", "5", "sine", "440"}},
-        {"sox 8-bit mono", "sox", {"-n", "-r", "11025", "-c", "1", "-b", "8", "%", "synth", "5", "sine", "440"}},
-        {"ffmpeg with a LIST chunk", "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=5", "-ar", "22050", "%"}},
+        {"sox 16-bit stereo",
+         "sox",
+         {"-n", "-r", "44100", "-c", "2", "-b", "16", "%", "synth", "5", "sine", "440"}},
+        {"sox 24-bit extensible format",
+         "sox",
+         {"-n", "-r", "48000", "-c", "2", "-b", "24", "%", "synth", "5", "sine", "440"}},
+        {"sox 8-bit mono",
+         "sox",
+         {"-n", "-r", "11025", "-c", "1", "-b", "8", "%", "synth", "5", "sine", "440"}},
+        {"ffmpeg with a LIST chunk",
+         "ffmpeg",
+         {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=5", "-ar", "22050",
+          "%"}},
     };
     int n = 0;
     for (Case& c : cases) {
@@ -96,7 +107,8 @@ TEST(RealFiles, Mp3FromLame) {
          {"-b", "128", "--add-id3v2", "--tt", "Top of the hour", "--ti", dir + "/cover.png"},
          1152 / 44100.0},
         {"VBR with ID3v2 tag, picture and ID3v1 tag",
-         {"-V", "4", "--add-id3v2", "--tt", "Liner", "--ti", dir + "/cover.png"}, 1152 / 44100.0},
+         {"-V", "4", "--add-id3v2", "--tt", "Liner", "--ti", dir + "/cover.png"},
+         1152 / 44100.0},
     };
     int n = 0;
     for (const Case& c : cases) {
