@@ -156,7 +156,7 @@ void frmMain::CreateMenus() {
     mnuAbout = help->addAction("&About", this, [this] { mnuAbout_Click(); });
     // F1 anywhere in the window opens the help file.
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [this] { ShowHelpFile(); });
+    connect(f1, &QShortcut::activated, this, [this] { ShowHelp(); });
 }
 
 void frmMain::Form_Load(const QString& commandLine) {
@@ -310,10 +310,10 @@ void frmMain::mnuFilePreferences_Click() {
 }
 
 void frmMain::mnuContents_Click() {
-    ShowHelpFile();
+    ShowHelp();
 }
 
-void frmMain::ShowHelpFile() {
+void frmMain::ShowHelp() {
     // The help file ships beside the program; an installation without it there may keep it in
     // the program directory.
     QString help = JoinPath(QCoreApplication::applicationDirPath(), "SEQUARA.HLP");

@@ -103,7 +103,7 @@ public:
     void mnuViewShowPaths_Click();
     void mnuFilePreferences_Click();
     void mnuContents_Click();
-    void ShowHelpFile(); // F1
+    void ShowHelp(); // F1
     void mnuAbout_Click();
     // The caption ends with "*" exactly when the document differs from its file.
     bool IsModified() const;
