@@ -108,10 +108,11 @@ void frmMain::CreateControls() {
     Wave1 = new WaveControl(this);
     MP3Player1 = new Mp3Control(this);
 
-    connect(File1, &QListWidget::currentRowChanged, this, [this] { File1_Click(); });
+    // A click fires on every change of the selection, by mouse or by keyboard.
+    connect(File1, &QListWidget::itemSelectionChanged, this, [this] { File1_Click(); });
     connect(File1, &QListWidget::itemDoubleClicked, this, [this] { File1_DblClick(); });
-    connect(lstGroup, &QListWidget::currentRowChanged, this, [this] { lstGroup_Click(); });
-    connect(lstGroupNoPath, &QListWidget::currentRowChanged, this,
+    connect(lstGroup, &QListWidget::itemSelectionChanged, this, [this] { lstGroup_Click(); });
+    connect(lstGroupNoPath, &QListWidget::itemSelectionChanged, this,
             [this] { lstGroupNoPath_Click(); });
     connect(lstGroup, &QListWidget::itemDoubleClicked, this, [this] { lstGroup_DblClick(); });
     connect(lstGroupNoPath, &QListWidget::itemDoubleClicked, this, [this] { lstGroup_DblClick(); });

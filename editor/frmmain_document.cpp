@@ -242,13 +242,13 @@ void frmMain::File1_Click() {
 }
 
 void frmMain::lstGroup_Click() {
-    const int row = lstGroup->currentRow();
+    const int row = SelectedRow(lstGroup);
     if (row < 0)
         return;
     const QString entry = lstGroup->item(row)->text();
     lstGroup->setToolTip(entry);
     lstGroupNoPath->setToolTip(entry);
-    if (lstGroupNoPath->currentRow() != row)
+    if (SelectedRow(lstGroupNoPath) != row)
         lstGroupNoPath->setCurrentRow(row);
     const double length = LengthIfExists(entry);
     const double subtotal = ListTotalTime(lstGroup, row + 1, LengthCopy::Editor);
@@ -257,8 +257,8 @@ void frmMain::lstGroup_Click() {
 }
 
 void frmMain::lstGroupNoPath_Click() {
-    const int row = lstGroupNoPath->currentRow();
-    if (row >= 0 && lstGroup->currentRow() != row)
+    const int row = SelectedRow(lstGroupNoPath);
+    if (row >= 0 && SelectedRow(lstGroup) != row)
         lstGroup->setCurrentRow(row);
 }
 
