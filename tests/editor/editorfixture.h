@@ -96,8 +96,8 @@ template <class D> void WhenModal(std::function<void(D*)> act) {
 }
 
 // The bytes of an AutoCart file with these groups, as the editor writes them.
-inline QByteArray Acr(const QList<QStringList>& groups, const QByteArray& header =
-                                                           "[Jinglox AutoCart File]") {
+inline QByteArray Acr(const QList<QStringList>& groups,
+                      const QByteArray& header = "[Jinglox AutoCart File]") {
     QByteArray out = header + "\r\n";
     for (int g = 0; g < groups.size(); ++g) {
         out += "[Group " + QByteArray::number(g + 1) + "]\r\n";
