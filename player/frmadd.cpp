@@ -24,7 +24,9 @@
 
 namespace {
 
-QPushButton* Button(const QString& caption) { return new QPushButton(caption); }
+QPushButton* Button(const QString& caption) {
+    return new QPushButton(caption);
+}
 
 QLabel* Caption(const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text);
@@ -271,9 +273,9 @@ void frmAdd::List1_Click(QListWidget* clicked) {
     if (row < 0)
         return;
     twin->setCurrentRow(row);
-    StatusBar1->setPanelText(2, "File:" + FormatTime(GetFileLength(List1->item(row)->text())) +
-                                    "   Subtotal:" +
-                                    FormatTime(ListTotalTime(List1, row + 1) / 1000.0));
+    StatusBar1->setPanelText(
+        2, "File:" + FormatTime(GetFileLength(List1->item(row)->text())) +
+               "   Subtotal:" + FormatTime(ListTotalTime(List1, row + 1) / 1000.0));
 }
 
 void frmAdd::cmdChooseWaveDir_Click() {
@@ -327,14 +329,16 @@ void frmAdd::cmdStop_Click() {
     MP3Player1->Mp3Close();
 }
 
-void frmAdd::Wave1_WaveDone() { Wave1->setWaveFileName(QString()); }
+void frmAdd::Wave1_WaveDone() {
+    Wave1->setWaveFileName(QString());
+}
 
 void frmAdd::cmdDelete_Click() {
     const QString path = SelectedFile1Path();
     if (path.isEmpty())
         return;
-    if (MsgBox("Delete file: " + path, vbYesNo | vbQuestion | vbDefaultButton2,
-               "Confirm Delete") != vbYes)
+    if (MsgBox("Delete file: " + path, vbYesNo | vbQuestion | vbDefaultButton2, "Confirm Delete") !=
+        vbYes)
         return;
     // A previewed file is released before it goes.
     Wave1->setWaveFileName(QString());
@@ -364,4 +368,6 @@ void frmAdd::cmdDone_Click() {
     accept();
 }
 
-void frmAdd::cmdCancel_Click() { reject(); }
+void frmAdd::cmdCancel_Click() {
+    reject();
+}

@@ -77,9 +77,11 @@ frmAutoRecoverPrefs::frmAutoRecoverPrefs(const QString& iniFile, QWidget* parent
 
     auto* form = new QVBoxLayout(this);
     form->addWidget(chkAutoResume);
-    form->addLayout(NumberRow("&Save playback status every", txtSaveInterval, "seconds while playing."));
+    form->addLayout(
+        NumberRow("&Save playback status every", txtSaveInterval, "seconds while playing."));
     form->addWidget(chkStartAtLast);
-    form->addLayout(NumberRow("Start at &last position if less than", txtIgnoreTime, "minutes elapsed."));
+    form->addLayout(
+        NumberRow("Start at &last position if less than", txtIgnoreTime, "minutes elapsed."));
     form->addWidget(frmTimePast);
     form->addLayout(buttons);
     form->setSizeConstraint(QLayout::SetFixedSize); // fixed border
@@ -132,4 +134,6 @@ void frmAutoRecoverPrefs::cmdOK_Click() {
     accept();
 }
 
-void frmAutoRecoverPrefs::cmdCancel_Click() { reject(); }
+void frmAutoRecoverPrefs::cmdCancel_Click() {
+    reject();
+}

@@ -26,7 +26,9 @@ int SelectedRow(QListWidget* list) {
     return sel.isEmpty() ? -1 : list->row(sel.first());
 }
 
-qint64 LengthMs(const QString& path) { return RoundHalfEven(GetFileLength(path) * 1000.0); }
+qint64 LengthMs(const QString& path) {
+    return RoundHalfEven(GetFileLength(path) * 1000.0);
+}
 
 // Writes the keys to the resume file in one atomic replacement, so that a crash in the middle
 // of a save never pairs a new time or entry with an old position.
@@ -45,7 +47,9 @@ void WriteResumeKeys(const QString& resumeFile, const QList<std::pair<QString, Q
 
 } // namespace
 
-void frmJinglox::tmrAutoResume_Timer() { SaveResumeStatus(); }
+void frmJinglox::tmrAutoResume_Timer() {
+    SaveResumeStatus();
+}
 
 void frmJinglox::SaveResumeStatus() {
     int position = 0;
@@ -92,8 +96,8 @@ void frmJinglox::AutoResume() {
             lines = SplitAutoCartLines(acr.readAll());
     }
 
-    const ResumePoint p = FindResumePoint(s, status, SecondsSinceTimeStamp(timeStamp, Now()),
-                                          list, lines, LengthMs);
+    const ResumePoint p =
+        FindResumePoint(s, status, SecondsSinceTimeStamp(timeStamp, Now()), list, lines, LengthMs);
     if (p.LogDowntime)
         WriteLogEntry(LogDir, "Autoresume - System has been down for " + FormatTime(p.DownSeconds),
                       5);

@@ -49,13 +49,14 @@ QLineEdit* TitleRow(QGridLayout* grid, int row, const QString& caption) {
     return box;
 }
 
-const char* OnOff(bool on) { return on ? "1" : "0"; }
+const char* OnOff(bool on) {
+    return on ? "1" : "0";
+}
 
 } // namespace
 
 frmPrefs::frmPrefs(frmJinglox* owner)
-    : QDialog(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint), CMDialog1(this),
-      owner_(owner) {
+    : QDialog(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint), CMDialog1(this), owner_(owner) {
     setWindowTitle("Jinglox Preferences");
 
     auto* paths = new QGridLayout;
@@ -104,7 +105,8 @@ frmPrefs::frmPrefs(frmJinglox* owner)
     form->addLayout(checks);
     form->addLayout(buttons);
 
-    connect(cmdBrowseLogViewer, &QPushButton::clicked, this, [this] { cmdBrowseLogViewer_Click(); });
+    connect(cmdBrowseLogViewer, &QPushButton::clicked, this,
+            [this] { cmdBrowseLogViewer_Click(); });
     connect(cmdBrowseLogPath, &QPushButton::clicked, this, [this] { cmdBrowseLogPath_Click(); });
     connect(cmdBrowseEditor, &QPushButton::clicked, this, [this] { cmdBrowseEditor_Click(); });
     connect(cmdDefaults, &QPushButton::clicked, this, [this] { cmdDefaults_Click(); });
@@ -123,7 +125,8 @@ void frmPrefs::Form_Load() {
     txtAutoCartEditorPath->setText(
         ReadINI(ini, "Accessories", "AutoCart Editor", DefaultAutoCartEditor()));
     SetTitles(ReadINI(ini, "Titles", "Autocart", "&Auto Cart"),
-              ReadINI(ini, "Titles", "Cart 1", "Cart &1"), ReadINI(ini, "Titles", "Cart 2", "Cart &2"),
+              ReadINI(ini, "Titles", "Cart 1", "Cart &1"),
+              ReadINI(ini, "Titles", "Cart 2", "Cart &2"),
               ReadINI(ini, "Titles", "Cart 3", "Cart &3"));
     chkWaveDir->setChecked(Val(ReadINI(ini, "Options", "RememberWaveDir", "1")) == 1);
     chkWindowSize->setChecked(Val(ReadINI(ini, "Options", "RememberSize", "0")) == 1);
@@ -145,7 +148,9 @@ void frmPrefs::SetTitles(const QString& autoCart, const QString& cart1, const QS
     txtCart3Title->setText(cart3);
 }
 
-void frmPrefs::cmdDefaults_Click() { SetTitles("&Auto Cart", "Cart &1", "Cart &2", "Cart &3"); }
+void frmPrefs::cmdDefaults_Click() {
+    SetTitles("&Auto Cart", "Cart &1", "Cart &2", "Cart &3");
+}
 
 void frmPrefs::cmdSatDefaults_Click() {
     SetTitles("&Commercial Break", "&Magic Call", "&Top of The Hour", "&Liners");
@@ -225,4 +230,6 @@ void frmPrefs::cmdOK_Click() {
     accept();
 }
 
-void frmPrefs::cmdCancel_Click() { reject(); }
+void frmPrefs::cmdCancel_Click() {
+    reject();
+}

@@ -13,7 +13,8 @@ const QString TimeStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // The group loader passes over lines made of blanks only; they are no entries.
 bool OnlyBlanks(const QString& line) {
-    return !line.isEmpty() && std::all_of(line.begin(), line.end(), [](QChar c) { return c == ' '; });
+    return !line.isEmpty() &&
+           std::all_of(line.begin(), line.end(), [](QChar c) { return c == ' '; });
 }
 
 struct Walk {
@@ -152,8 +153,8 @@ ResumePoint FindResumePoint(const ResumeSettings& settings, const ResumeStatus& 
         if (settings.AutoSequence) {
             if (!autoCartLines)
                 return withLog({});
-            if (auto p = WalkFollowingGroups(w, *autoCartLines, status.GroupNum,
-                                             &logged.InvalidHeaders))
+            if (auto p =
+                    WalkFollowingGroups(w, *autoCartLines, status.GroupNum, &logged.InvalidHeaders))
                 return withLog(*p);
         }
     }
