@@ -10,6 +10,8 @@
 #include <QSaveFile>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -287,12 +289,19 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
     f.setDirectWriteFallback(false);
     if (!f.open(QIODevice::WriteOnly))
         return fail(f.errorString());
-    if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
+    // commit() ignores errors of its own flush and sync (a full disk would then replace the
+    // file with a cut one), so both are checked here first.
+    bool ok = f.write(bytes) == bytes.size() && f.flush();
+#ifdef Q_OS_UNIX
+    ok = ok && ::fsync(f.handle()) == 0;
+#endif
+    if (!ok) {
+        const QString why = f.error() != QFileDevice::NoError
+                                ? f.errorString()
+                                : QString::fromLocal8Bit(strerror(errno));
         f.cancelWriting();
         return fail(why);
     }
-    // commit() flushes, syncs the temporary file to the disk and renames it over path.
     if (!f.commit())
         return fail(f.errorString());
 #ifdef Q_OS_UNIX
