@@ -120,11 +120,13 @@ TEST(ResumePoint, Table) {
             EXPECT_EQ(p.Entry, r.entry);
             EXPECT_EQ(p.PositionMs, r.position);
         }
-        if (r.action == ResumeAction::InGroup)
+        if (r.action == ResumeAction::InGroup) {
             EXPECT_EQ(p.Group, r.group);
+        }
         EXPECT_EQ(p.LogDowntime, r.logged);
-        if (r.logged)
+        if (r.logged) {
             EXPECT_EQ(p.DownSeconds, r.loggedSeconds >= 0 ? r.loggedSeconds : *r.down);
+        }
         EXPECT_EQ(p.InvalidHeaders, 0);
     }
 }
