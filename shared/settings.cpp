@@ -107,7 +107,7 @@ struct ProfileView {
 
     QString Text(qsizetype from, qsizetype to) const {
         const QByteArray part = bytes.mid(from, to - from);
-        return utf8 ? QString::fromUtf8(part) : DecodeWindows1252(part);
+        return utf8 ? DecodeUtf8(part) : DecodeWindows1252(part);
     }
     bool NameIs(const ProfileLine& l, const QString& name) const {
         return Text(l.nameStart, l.nameEnd).compare(name, Qt::CaseInsensitive) == 0;
@@ -197,8 +197,10 @@ bool ProfileSetString(QByteArray& content, const QString& section, const QString
         return false;
     // A file from an older system stays in its code page as long as only plain ASCII goes in;
     // anything else turns the whole file into UTF-8 so that it still reads as one encoding.
-    if (!IsValidUtf8(content) && !(IsAscii(value) && IsAscii(sectionName) && IsAscii(keyName)))
-        content = DecodeWindows1252(content).toUtf8();
+    if (!IsValidUtf8(content) && !(IsAscii(value) && IsAscii(sectionName) && IsAscii(keyName))) {
+        const qsizetype bom = content.startsWith(kUtf8Bom) ? 3 : 0;
+        content = content.left(bom) + DecodeWindows1252(content.mid(bom)).toUtf8();
+    }
 
     const ProfileView view(content);
     const int s = view.FindSection(sectionName);

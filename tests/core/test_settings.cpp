@@ -69,6 +69,8 @@ TEST(Settings, ReadingRules) {
          "S", "K",
          QString::fromUtf8("\xE2\x80\x9C"
                            "Caf\xC3\xA9\xE2\x80\x9D")},
+        {"value starting with a byte order mark", "[S]\r\nK=\xEF\xBB\xBFv\r\n", "S", "K",
+         QString(QChar(0xFEFF)) + "v"},
         {"at most 253 characters", "[S]\r\nK=" + longValue + "\r\n", "S", "K", Repeat('x', 253)},
         {"NUL inside a line is data", QByteArray("[S]\r\nK=a\0b\r\n", 11), "S", "K",
          QString("a") + QChar(0) + "b"},
@@ -117,6 +119,9 @@ TEST(Settings, WritingRules) {
          "[S]\r\nA=\xE9\r\nK=v\r\n"},
         {"non-ASCII into a Windows-1252 file turns it into UTF-8", "[S]\r\nA=\xE9\r\n", "S", "K",
          QString::fromUtf8("\xC3\xBC"), "[S]\r\nA=\xC3\xA9\r\nK=\xC3\xBC\r\n"},
+        {"byte order mark kept when a Windows-1252 file turns into UTF-8",
+         "\xEF\xBB\xBF[S]\r\nA=\xE9\r\n", "S", "K", QString::fromUtf8("\xC3\xBC"),
+         "\xEF\xBB\xBF[S]\r\nA=\xC3\xA9\r\nK=\xC3\xBC\r\n"},
     };
     for (const WriteCase& c : cases) {
         QByteArray content = c.before;
