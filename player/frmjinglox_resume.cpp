@@ -30,16 +30,33 @@ qint64 LengthMs(const QString& path) {
     return RoundHalfEven(GetFileLength(path) * 1000.0);
 }
 
+// The keys of the resume file, and whether each holds a number.
+const std::pair<const char*, bool> StatusKeys[] = {{"TimeStamp", false}, {"ListIndex", true},
+                                                   {"Position", true},   {"AutoCartFile", false},
+                                                   {"GroupNum", true},   {"RecoverPosition", true}};
+
 // Writes the keys to the resume file in one atomic replacement, so that a crash in the middle
-// of a save never pairs a new time or entry with an old position.
+// of a save never pairs a new time or entry with an old position. The file is the player's own
+// and is written afresh each time, the keys not given keeping their values, so that its lines
+// never grow however often it is saved.
 void WriteResumeKeys(const QString& resumeFile, const QList<std::pair<QString, QString>>& keys) {
-    QByteArray content;
+    const QString missing = QStringLiteral("\u0001");
+    QByteArray old;
     QFile f(resumeFile);
     if (f.open(QIODevice::ReadOnly))
-        content = f.readAll();
+        old = f.readAll();
     f.close();
-    for (const auto& [key, value] : keys)
-        ProfileSetString(content, Section, key, value);
+    QByteArray content;
+    for (const auto& [key, numeric] : StatusKeys) {
+        QString value = ProfileGetString(old, Section, key, missing);
+        if (numeric && value != missing && !value.isEmpty())
+            value = NumText(qint64(Val(value)));
+        for (const auto& [k, v] : keys)
+            if (k == QLatin1String(key))
+                value = v;
+        if (value != missing)
+            ProfileSetString(content, Section, key, value);
+    }
     QString error;
     if (!WriteFileAtomic(resumeFile, content, &error))
         MsgBox("Error writing to INI file!" + error);
@@ -83,21 +100,37 @@ void frmJinglox::AutoResume() {
     status.GroupNum = int(Val(ReadINI(ResumeFile, Section, "GroupNum", "")));
     const QString file = ReadINI(ResumeFile, Section, "AutoCartFile", "");
 
+    const bool sameFile = AutoCartLoaded && !file.isEmpty() && file == AutoCartFile;
     QStringList list;
     for (int i = 0; i < lstAutoCart->count(); ++i)
         list << lstAutoCart->item(i)->text();
+    // The layout is saved a second after a group change, the status at once: after a crash in
+    // that second the restored list still holds the group before. The status's own group is
+    // then the list it speaks of.
+    int statusGroup = 0;
+    if (sameFile && status.GroupNum >= 1 && status.GroupNum != CurrentGroup) {
+        const GroupReadResult group = ReadAutoCartGroup(AutoCartFile, status.GroupNum);
+        if (group.Status == GroupReadResult::Found) {
+            list = group.Entries;
+            statusGroup = status.GroupNum;
+        }
+    }
 
     // The following groups are read from the file the status was saved for, and only when it
     // is the one loaded now: the found group is loaded from that.
     std::optional<QStringList> lines;
-    if (s.AutoSequence && AutoCartLoaded && !file.isEmpty() && file == AutoCartFile) {
+    if (s.AutoSequence && sameFile) {
         QFile acr(file);
         if (acr.open(QIODevice::ReadOnly))
             lines = SplitAutoCartLines(acr.readAll());
     }
 
-    const ResumePoint p =
+    ResumePoint p =
         FindResumePoint(s, status, SecondsSinceTimeStamp(timeStamp, Now()), list, lines, LengthMs);
+    if (statusGroup && p.Action == ResumeAction::InList) {
+        p.Action = ResumeAction::InGroup;
+        p.Group = statusGroup;
+    }
     if (p.LogDowntime)
         WriteLogEntry(LogDir, "Autoresume - System has been down for " + FormatTime(p.DownSeconds),
                       5);

@@ -37,8 +37,16 @@ void WriteLines(const QString& path, const QStringList& lines) {
     WriteBytes(path, (lines.join("\r\n") + "\r\n").toUtf8());
 }
 
+QString RawIniValue(const QString& path, const QString& key) {
+    const QStringList lines = QString::fromUtf8(ReadBytes(path)).split("\r\n");
+    for (const QString& line : lines)
+        if (line.startsWith(key + "="))
+            return line.mid(key.size() + 1);
+    return "<none>";
+}
+
 QString DayLogText(const QString& logDir) {
-    const QStringList logs = QDir(logDir).entryList({"??-??-??.LOG"}, QDir::Files, QDir::Name);
+    const QStringList logs = QDir(logDir).entryList({"*-*-*.LOG"}, QDir::Files, QDir::Name);
     QString text;
     for (const QString& name : logs)
         text += QString::fromUtf8(ReadBytes(QDir(logDir).filePath(name)));

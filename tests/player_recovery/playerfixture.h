@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 class QWidget;
 
@@ -14,6 +15,8 @@ void OnNextModal(const std::function<void(QWidget*)>& act, QWidget* notThis = nu
 
 // Writes an INI-like text file with CR LF line ends.
 void WriteLines(const QString& path, const QStringList& lines);
+// The value of key exactly as it stands in an INI file (blanks kept), "<none>" when missing.
+QString RawIniValue(const QString& path, const QString& key);
 // Today's day log in dir ("" when there is none).
 QString DayLogText(const QString& logDir);
 
@@ -21,3 +24,8 @@ QString DayLogText(const QString& logDir);
 // replaced, so the test process lives on). When an AutoCart run starts inside the start-up (an
 // AutoResume), whilePlaying sees the window once the first file sounds; it may press Stop.
 std::unique_ptr<frmJinglox> StartPlayer(const std::function<void(frmJinglox&)>& whilePlaying = {});
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}

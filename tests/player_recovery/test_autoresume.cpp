@@ -48,7 +48,7 @@ struct Crashed {
     }
     QString Path(const QString& name) const { return JoinPath(audio, name); }
     QString Resume(const QString& key) const {
-        return ReadINI(JoinPath(home, "~autores.ini"), "AutoResume", key, "<none>");
+        return RawIniValue(JoinPath(home, "~autores.ini"), key);
     }
     QString Log() const { return DayLogText(JoinPath(home, "Logs")); }
     // Starts the player downSeconds after the status save and notes what the resumed run
@@ -110,6 +110,20 @@ TEST(AutoResume, ResumesInTheRestoredList) {
         EXPECT_EQ(seen.entry, c.Path(file));
         EXPECT_EQ(c.Resume("RecoverPosition"), position);
     }
+}
+
+// Killed within a second of a group change: the layout still holds the group before, the
+// status the new one; the status's group is the one that goes on.
+TEST(AutoResume, StatusAheadOfTheLayout) {
+    Crashed c;
+    WriteLines(JoinPath(c.home, "~autores.ini"),
+               {"[AutoResume]", "TimeStamp=2026-05-04 14:00:00", "ListIndex= 0", "Position= 0",
+                "AutoCartFile=" + c.acr, "GroupNum= 2"});
+    const auto seen = c.StartAfter(3);
+    ASSERT_TRUE(seen.played);
+    EXPECT_EQ(seen.group, "2");
+    EXPECT_EQ(seen.entry, c.Path("d.wav"));
+    EXPECT_EQ(c.Resume("RecoverPosition"), " 1000");
 }
 
 // Longer down than the whole file still holds (10.5 s): the operator's choice decides.

@@ -91,13 +91,14 @@ TEST_F(Dialogs, AutoRecoverBoundedValues) {
          {Row{"5", "2.7", "10", " 2"}, Row{"100", "-1", "65", "0"}, Row{"20.9", "-2.5", " 20", "0"},
           Row{"abc", "4", "10", "4"}, Row{"-30", "", "10", ""}, Row{"65", "0", " 65", "0"}}) {
         SCOPED_TRACE(r.interval.toStdString() + " / " + r.ignore.toStdString());
+        QFile::remove(ini);
         Use<frmAutoRecoverPrefs>(w->mnuOptionsAutoRecover, [&](frmAutoRecoverPrefs& d) {
             Type(d.txtSaveInterval, r.interval);
             Type(d.txtIgnoreTime, r.ignore);
             QTest::mouseClick(d.cmdOK, Qt::LeftButton);
         });
-        EXPECT_EQ(Ini("AutoRecover", "Save Interval"), r.storedInterval);
-        EXPECT_EQ(Ini("AutoRecover", "Ignore Time"), r.storedIgnore);
+        EXPECT_EQ(RawIniValue(ini, "Save Interval"), r.storedInterval);
+        EXPECT_EQ(RawIniValue(ini, "Ignore Time"), r.storedIgnore);
     }
 }
 
@@ -111,7 +112,7 @@ TEST_F(Dialogs, AutoRecoverWrittenAndCancelled) {
     EXPECT_EQ(Ini("AutoRecover", "AutoResume"), "1");
     EXPECT_EQ(Ini("AutoRecover", "Start At Last"), "0");
     EXPECT_EQ(Ini("AutoRecover", "DownTooLong"), "2");
-    EXPECT_EQ(Ini("AutoRecover", "Save Interval"), " 20");
+    EXPECT_EQ(RawIniValue(ini, "Save Interval"), " 20");
     const QByteArray before = ReadBytes(ini);
     Use<frmAutoRecoverPrefs>(w->mnuOptionsAutoRecover, [](frmAutoRecoverPrefs& d) {
         EXPECT_TRUE(d.chkAutoResume->isChecked());

@@ -125,10 +125,9 @@ TEST_F(ListEditor, CancelAndEmpty) {
                      vbYesNo | vbQuestion | vbDefaultButton2);
         // A double-click in the name list removes the same entry from both lists, No the
         // default.
-        auto* item = d.List1NoPath->item(1);
-        d.List1NoPath->setCurrentItem(item);
+        Pick(d.List1NoPath, "two.wav");
         QTest::mouseDClick(d.List1NoPath->viewport(), Qt::LeftButton, {},
-                           d.List1NoPath->visualItemRect(item).center());
+                           d.List1NoPath->visualItemRect(d.List1NoPath->item(1)).center());
         EXPECT_EQ(Items(d.List1),
                   QStringList({JoinPath(audio, "one.wav"), JoinPath(audio, "Three.WAV")}));
         QTest::mouseClick(d.cmdCancel, Qt::LeftButton);

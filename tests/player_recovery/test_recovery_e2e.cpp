@@ -48,7 +48,7 @@ struct Home {
     }
     QString File(int i) const { return JoinPath(audio, QString("part %1.wav").arg(i + 1)); }
     QString Resume(const QString& key) const {
-        return ReadINI(JoinPath(dir, "~autores.ini"), "AutoResume", key, "");
+        return RawIniValue(JoinPath(dir, "~autores.ini"), key);
     }
     QString Log() const { return DayLogText(JoinPath(dir, "Logs")); }
 };
@@ -143,11 +143,13 @@ TEST(RecoveryEndToEnd, KilledAndStartedAgain) {
         // The expectation comes from the status the player found at its start.
         const Point p = Expected(status, down);
         ASSERT_GE(p.file, 0) << "downtime " << down;
-        EXPECT_EQ(FirstPlayedAfter(h.Log(), start), h.File(p.file));
+        EXPECT_EQ(FirstPlayedAfter(h.Log(), start), h.File(p.file))
+            << h.Log().toStdString() << status.toStdString()
+            << ReadBytes(JoinPath(h.dir, "~autores.ini")).toStdString();
         EXPECT_EQ(h.Resume("RecoverPosition"), NumText(p.position));
 
         // Killed in the middle of the resumed run, once the status has been saved again.
-        ASSERT_TRUE(WaitUntil([&] { return h.Resume("TimeStamp") != ""; }));
+        ASSERT_TRUE(WaitUntil([&] { return h.Resume("TimeStamp") != "<none>"; }));
         const QString resumedAt = h.Resume("TimeStamp");
         ASSERT_TRUE(WaitUntil([&] { return h.Resume("TimeStamp") != resumedAt; }, 10000));
         player.Kill();
