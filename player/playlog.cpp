@@ -4,4 +4,6 @@
 
 void WriteLogEntry(const QString&, const QString&, int) {}
 void WriteErrorLog(const QString&, const QString&) {}
-bool CheckPlayFile(const QString&, bool, const QString&) { return false; }
+bool CheckPlayFile(const QString&, bool, const QString&) {
+    return false;
+}

@@ -231,6 +231,10 @@ void AudioEngine::Detach(const VoiceCore* voice) {
     std::erase_if(d_->feeding, same);
 }
 
+bool AudioEngine::HasDevice() const {
+    return d_->device != 0;
+}
+
 void AudioEngine::LockMixer() {
     SDL_LockAudioDevice(d_->device);
 }

@@ -11,6 +11,7 @@ namespace {
 // Error numbers as the classic run-time errors the windows' messages already speak of.
 constexpr int ErrFileNotFound = 53;
 constexpr int ErrPermissionDenied = 70;
+constexpr int ErrDeviceUnavailable = 68;
 constexpr int ErrPathAccess = 75;
 constexpr int ErrBadFormat = 321;
 
@@ -119,7 +120,13 @@ void VoiceCore::Rewind(int64_t frame) {
 }
 
 std::unique_ptr<Voice> Voice::Open(const QString& path, PlaybackError* error) {
-    auto core = OpenVoiceCore(path, AudioEngine::Instance().SampleRate(), error);
+    AudioEngine& engine = AudioEngine::Instance();
+    // Without any output (not even the silent one) a file would never end; refuse it instead.
+    if (!engine.HasDevice()) {
+        *error = Fail(ErrDeviceUnavailable, "Device unavailable: no audio output could be opened");
+        return nullptr;
+    }
+    auto core = OpenVoiceCore(path, engine.SampleRate(), error);
     if (!core)
         return nullptr;
     return std::unique_ptr<Voice>(new Voice(std::move(core)));
