@@ -32,6 +32,13 @@ qint64 MonotonicNs() {
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+// CPU time of this process, so that a busy machine can be told from a slow program.
+double CpuMs() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -46,12 +53,12 @@ int RunChild(int argc, char** argv) {
     window.show();
     while (window.windowHandle() == nullptr || !window.windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::printf("%lld\n", static_cast<long long>(MonotonicNs()));
+    std::printf("%lld %.1f\n", static_cast<long long>(MonotonicNs()), CpuMs());
     std::fflush(stdout);
     std::_Exit(0);
 }
 
-double StartupMs(const QString& self) {
+double StartupMs(const QString& self, double* cpuMs) {
     QTemporaryDir home;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -65,8 +72,10 @@ double StartupMs(const QString& self) {
         child.kill();
         return -1;
     }
-    const qint64 shown = QString::fromUtf8(child.readAllStandardOutput()).trimmed().toLongLong();
-    return (shown - start) / 1e6;
+    const QStringList out = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
+    if (cpuMs != nullptr)
+        *cpuMs = out.value(1).toDouble();
+    return (out.value(0).toLongLong() - start) / 1e6;
 }
 
 // A WAV file of a tenth of a second: a 44-byte header and silence.
@@ -106,8 +115,9 @@ int main(int argc, char** argv) {
     const QString self = QString::fromLocal8Bit(argv[0]);
     std::vector<double> startups;
     for (int i = 0; i < 7; ++i) {
-        const double ms = StartupMs(self);
-        std::printf("start-up run %d: %.1f ms\n", i + 1, ms);
+        double cpu = 0;
+        const double ms = StartupMs(self, &cpu);
+        std::printf("start-up run %d: %.1f ms (CPU of the process %.1f ms)\n", i + 1, ms, cpu);
         startups.push_back(ms);
     }
 
@@ -143,12 +153,14 @@ int main(int argc, char** argv) {
     std::vector<double> loads;
     for (int i = 0; i < 7; ++i) {
         QElapsedTimer t;
+        const double cpu0 = CpuMs();
         t.start();
         window.LoadLayout(layoutPath);
         const double ms = t.nsecsElapsed() / 1e6;
-        std::printf("layout run %d: %.1f ms (%d + %d + %d + %d entries, total %s)\n", i + 1, ms,
-                    window.lstAutoCart->count(), window.lstCart1->count(), window.lstCart2->count(),
-                    window.lstCart3->count(), qPrintable(FormatTime(window.Cart3Total / 1000.0)));
+        std::printf("layout run %d: %.1f ms, CPU %.1f ms (%d + %d + %d + %d entries, total %s)\n",
+                    i + 1, ms, CpuMs() - cpu0, window.lstAutoCart->count(),
+                    window.lstCart1->count(), window.lstCart2->count(), window.lstCart3->count(),
+                    qPrintable(FormatTime(window.Cart3Total / 1000.0)));
         loads.push_back(ms);
     }
     std::printf("startup: %.0f ms, layout: %.0f ms\n", Median(startups), Median(loads));

@@ -39,6 +39,8 @@ constexpr int kStatusTwips = 285;
 constexpr int kNonClientHeightTwips = kFrameHeightTwips + kMenuTwips + kStatusTwips;
 constexpr int kMinFormWidth = 7260;
 constexpr int kMinFormHeight = 6400;
+// Margins and spacing of the status bar's layout around its two panels.
+constexpr int kStatusBarSpacingPixels = 24;
 
 // Window-level shortcuts must reach their menu items even when a list or the group selector has
 // the focus (Ctrl+C is Clear Layout, not copy; Ctrl+A loads an AutoCart file, not select-all).
@@ -129,6 +131,10 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     setWindowTitle("Jinglox");
     auto* c = new QWidget(this);
     setCentralWidget(c);
+    // The twip layout is drawn for small dialog type; the countdowns have their own fonts.
+    QFont small = c->font();
+    small.setPointSizeF(qMin(small.pointSizeF(), 8.0));
+    c->setFont(small);
 
     // ---- Lists: each full-path list with its name-only twin lying over it ----
     lstAutoCart = makeList(c);
@@ -366,8 +372,8 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     // Design-time size and positions, then the resize rules.
     centralWidget()->setMinimumSize(TwipsToPixels(kMinFormWidth - kFrameWidthTwips),
                                     TwipsToPixels(kMinFormHeight - kNonClientHeightTwips));
-    place(lblAutoCart, 120, 120, 1000, 255);
-    place(cboGroupNum, 1140, 60, 900, 315);
+    place(lblAutoCart, 120, 120, 900, 255);
+    place(cboGroupNum, 1000, 60, 620, 315);
     place(chkAutoSeq, 2000, 90, 1600, 255);
     place(lblFileName, 120, 420, 3500, 255);
     place(lstAutoCart, 120, 720, 3500, 2600);
@@ -386,9 +392,11 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
                        static_cast<QWidget*>(cmdCart2Play), static_cast<QWidget*>(cmdCart3Play),
                        static_cast<QWidget*>(cmdPause), static_cast<QWidget*>(cmdStop)})
         place(w, 0, 0, 855, 330);
-    place(cmdSkip, 0, 0, 1000, 330);
-    for (QLabel* l : {lblCart1Total, lblCart2Total, lblCart3Total, lblCart2, lblCart3})
-        place(l, 0, 0, 1300, 255);
+    place(cmdSkip, 0, 0, 855, 330);
+    for (QLabel* l : {lblCart1Total, lblCart2Total, lblCart3Total})
+        place(l, 0, 0, 1000, 255);
+    for (QLabel* l : {lblCart2, lblCart3})
+        place(l, 0, 0, 1500, 255);
     ShowPaths("0");
     setFormSizeTwips(this, 7665, 5940);
     Form_Resize();
@@ -543,8 +551,11 @@ void frmJinglox::Form_Resize() {
     place(scrlSoundFile, leftT(scrlSoundFile), H - 1450, acWidth, heightT(scrlSoundFile));
     place(lblFileName, leftT(lblFileName), topT(lblFileName), acWidth, heightT(lblFileName));
 
-    StatusBar1->setPanelWidth(1, TwipsToPixels(qRound(0.6 * W)));
-    StatusBar1->setPanelWidth(2, TwipsToPixels(qRound(0.4 * W)));
+    // Shares of the width the bar really has: panels as wide as the whole window would widen
+    // the window in turn.
+    const int barWidth = qMax(0, width() - kStatusBarSpacingPixels);
+    StatusBar1->setPanelWidth(1, qRound(0.6 * barWidth));
+    StatusBar1->setPanelWidth(2, barWidth - qRound(0.6 * barWidth));
 
     // Cart column
     const double cLeft = 0.517 * W;

@@ -156,13 +156,15 @@ void frmJinglox::LoadLayout(const QString& path) {
     }
 
     if (withFile) {
-        RefreshGroupCbo();
+        // The group is set before the selector's refresh lets other events (an autosave) run.
         if (!groupText.isEmpty()) {
             const double g = RoundHalfEven(Val(groupText));
             if (g >= -32768 && g <= 32767)
                 CurrentGroup = int(g);
-            cboGroupNum->setEditText(groupText);
         }
+        RefreshGroupCbo();
+        if (!groupText.isEmpty())
+            cboGroupNum->setEditText(groupText);
     }
 
     qint32* totals[4] = {&AutoCartTotal, &Cart1Total, &Cart2Total, &Cart3Total};

@@ -386,3 +386,22 @@ TEST(PlayerAutoCart, TotalTime) {
         p->mnuFileTotalACRTime->trigger();
     }
 }
+
+// A huge file (4 MB of lines after its one group) loads and wraps like a small one.
+TEST(PlayerAutoCart, HugeFile) {
+    Player p;
+    const QString acr = p.Path("huge.acr");
+    QByteArray bytes = "[Jinglox AutoCart File]\r\n[Group 1]\r\n/x/a.wav\r\n/x/b.wav\r\n\r\n";
+    const QByteArray junk = QByteArray(62, 'j') + "\r\n";
+    bytes.reserve(bytes.size() + (4 << 20) + 16);
+    while (bytes.size() < (4 << 20))
+        bytes += junk;
+    bytes += "[End]\r\n";
+    WriteBytes(acr, bytes);
+    LoadByDialog(p, acr);
+    EXPECT_EQ(Player::Entries(p->lstAutoCart), (QStringList{"/x/a.wav", "/x/b.wav"}));
+    EXPECT_EQ(Items(p->cboGroupNum), QStringList{"1"});
+    p->LoadNextGroup();
+    EXPECT_EQ(p->CurrentGroup, 1);
+    EXPECT_EQ(p->lstAutoCart->count(), 2);
+}

@@ -219,6 +219,9 @@ TEST(PlayerStartup, ResizeRules) {
     EXPECT_EQ(p->cmdStop->x(), p->cmdCart3Play->x());
     EXPECT_EQ(p->lstCart1->height(), p->lstCart3->height());
     EXPECT_EQ(p->scrlSoundFile->width(), p->lstAutoCart->width());
+    // The status panels share the window's width and never widen it.
+    EXPECT_LE(p->StatusBar1->minimumSizeHint().width(), p->width());
+    EXPECT_NEAR(p->StatusBar1->panelWidth(1), 1.5 * p->StatusBar1->panelWidth(2), 2);
     // Everything fits inside the central area.
     const QRect area = p->centralWidget()->rect();
     for (QWidget* w : {static_cast<QWidget*>(p->cmdStop), static_cast<QWidget*>(p->scrlSoundFile),
