@@ -16,7 +16,9 @@ struct Owner {
     explicit Owner(const QString& current) { bar.setPanelText(1, current); }
 };
 
-void Click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+void Click(QPushButton* b) {
+    QTest::mouseClick(b, Qt::LeftButton);
+}
 
 void Select(QListWidget* list, int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
