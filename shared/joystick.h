@@ -5,7 +5,8 @@
 #include <vector>
 
 class QTimer;
-struct _SDL_Joystick;
+// SDL's own tag for SDL_Joystick, declared here to keep SDL.h out of this header.
+struct _SDL_Joystick; // NOLINT(bugprone-reserved-identifier)
 
 class Joystick : public QObject {
     Q_OBJECT
