@@ -27,7 +27,7 @@ QByteArray chunk(const char* id, const QByteArray& payload) {
 }
 QByteArray fmtChunk(int channels, int rate, int bits) {
     return chunk("fmt ", le16(1) + le16(quint16(channels)) + le32(quint32(rate)) +
-                             le32(quint32(rate * channels * bits / 8)) +
+                             le32(quint32(qint64(rate) * channels * bits / 8)) +
                              le16(quint16(channels * bits / 8)) + le16(quint16(bits)));
 }
 // A data chunk header stating length bytes, followed by a few bytes of audio.
