@@ -13,5 +13,7 @@ void WriteLogEntry(const QString& logDir, const QString& text, int kind);
 void WriteErrorLog(const QString& logDir, const QString& path);
 
 // True when path names an existing, playable regular file (its name compared without regard to
-// case). A lookup that fails with an error writes a kind-4 entry when loggingOn.
-bool CheckPlayFile(const QString& path, bool loggingOn, const QString& logDir);
+// case). A lookup that fails with an error writes a kind-4 entry when loggingOn. foundPath, when
+// given, receives the path with the name as it is spelt on disk.
+bool CheckPlayFile(const QString& path, bool loggingOn, const QString& logDir,
+                   QString* foundPath = nullptr);
