@@ -11,6 +11,8 @@ constexpr int cdlCancel = 32755;
 // Flags the programs set.
 constexpr int cdlOFNOverwritePrompt = 2;
 constexpr int cdlOFNHideReadOnly = 4;
+// Without it an open dialog accepts a typed name of a file that does not exist.
+constexpr int cdlOFNFileMustExist = 0x1000;
 
 class CommonDialog {
 public:
@@ -25,10 +27,13 @@ public:
     QString DialogTitle;
     QString HelpFile;
     int HelpCommand = 0;
+    // The description of the error that ShowOpen or ShowSave last returned.
+    QString ErrorDescription;
 
-    // Both return 0 when a file was chosen (FileName holds its full path), cdlCancel when the
-    // operator cancelled and CancelError is set, another error number on failure. Without
-    // CancelError a cancel returns 0 and leaves FileName empty.
+    // Both return 0 when a file was chosen (FileName holds its full path, FilterIndex the filter
+    // shown), cdlCancel when the operator cancelled and CancelError is set (FileName unchanged),
+    // another error number on failure. Without CancelError a cancel returns 0 and leaves FileName
+    // empty. FileName may be set beforehand to the proposed name (or full path).
     int ShowOpen();
     int ShowSave();
     // Opens HelpFile in the help window.

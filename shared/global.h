@@ -9,15 +9,20 @@ class CommonDialog;
 // Carriage return and line feed, for multi-line messages and text files.
 extern const QString NewLine;
 
-// " 0:03:25": hours after one sign blank, minutes and seconds of two digits. Negative durations
-// show a minus sign in the sign position ("-0:00:05").
+// " 0:03:25": hours after one sign blank, minutes and seconds of two digits; whole seconds are
+// cut, not rounded. Negative durations show a minus sign in the sign position ("-0:00:05");
+// less than one whole second shows as " 0:00:00".
 QString FormatTime(double seconds);
-// The editor's form with tenths: " 0:03:25.4".
+// The editor's form with tenths: " 0:03:25.4". The value is rounded to tenths first (halves away
+// from zero), so 59.96 gives " 0:01:00.0".
 QString FormatTimeTenths(double seconds);
 
 // An existing regular file that is not hidden, whose name matches in any letter case; a name
 // holding wildcards is never an existing file.
 bool FileExists(const QString& path);
+// The path of the file that FileExists finds: path itself, or path with the name in the letter
+// case it has on the disk; "" when FileExists is false. Open files by this path.
+QString ResolveFileCase(const QString& path);
 // True for an existing directory; every failure gives false.
 bool DirExists(const QString& path);
 
@@ -36,7 +41,7 @@ bool IsPathSeparator(QChar c);
 QString AudioKind(const QString& path);
 
 // Lenient numeric reading: leading blanks skipped, a sign and digits with an optional fraction
-// read up to the first other character; unreadable text gives 0.
+// read up to the first other character; unreadable text gives 0. No exponent, no "&H".
 double Val(const QString& text);
 // Decimal text with one leading blank in the sign position for non-negative numbers (" 5", "-5").
 QString NumText(long long n);
@@ -50,9 +55,12 @@ int PixelsToTwips(int pixels);
 // Moves the window to the horizontal centre, its top at one third of the free vertical space.
 void CenterForm(QWidget* window);
 
-// Waits the given seconds without processing events.
+// Waits the given seconds (sign ignored) without processing events; the window does not respond
+// meanwhile.
 void Delay(int seconds);
 
-// Lets the operator pick a directory with the open dialog. Returns it with a trailing separator,
-// or "" on cancel or error (an error is reported in a box). dialog.Flags is restored.
+// Lets the operator pick a directory with the open dialog: the operator moves to the directory and
+// confirms the proposed name "Select Directory". Returns the directory with a trailing separator,
+// or "" on cancel or error (an error is reported in a box). dialog.Flags is restored; FileName is
+// emptied after a choice.
 QString ChooseDirectory(CommonDialog& dialog, const QString& initialDir);

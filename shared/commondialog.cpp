@@ -1,0 +1,108 @@
+#include "commondialog.h"
+
+#include "helpwindow.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+CommonDialogHandler& Handler() {
+    static CommonDialogHandler handler;
+    return handler;
+}
+
+// "Desc|pattern;pattern|Desc|pattern" as Qt name filters. Each filter keeps its description as
+// shown ("All Files (*.*)"); the patterns go in the parentheses Qt reads, where "*.*" becomes
+// "*" so that names without an extension are listed too.
+QStringList NameFilters(const QString& filter) {
+    QStringList result;
+    const QStringList parts = filter.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString& p : patterns) {
+            p = p.trimmed();
+            if (p == "*.*")
+                p = "*";
+        }
+        if (patterns.isEmpty())
+            patterns << "*";
+        result << parts[i] + " (" + patterns.join(u' ') + ")";
+    }
+    return result;
+}
+
+QString InitialDirectory(const CommonDialog& d) {
+    if (!d.InitDir.isEmpty() && QFileInfo(d.InitDir).isDir())
+        return d.InitDir;
+    const QFileInfo name(d.FileName);
+    if (!d.FileName.isEmpty() && name.isAbsolute() && QFileInfo(name.absolutePath()).isDir())
+        return name.absolutePath();
+    return QDir::currentPath();
+}
+
+// Runs the dialog; returns the chosen full path, or "" for a cancel.
+QString RunDialog(CommonDialog& d, bool save) {
+    QFileDialog dialog(d.owner());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setWindowTitle(!d.DialogTitle.isEmpty() ? d.DialogTitle
+                          : save                   ? QString("Save As")
+                                                   : QString("Open"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (save)
+        dialog.setFileMode(QFileDialog::AnyFile);
+    else
+        dialog.setFileMode((d.Flags & cdlOFNFileMustExist) ? QFileDialog::ExistingFile
+                                                           : QFileDialog::AnyFile);
+    if (save && !(d.Flags & cdlOFNOverwritePrompt))
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setDirectory(InitialDirectory(d));
+    const QStringList filters = NameFilters(d.Filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(d.FilterIndex - 1, filters.first()));
+    }
+    if (!d.FileName.isEmpty())
+        dialog.selectFile(QFileInfo(d.FileName).isAbsolute() ? d.FileName
+                                                             : QFileInfo(d.FileName).fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    if (!filters.isEmpty())
+        d.FilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return QDir::toNativeSeparators(dialog.selectedFiles().first());
+}
+
+int Show(CommonDialog& d, bool save) {
+    d.ErrorDescription.clear();
+    const QString chosen = Handler() ? Handler()(d, save) : RunDialog(d, save);
+    if (chosen.isEmpty()) {
+        if (d.CancelError) {
+            d.ErrorDescription = "Cancel was selected.";
+            return cdlCancel;
+        }
+        d.FileName = "";
+        return 0;
+    }
+    d.FileName = chosen;
+    return 0;
+}
+
+} // namespace
+
+int CommonDialog::ShowOpen() {
+    return Show(*this, false);
+}
+
+int CommonDialog::ShowSave() {
+    return Show(*this, true);
+}
+
+void CommonDialog::ShowHelp() {
+    ShowHelpFile(HelpFile, owner_);
+}
+
+void SetCommonDialogHandler(CommonDialogHandler handler) {
+    Handler() = std::move(handler);
+}

@@ -1,0 +1,307 @@
+#include "settings.h"
+
+#include "msgbox.h"
+#include "textcodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QSaveFile>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr int kMaxValueChars = 253;
+const char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// One line of a profile file, as byte offsets into the content.
+struct ProfileLine {
+    enum Kind { Other, Section, Key } kind = Other;
+    qsizetype start = 0, end = 0, next = 0; // end excludes the line end; next is the next line
+    qsizetype nameStart = 0, nameEnd = 0;   // section or key name, blanks trimmed
+    qsizetype valueStart = 0, valueEnd = 0; // key value, blanks trimmed
+};
+
+void TrimRange(const QByteArray& b, qsizetype& from, qsizetype& to) {
+    while (from < to && IsBlank(b[from]))
+        ++from;
+    while (to > from && IsBlank(b[to - 1]))
+        --to;
+}
+
+ProfileLine ClassifyLine(const QByteArray& b, qsizetype start, qsizetype end) {
+    ProfileLine l;
+    l.start = start;
+    l.end = end;
+    qsizetype first = start;
+    while (first < end && IsBlank(b[first]))
+        ++first;
+    if (first == end || b[first] == ';')
+        return l;
+    if (b[first] == '[') {
+        qsizetype close = end;
+        while (close > first && b[close - 1] != ']')
+            --close;
+        if (close <= first + 1)
+            return l; // no closing bracket: not a section line
+        l.kind = ProfileLine::Section;
+        l.nameStart = first + 1;
+        l.nameEnd = close - 1;
+        TrimRange(b, l.nameStart, l.nameEnd);
+        return l;
+    }
+    const qsizetype eq = b.indexOf('=', first);
+    if (eq < 0 || eq >= end)
+        return l;
+    l.kind = ProfileLine::Key;
+    l.nameStart = first;
+    l.nameEnd = eq;
+    TrimRange(b, l.nameStart, l.nameEnd);
+    l.valueStart = eq + 1;
+    l.valueEnd = end;
+    TrimRange(b, l.valueStart, l.valueEnd);
+    return l;
+}
+
+// Lines end at CR LF, CR or LF; the last may lack its end. A leading byte order mark is skipped.
+QList<ProfileLine> SplitProfile(const QByteArray& b) {
+    QList<ProfileLine> lines;
+    qsizetype pos = b.startsWith(kUtf8Bom) ? 3 : 0;
+    while (pos < b.size()) {
+        qsizetype end = pos;
+        while (end < b.size() && b[end] != '\r' && b[end] != '\n')
+            ++end;
+        qsizetype next = end;
+        if (next < b.size()) {
+            if (b[next] == '\r' && next + 1 < b.size() && b[next + 1] == '\n')
+                next += 2;
+            else
+                next += 1;
+        }
+        ProfileLine l = ClassifyLine(b, pos, end);
+        l.next = next;
+        lines.append(l);
+        pos = next;
+    }
+    return lines;
+}
+
+struct ProfileView {
+    const QByteArray& bytes;
+    QList<ProfileLine> lines;
+    bool utf8;
+
+    explicit ProfileView(const QByteArray& b)
+        : bytes(b), lines(SplitProfile(b)), utf8(IsValidUtf8(b)) {}
+
+    QString Text(qsizetype from, qsizetype to) const {
+        const QByteArray part = bytes.mid(from, to - from);
+        return utf8 ? QString::fromUtf8(part) : DecodeWindows1252(part);
+    }
+    bool NameIs(const ProfileLine& l, const QString& name) const {
+        return Text(l.nameStart, l.nameEnd).compare(name, Qt::CaseInsensitive) == 0;
+    }
+    // Index of the first section line of that name, or -1.
+    int FindSection(const QString& name) const {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].kind == ProfileLine::Section && NameIs(lines[i], name))
+                return i;
+        return -1;
+    }
+    // Index of the line after the section's last line.
+    int SectionEnd(int section) const {
+        int i = section + 1;
+        while (i < lines.size() && lines[i].kind != ProfileLine::Section)
+            ++i;
+        return i;
+    }
+    // Index of the first key of that name in the section, or -1.
+    int FindKey(int section, const QString& key) const {
+        const int end = SectionEnd(section);
+        for (int i = section + 1; i < end; ++i)
+            if (lines[i].kind == ProfileLine::Key && NameIs(lines[i], key))
+                return i;
+        return -1;
+    }
+};
+
+QString TrimBlanks(const QString& s) {
+    qsizetype from = 0, to = s.size();
+    while (from < to && (s[from] == u' ' || s[from] == u'\t'))
+        ++from;
+    while (to > from && (s[to - 1] == u' ' || s[to - 1] == u'\t'))
+        --to;
+    return s.mid(from, to - from);
+}
+
+QString CutToMax(const QString& s) {
+    if (s.size() <= kMaxValueChars)
+        return s;
+    qsizetype n = kMaxValueChars;
+    if (s[n - 1].isHighSurrogate())
+        --n; // never leave half a character
+    return s.left(n);
+}
+
+bool HoldsLineBreak(const QString& s) {
+    return s.contains(u'\r') || s.contains(u'\n');
+}
+
+bool IsAscii(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+void ReportWriteFailure(const QString& reason) {
+    MsgBox("Error writing to INI file!" + reason, vbOKOnly);
+}
+
+} // namespace
+
+QString ProfileGetString(const QByteArray& content, const QString& section, const QString& key,
+                         const QString& defaultValue) {
+    const ProfileView view(content);
+    QString result = defaultValue;
+    const QString sectionName = TrimBlanks(section), keyName = TrimBlanks(key);
+    const int s = keyName.isEmpty() ? -1 : view.FindSection(sectionName);
+    const int k = s < 0 ? -1 : view.FindKey(s, keyName);
+    if (k >= 0) {
+        const ProfileLine& l = view.lines[k];
+        result = view.Text(l.valueStart, l.valueEnd);
+        if (result.size() >= 2 && (result.front() == u'"' || result.front() == u'\'') &&
+            result.back() == result.front())
+            result = result.mid(1, result.size() - 2);
+    }
+    return TrimBlanks(CutToMax(result));
+}
+
+bool ProfileSetString(QByteArray& content, const QString& section, const QString& key,
+                      const QString& value) {
+    const QString sectionName = TrimBlanks(section), keyName = TrimBlanks(key);
+    if (HoldsLineBreak(value) || HoldsLineBreak(sectionName) || HoldsLineBreak(keyName) ||
+        sectionName.isEmpty() || keyName.isEmpty() || keyName.contains(u'=') ||
+        keyName.startsWith(u';') || keyName.startsWith(u'[') || sectionName.contains(u']'))
+        return false;
+    // A file from an older system stays in its code page as long as only plain ASCII goes in;
+    // anything else turns the whole file into UTF-8 so that it still reads as one encoding.
+    if (!IsValidUtf8(content) && !(IsAscii(value) && IsAscii(sectionName) && IsAscii(keyName)))
+        content = DecodeWindows1252(content).toUtf8();
+
+    const ProfileView view(content);
+    const int s = view.FindSection(sectionName);
+    if (s >= 0) {
+        const int k = view.FindKey(s, keyName);
+        if (k >= 0) {
+            const ProfileLine& l = view.lines[k];
+            content.replace(l.valueStart, l.valueEnd - l.valueStart, value.toUtf8());
+            return true;
+        }
+        int after = s; // the new key follows the last key of the section
+        for (int i = s + 1; i < view.SectionEnd(s); ++i)
+            if (view.lines[i].kind == ProfileLine::Key)
+                after = i;
+        const ProfileLine& l = view.lines[after];
+        QByteArray insert = (keyName + "=" + value).toUtf8() + "\r\n";
+        if (l.next == l.end)
+            insert.prepend("\r\n"); // the last line of the file had no line end
+        content.insert(l.next, insert);
+        return true;
+    }
+    const qsizetype bodyStart = content.startsWith(kUtf8Bom) ? 3 : 0;
+    if (content.size() > bodyStart && !content.endsWith('\r') && !content.endsWith('\n'))
+        content.append("\r\n");
+    content.append(("[" + sectionName + "]").toUtf8() + "\r\n");
+    content.append((keyName + "=" + value).toUtf8() + "\r\n");
+    return true;
+}
+
+QString ReadINI(const QString& file, const QString& section, const QString& key,
+                const QString& defaultValue) {
+    QFile f(file);
+    QByteArray content;
+    if (f.open(QIODevice::ReadOnly))
+        content = f.readAll();
+    return ProfileGetString(content, section, key, defaultValue);
+}
+
+bool WriteINI(const QString& file, const QString& section, const QString& key,
+              const QString& value) {
+    if (HoldsLineBreak(value) || HoldsLineBreak(section) || HoldsLineBreak(key)) {
+        ReportWriteFailure("A value or name holds a line break");
+        return false;
+    }
+    QByteArray content;
+    const QFileInfo info(file);
+    if (info.exists()) {
+        QFile f(file);
+        if (info.isDir() || !f.open(QIODevice::ReadOnly)) {
+            ReportWriteFailure(info.isDir() ? QString("The path is a directory") : f.errorString());
+            return false;
+        }
+        content = f.readAll();
+        if (f.error() != QFileDevice::NoError) {
+            ReportWriteFailure(f.errorString());
+            return false;
+        }
+    }
+    const QByteArray before = content;
+    if (!ProfileSetString(content, section, key, value)) {
+        ReportWriteFailure("The section or key name is not valid");
+        return false;
+    }
+    if (info.exists() && content == before)
+        return true; // the file already holds exactly this
+    QString error;
+    if (!WriteFileAtomic(file, content, &error)) {
+        ReportWriteFailure(error);
+        return false;
+    }
+    return true;
+}
+
+bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error) {
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QFileInfo info(path);
+    if (path.isEmpty())
+        return fail("No file name");
+    if (!QFileInfo(info.absolutePath()).isDir())
+        return fail("The directory does not exist");
+    if (info.isDir())
+        return fail("The path is a directory");
+    QSaveFile f(path);
+    f.setDirectWriteFallback(false);
+    if (!f.open(QIODevice::WriteOnly))
+        return fail(f.errorString());
+    if (f.write(bytes) != bytes.size()) {
+        const QString why = f.errorString();
+        f.cancelWriting();
+        return fail(why);
+    }
+    // commit() flushes, syncs the temporary file to the disk and renames it over path.
+    if (!f.commit())
+        return fail(f.errorString());
+#ifdef Q_OS_UNIX
+    // Make the rename itself survive a power cut.
+    const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+#endif
+    return true;
+}
