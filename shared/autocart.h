@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // "AutoCart Files (*.acr)|*.acr|All Files (*.*)|*.*"
 extern const QString AutoCartFilter;
@@ -35,8 +36,8 @@ struct AutoCartDocument {
 enum class AutoCartReadStatus { Ok, CannotOpen, NotAutoCart };
 struct AutoCartReadResult {
     AutoCartReadStatus Status = AutoCartReadStatus::Ok;
-    int ErrorNumber = 0;        // when CannotOpen
-    QString ErrorDescription;   // when CannotOpen
+    int ErrorNumber = 0;      // when CannotOpen
+    QString ErrorDescription; // when CannotOpen
 };
 
 // Reads every group by the editor's rules. doc is changed only when Status is Ok.
@@ -75,3 +76,21 @@ GroupReadResult ReadAutoCartGroup(const QString& path, int group);
 int HighestGroupInText(const QString& text, bool* invalid);
 // The same on a file; an unreadable file gives 0 without *invalid.
 int ReadHighestGroupNum(const QString& path, bool* invalid);
+
+// GetAutoCartLength's reading: every non-empty line not beginning with "[", inside or outside
+// groups, up to the first line that contains "[END]" (case ignored) or the file's end. An
+// unreadable file gives no entries.
+QStringList ReadAutoCartLengthEntries(const QString& path);
+
+// AutoResume's walk through the groups from firstGroup on. The file is read whole and closed
+// before the first call back. Lines before an exact "[End]" are passed over except group lines
+// ("[Group", case respected): one of a bad length calls invalidHeader and is passed over; the line
+// of the group looked for starts it, and every line after it up to an exactly empty line (or the
+// file's end) is handed to entry(group, index in the group, line); then the next group is looked
+// for. A group line of a higher number than the one looked for moves the search on by one group.
+// entry returns false to stop the walk. The walk never wraps to group 1.
+enum class ResumeWalkEnd { Stopped, EndLine, EndOfFile, CannotOpen };
+ResumeWalkEnd
+WalkAutoCartForResume(const QString& path, int firstGroup,
+                      const std::function<bool(int group, int index, const QString& line)>& entry,
+                      const std::function<void()>& invalidHeader = {});

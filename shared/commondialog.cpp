@@ -69,8 +69,13 @@ QString RunDialog(CommonDialog& d, bool save) {
                                                              : QFileInfo(d.FileName).fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    if (!filters.isEmpty())
-        d.FilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    // With the details hidden the dialog reports the filter as shown, without its patterns.
+    const QString shown = dialog.selectedNameFilter();
+    for (qsizetype i = 0; i < filters.size(); ++i)
+        if (filters[i] == shown || filters[i].startsWith(shown + " (")) {
+            d.FilterIndex = int(i) + 1;
+            break;
+        }
     return QDir::toNativeSeparators(dialog.selectedFiles().first());
 }
 

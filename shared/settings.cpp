@@ -10,6 +10,8 @@
 #include <QSaveFile>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -105,7 +107,7 @@ struct ProfileView {
 
     QString Text(qsizetype from, qsizetype to) const {
         const QByteArray part = bytes.mid(from, to - from);
-        return utf8 ? QString::fromUtf8(part) : DecodeWindows1252(part);
+        return utf8 ? DecodeUtf8(part) : DecodeWindows1252(part);
     }
     bool NameIs(const ProfileLine& l, const QString& name) const {
         return Text(l.nameStart, l.nameEnd).compare(name, Qt::CaseInsensitive) == 0;
@@ -195,8 +197,10 @@ bool ProfileSetString(QByteArray& content, const QString& section, const QString
         return false;
     // A file from an older system stays in its code page as long as only plain ASCII goes in;
     // anything else turns the whole file into UTF-8 so that it still reads as one encoding.
-    if (!IsValidUtf8(content) && !(IsAscii(value) && IsAscii(sectionName) && IsAscii(keyName)))
-        content = DecodeWindows1252(content).toUtf8();
+    if (!IsValidUtf8(content) && !(IsAscii(value) && IsAscii(sectionName) && IsAscii(keyName))) {
+        const qsizetype bom = content.startsWith(kUtf8Bom) ? 3 : 0;
+        content = content.left(bom) + DecodeWindows1252(content.mid(bom)).toUtf8();
+    }
 
     const ProfileView view(content);
     const int s = view.FindSection(sectionName);
@@ -287,12 +291,19 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
     f.setDirectWriteFallback(false);
     if (!f.open(QIODevice::WriteOnly))
         return fail(f.errorString());
-    if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
+    // commit() ignores errors of its own flush and sync (a full disk would then replace the
+    // file with a cut one), so both are checked here first.
+    bool ok = f.write(bytes) == bytes.size() && f.flush();
+#ifdef Q_OS_UNIX
+    ok = ok && ::fsync(f.handle()) == 0;
+#endif
+    if (!ok) {
+        const QString why = f.error() != QFileDevice::NoError
+                                ? f.errorString()
+                                : QString::fromLocal8Bit(strerror(errno));
         f.cancelWriting();
         return fail(why);
     }
-    // commit() flushes, syncs the temporary file to the disk and renames it over path.
     if (!f.commit())
         return fail(f.errorString());
 #ifdef Q_OS_UNIX

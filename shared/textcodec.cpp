@@ -1,5 +1,7 @@
 #include "textcodec.h"
 
+#include <QStringDecoder>
+
 namespace {
 // 0x80..0x9F; the rest of the upper half is the same as Latin-1.
 constexpr char16_t kHigh1252[32] = {
@@ -58,11 +60,17 @@ QString DecodeWindows1252(const QByteArray& bytes) {
     return s;
 }
 
+QString DecodeUtf8(const QByteArray& bytes) {
+    // QString::fromUtf8 would drop a byte order mark at the start of any piece it is given.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 QString DecodeText(const QByteArray& bytes) {
     if (!IsValidUtf8(bytes))
         return DecodeWindows1252(bytes);
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    return QString::fromUtf8(bom ? bytes.mid(3) : bytes);
+    return DecodeUtf8(bom ? bytes.mid(3) : bytes);
 }
 
 QByteArray EncodeText(const QString& text) {

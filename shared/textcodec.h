@@ -11,6 +11,8 @@ QByteArray EncodeText(const QString& text);
 // True when bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing above
 // U+10FFFF, no cut sequence at the end).
 bool IsValidUtf8(const QByteArray& bytes);
+// Well-formed UTF-8 as text, a byte order mark at its start kept as U+FEFF.
+QString DecodeUtf8(const QByteArray& bytes);
 // Each byte as its Windows-1252 character; the five unassigned bytes map to the C1 controls of
 // the same value, as Windows does.
 QString DecodeWindows1252(const QByteArray& bytes);

@@ -1,12 +1,228 @@
+// The settings store: reading and writing single values with the private-profile rules staff
+// rely on when they edit and copy these files by hand.
+#include "msgbox.h"
 #include "settings.h"
 #include "testenv.h"
+#include "textcodec.h"
 
+#include <QDir>
+#include <QFile>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
-// A value written is read back, and the file gets the CR LF layout staff expect.
-TEST(Settings, WriteThenRead) {
-    const QString file = TempDir() + "/a.ini";
-    ASSERT_TRUE(WriteINI(file, "Options", "Key", "Value"));
-    EXPECT_EQ(ReadINI(file, "options", "KEY", "x"), "Value");
-    EXPECT_EQ(ReadBytes(file), QByteArray("[Options]\r\nKey=Value\r\n"));
+namespace {
+
+struct ReadCase {
+    const char* what;
+    QByteArray content;
+    QString section, key, expected;
+};
+
+struct WriteCase {
+    const char* what;
+    QByteArray before;
+    QString section, key, value;
+    QByteArray after;
+};
+
+QString Repeat(char c, int n) {
+    return QString(n, QChar(c));
+}
+
+} // namespace
+
+TEST(Settings, ReadingRules) {
+    const QByteArray longValue = Repeat('x', 300).toLatin1();
+    const ReadCase cases[] = {
+        {"plain", "[S]\r\nK=v\r\n", "S", "K", "v"},
+        {"missing key gives default", "[S]\r\nK=v\r\n", "S", "Other", "DEF"},
+        {"missing section gives default", "[S]\r\nK=v\r\n", "T", "K", "DEF"},
+        {"empty file gives default", "", "S", "K", "DEF"},
+        {"LF line ends", "[S]\nA=1\nK=v\n", "S", "K", "v"},
+        {"lone CR line ends", "[S]\rA=1\rK=v\r", "S", "K", "v"},
+        {"last line without end", "[S]\r\nK=v", "S", "K", "v"},
+        {"blanks around names, = and value", "  [ S ]  \r\n\t K \t=\t v w \t\r\n", "S", "K", "v w"},
+        {"case ignored in names", "[sEcTiOn]\r\nmY kEy=v\r\n", "Section", "My Key", "v"},
+        {"comment line is no key", "[S]\r\n;K=c\r\nK=v\r\n", "S", "K", "v"},
+        {"indented comment", "[S]\r\n  ; K=c\r\n", "S", "K", "DEF"},
+        {"line without = is no key", "[S]\r\nK\r\nK=v\r\n", "S", "K", "v"},
+        {"first key of a name wins", "[S]\r\nK=1\r\nk=2\r\n", "S", "K", "1"},
+        {"first section of a name wins", "[S]\r\nA=1\r\n[s]\r\nK=2\r\n", "S", "K", "DEF"},
+        {"key of another section not seen", "[T]\r\nK=1\r\n[S]\r\nA=2\r\n", "S", "K", "DEF"},
+        {"key before any section not seen", "K=0\r\n[S]\r\nA=1\r\n", "S", "K", "DEF"},
+        {"double quotes removed", "[S]\r\nK=\" a \"\r\n", "S", "K", "a"},
+        {"single quotes removed", "[S]\r\nK='v'\r\n", "S", "K", "v"},
+        {"only one pair removed", "[S]\r\nK=\"\"v\"\"\r\n", "S", "K", "\"v\""},
+        {"unmatched quotes kept", "[S]\r\nK=\"v'\r\n", "S", "K", "\"v'"},
+        {"lone quote kept", "[S]\r\nK=\"\r\n", "S", "K", "\""},
+        {"present but empty", "[S]\r\nK=\r\n", "S", "K", ""},
+        {"present but blank", "[S]\r\nK =   \r\n", "S", "K", ""},
+        {"value holding =", "[S]\r\nK=a=b\r\n", "S", "K", "a=b"},
+        {"section line without ] is ignored", "[S]\r\n[T\r\nK=v\r\n", "S", "K", "v"},
+        {"text after ] ignored", "[S] x\r\nK=v\r\n", "S", "K", "v"},
+        {"UTF-8 byte order mark", "\xEF\xBB\xBF[S]\r\nK=v\r\n", "S", "K", "v"},
+        {"UTF-8 value", "[S]\r\nK=Caf\xC3\xA9\r\n", "S", "K", QString::fromUtf8("Caf\xC3\xA9")},
+        {"Windows-1252 value",
+         "[S]\r\nK=\x93"
+         "Caf\xE9\x94\r\n",
+         "S", "K",
+         QString::fromUtf8("\xE2\x80\x9C"
+                           "Caf\xC3\xA9\xE2\x80\x9D")},
+        {"value starting with a byte order mark", "[S]\r\nK=\xEF\xBB\xBFv\r\n", "S", "K",
+         QString(QChar(0xFEFF)) + "v"},
+        {"at most 253 characters", "[S]\r\nK=" + longValue + "\r\n", "S", "K", Repeat('x', 253)},
+        {"NUL inside a line is data", QByteArray("[S]\r\nK=a\0b\r\n", 11), "S", "K",
+         QString("a") + QChar(0) + "b"},
+    };
+    for (const ReadCase& c : cases) {
+        EXPECT_EQ(ProfileGetString(c.content, c.section, c.key, "DEF"), c.expected) << c.what;
+    }
+}
+
+// The default goes through the same 253-character cut and trim as a stored value.
+TEST(Settings, DefaultIsCutAndTrimmed) {
+    EXPECT_EQ(ProfileGetString("", "S", "K", "  d  "), "d");
+    EXPECT_EQ(ProfileGetString("", "S", "K", Repeat('y', 260)), Repeat('y', 253));
+    EXPECT_EQ(ReadINI(TempDir() + "/none.ini", "S", "K", "dflt"), "dflt");
+}
+
+TEST(Settings, WritingRules) {
+    const WriteCase cases[] = {
+        {"new file", "", "S", "K", "v", "[S]\r\nK=v\r\n"},
+        {"new section at the end", "[A]\r\nX=1\r\n", "S", "K", "v", "[A]\r\nX=1\r\n[S]\r\nK=v\r\n"},
+        {"new section after a last line without end", "[A]\r\nX=1", "S", "K", "v",
+         "[A]\r\nX=1\r\n[S]\r\nK=v\r\n"},
+        {"new key after the last key, before blanks and comments",
+         "[S]\r\nA=1\r\n\r\n; note\r\n[T]\r\nB=2\r\n", "s", "K", "v",
+         "[S]\r\nA=1\r\nK=v\r\n\r\n; note\r\n[T]\r\nB=2\r\n"},
+        {"new key in a section without keys", "[S]\r\n; c\r\n[T]\r\n", "S", "K", "v",
+         "[S]\r\nK=v\r\n; c\r\n[T]\r\n"},
+        {"new key after a last line without end", "[S]\r\nA=1", "S", "K", "v",
+         "[S]\r\nA=1\r\nK=v\r\n"},
+        {"new key keeps LF line ends elsewhere", "[S]\nA=1\n[T]\n", "S", "K", "v",
+         "[S]\nA=1\nK=v\r\n[T]\n"},
+        {"value replaced in place, spacing and spelling kept",
+         "; top\r\n [ s ] \r\n  kEy =  old  \r\nZ=9", "S", "KEY", "new",
+         "; top\r\n [ s ] \r\n  kEy =  new  \r\nZ=9"},
+        {"empty value replaced", "[S]\r\nK=\r\n", "S", "K", "v", "[S]\r\nK=v\r\n"},
+        {"value emptied", "[S]\r\nK=old\r\n", "S", "K", "", "[S]\r\nK=\r\n"},
+        {"quoted value replaced whole", "[S]\r\nK=\"old\"\r\n", "S", "K", "v", "[S]\r\nK=v\r\n"},
+        {"only the first key of a name", "[S]\r\nK=1\r\nK=2\r\n", "S", "K", "v",
+         "[S]\r\nK=v\r\nK=2\r\n"},
+        {"only in the first section of a name", "[S]\r\nA=1\r\n[S]\r\nK=2\r\n", "S", "K", "v",
+         "[S]\r\nA=1\r\nK=v\r\n[S]\r\nK=2\r\n"},
+        {"byte order mark kept", "\xEF\xBB\xBF", "S", "K", "v", "\xEF\xBB\xBF[S]\r\nK=v\r\n"},
+        {"UTF-8 written", "", "S", "K", QString::fromUtf8("Caf\xC3\xA9"),
+         "[S]\r\nK=Caf\xC3\xA9\r\n"},
+        {"ASCII into a Windows-1252 file keeps its bytes", "[S]\r\nA=\xE9\r\n", "S", "K", "v",
+         "[S]\r\nA=\xE9\r\nK=v\r\n"},
+        {"non-ASCII into a Windows-1252 file turns it into UTF-8", "[S]\r\nA=\xE9\r\n", "S", "K",
+         QString::fromUtf8("\xC3\xBC"), "[S]\r\nA=\xC3\xA9\r\nK=\xC3\xBC\r\n"},
+        {"byte order mark kept when a Windows-1252 file turns into UTF-8",
+         "\xEF\xBB\xBF[S]\r\nA=\xE9\r\n", "S", "K", QString::fromUtf8("\xC3\xBC"),
+         "\xEF\xBB\xBF[S]\r\nA=\xC3\xA9\r\nK=\xC3\xBC\r\n"},
+    };
+    for (const WriteCase& c : cases) {
+        QByteArray content = c.before;
+        ASSERT_TRUE(ProfileSetString(content, c.section, c.key, c.value)) << c.what;
+        EXPECT_EQ(content, c.after) << c.what;
+        EXPECT_EQ(ProfileGetString(content, c.section, c.key, "DEF"), c.value.trimmed()) << c.what;
+    }
+}
+
+// A line break in a value would plant keys of its own in the file.
+TEST(Settings, LineBreaksRefused) {
+    for (const QString& bad : {QString("a\r\nEvil=1"), QString("a\nb"), QString("a\rb")}) {
+        QByteArray content = "[S]\r\nK=old\r\n";
+        EXPECT_FALSE(ProfileSetString(content, "S", "K", bad));
+        EXPECT_EQ(content, QByteArray("[S]\r\nK=old\r\n"));
+    }
+    const QString file = TempDir() + "/s.ini";
+    WriteBytes(file, "[S]\r\nK=old\r\n");
+    {
+        ScriptedBoxes boxes;
+        boxes.expect("Error writing to INI file!A value or name holds a line break", vbOK,
+                     QString(), vbOKOnly);
+        EXPECT_FALSE(WriteINI(file, "S", "K", "x\r\nEvil=1"));
+    }
+    EXPECT_EQ(ReadBytes(file), QByteArray("[S]\r\nK=old\r\n"));
+}
+
+TEST(Settings, WriteIniKeepsOtherBytesOnDisk) {
+    const QString file = TempDir() + "/Jinglox.ini";
+    const QByteArray before = "; hand made\r\n[Options]\r\n  AutoSeq = False\r\n\r\n[Titles]\nA=x";
+    WriteBytes(file, before);
+    ASSERT_TRUE(WriteINI(file, "options", "autoseq", "True"));
+    ASSERT_TRUE(WriteINI(file, "Titles", "B", "y"));
+    EXPECT_EQ(
+        ReadBytes(file),
+        QByteArray("; hand made\r\n[Options]\r\n  AutoSeq = True\r\n\r\n[Titles]\nA=x\r\nB=y\r\n"));
+    EXPECT_EQ(ReadINI(file, "OPTIONS", "AutoSeq", "False"), "True");
+}
+
+// A write into a directory that does not exist fails with the message and creates nothing.
+TEST(Settings, MissingDirectory) {
+    const QString dir = TempDir() + "/gone";
+    ScriptedBoxes boxes;
+    boxes.expect("Error writing to INI file!The directory does not exist");
+    EXPECT_FALSE(WriteINI(dir + "/a.ini", "S", "K", "v"));
+    EXPECT_FALSE(QFile::exists(dir));
+    QString error;
+    EXPECT_FALSE(WriteFileAtomic(dir + "/x", "abc", &error));
+    EXPECT_EQ(error, "The directory does not exist");
+    EXPECT_FALSE(QFile::exists(dir));
+}
+
+// A write that fails half way (here: the file size limit is hit) leaves the old file as it was and
+// no temporary file behind.
+TEST(Settings, FailedWriteLeavesOldFile) {
+    const QString dir = TempDir();
+    const QString file = dir + "/~autores.ini";
+    const QByteArray old = "[AutoResume]\r\nGroup=3\r\n";
+    WriteBytes(file, old);
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool written = WriteFileAtomic(file, QByteArray(4096, 'x'), &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ReadBytes(file), old);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"~autores.ini"});
+}
+
+TEST(Settings, AtomicWriteReplacesAndKeepsPermissions) {
+    const QString file = TempDir() + "/f.lyt";
+    WriteBytes(file, "old");
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(WriteFileAtomic(file, "new\r\n"));
+    EXPECT_EQ(ReadBytes(file), QByteArray("new\r\n"));
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_EQ(QFile::permissions(file) & others, QFile::Permissions());
+    EXPECT_TRUE(QFile::permissions(file) & QFile::WriteOwner);
+}
+
+TEST(TextCodec, Utf8OrWindows1252) {
+    EXPECT_EQ(DecodeText("Caf\xC3\xA9"), QString::fromUtf8("Caf\xC3\xA9"));
+    EXPECT_EQ(DecodeText("\xEF\xBB\xBFok"), "ok");
+    // Every upper byte of Windows-1252, including the five unassigned ones.
+    EXPECT_EQ(DecodeText("\x80\x81\x8D\x9F\xA0\xFF"),
+              QString::fromUtf8("\xE2\x82\xAC\xC2\x81\xC2\x8D\xC5\xB8\xC2\xA0\xC3\xBF"));
+    // Forms that are not UTF-8: overlong, surrogate, cut at the end, above U+10FFFF.
+    for (const QByteArray& bad : {QByteArray("\xC0\xAF"), QByteArray("\xED\xA0\x80"),
+                                  QByteArray("ab\xE2\x82"), QByteArray("\xF4\x90\x80\x80")}) {
+        EXPECT_FALSE(IsValidUtf8(bad)) << bad.toHex().constData();
+        EXPECT_EQ(DecodeText(bad).size(), bad.size());
+    }
+    EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x8E\xB5"));
+    EXPECT_EQ(EncodeText(QString::fromUtf8("\xE2\x82\xAC")), QByteArray("\xE2\x82\xAC"));
 }

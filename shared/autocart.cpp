@@ -1,0 +1,308 @@
+#include "autocart.h"
+
+#include "filebytes.h"
+#include "settings.h"
+#include "textcodec.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+
+const QString AutoCartFilter = QStringLiteral("AutoCart Files (*.acr)|*.acr|All Files (*.*)|*.*");
+
+namespace {
+const QString kHeaderLine = QStringLiteral("[Jinglox AutoCart File]");
+const QString kEndLine = QStringLiteral("[End]");
+const QString kGroupPrefix = QStringLiteral("[Group");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Digits after optional leading blanks; anything else ends the number. At most four characters
+// are ever looked at, so this cannot overflow.
+int leadingNumber(QStringView text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    int n = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        n = n * 10 + (text[i].unicode() - u'0');
+    return n;
+}
+
+// The player's reading of a group line or of GetHighestGroupNum's piece: 9 to 11 characters,
+// the number in the characters from the eighth up to the closing bracket.
+int playerGroupNumber(QStringView piece, bool* badLength) {
+    const qsizetype len = piece.size();
+    if (len < 9 || len > 11) {
+        if (badLength)
+            *badLength = true;
+        return 0;
+    }
+    if (badLength)
+        *badLength = false;
+    return leadingNumber(piece.mid(7, len - 8));
+}
+
+bool onlyBlanks(const QString& line) {
+    for (QChar c : line)
+        if (c != u' ')
+            return false;
+    return true;
+}
+
+bool readLines(const QString& path, QStringList* lines, FileOpenError* error = nullptr) {
+    QByteArray bytes;
+    if (!ReadFileBytes(path, &bytes, error))
+        return false;
+    *lines = SplitAutoCartLines(bytes);
+    return true;
+}
+} // namespace
+
+QStringList SplitAutoCartLines(const QByteArray& bytes) {
+    const QString text = DecodeText(bytes);
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] != u'\r')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+bool EditorAcceptsHeader(const QString& firstLine) {
+    const QString upper = firstLine.toUpper();
+    return upper.left(17) == u"[JINGLOX AUTOCART" || upper.left(17) == u"[RUNPLEX AUTOCART" ||
+           upper.left(14) == u"[RUNPLEX BREAK";
+}
+
+bool PlayerAcceptsHeader(const QString& firstLine) {
+    const QString upper = firstLine.toUpper();
+    return upper == u"[JINGLOX AUTOCART FILE]" || upper == u"[RUNPLEX AUTOCART FILE]" ||
+           upper == u"[JINGLOX BREAK FILE]" || upper == u"[RUNPLEX BREAK FILE]";
+}
+
+int PlayerGroupLineNumber(const QString& line, bool* badLength) {
+    if (badLength)
+        *badLength = false;
+    if (!line.startsWith(kGroupPrefix))
+        return -1;
+    return playerGroupNumber(line, badLength);
+}
+
+// --- Editor ---------------------------------------------------------------------------------
+
+AutoCartReadResult ReadAutoCartForEditor(const QString& path, AutoCartDocument& doc) {
+    AutoCartReadResult result;
+    QStringList lines;
+    FileOpenError error;
+    if (!readLines(path, &lines, &error)) {
+        result.Status = AutoCartReadStatus::CannotOpen;
+        result.ErrorNumber = error.Number;
+        result.ErrorDescription = error.Description;
+        return result;
+    }
+    if (lines.isEmpty() || !EditorAcceptsHeader(lines.first())) {
+        result.Status = AutoCartReadStatus::NotAutoCart;
+        return result;
+    }
+
+    AutoCartDocument read;
+    read.Groups = QStringList{QString()};
+    int group = -1; // the group being read, -1 outside groups
+    int last = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.compare(u"[END]", Qt::CaseInsensitive) == 0)
+            break;
+        if (group >= 0) {
+            if (line.isEmpty())
+                group = -1;
+            else
+                read.Groups[group] += line + kCrLf;
+            continue;
+        }
+        if (!line.startsWith(kGroupPrefix))
+            continue;
+        // The number after "[Group": four characters, blanks first skipped.
+        group = leadingNumber(QStringView(line).mid(6, 4));
+        // The list reaches exactly this group: lower groups keep what they hold, higher ones go.
+        while (read.Groups.size() > group + 1)
+            read.Groups.removeLast();
+        while (read.Groups.size() < group + 1)
+            read.Groups.append(QString());
+        last = group;
+        if (group >= 1)
+            read.GroupLineNumbers.append(group);
+    }
+
+    // A document has at least group 1: a file without group lines (or whose last one reads as
+    // group 0) gives an empty group 1.
+    read.HighestGroup = qMax(last, 1);
+    while (read.Groups.size() < read.HighestGroup + 1)
+        read.Groups.append(QString());
+    if (read.GroupLineNumbers.isEmpty())
+        read.GroupLineNumbers.append(1);
+    doc = read;
+    return result;
+}
+
+QByteArray AutoCartBytes(const QStringList& groups, int highestGroup) {
+    QString text = kHeaderLine + kCrLf;
+    for (int g = 1; g <= highestGroup; ++g) {
+        text += kGroupPrefix + u' ' + QString::number(g) + u']' + kCrLf;
+        QString entries = groups.value(g);
+        // Every entry ends with CR LF; without it the closing empty line would be lost and the
+        // next group line would read back as an entry.
+        if (!entries.isEmpty() && !entries.endsWith(kCrLf))
+            entries += kCrLf;
+        text += entries + kCrLf;
+    }
+    text += kEndLine + kCrLf;
+    return EncodeText(text);
+}
+
+bool WriteAutoCartFile(const QString& path, const QStringList& groups, int highestGroup,
+                       int* errorNumber, QString* errorDescription) {
+    QString reason;
+    errno = 0;
+    if (WriteFileAtomic(path, AutoCartBytes(groups, highestGroup), &reason))
+        return true;
+    if (errorNumber) {
+        const int saved = errno;
+        *errorNumber = saved != 0 ? saved : (QFileInfo(path).absoluteDir().exists() ? EIO : ENOENT);
+    }
+    if (errorDescription)
+        *errorDescription = reason;
+    return false;
+}
+
+// --- Player ---------------------------------------------------------------------------------
+
+bool FileHasPlayerHeader(const QString& path) {
+    // The accepted headers are short; a first line longer than this is refused in any case.
+    QByteArray head;
+    if (!ReadFileHead(path, 4096, &head) || head.isEmpty())
+        return false;
+    const qsizetype cr = head.indexOf('\r');
+    return PlayerAcceptsHeader(DecodeText(cr >= 0 ? head.left(cr) : head));
+}
+
+GroupReadResult ReadAutoCartGroup(const QString& path, int group) {
+    GroupReadResult result;
+    QStringList lines;
+    if (!readLines(path, &lines)) {
+        result.Status = GroupReadResult::CannotOpen;
+        return result;
+    }
+    bool inGroup = false;
+    for (const QString& line : std::as_const(lines)) {
+        if (inGroup) {
+            if (line.isEmpty() || line.startsWith(u'['))
+                break;
+            if (!onlyBlanks(line))
+                result.Entries.append(line);
+            continue;
+        }
+        if (line == kEndLine) {
+            result.Status = GroupReadResult::NotInFile;
+            result.SawEndLine = true;
+            return result;
+        }
+        bool bad = false;
+        const int n = PlayerGroupLineNumber(line, &bad);
+        if (bad) {
+            result.Status = GroupReadResult::InvalidHeader;
+            return result;
+        }
+        if (n == group && n >= 0) {
+            inGroup = true;
+            result.Status = GroupReadResult::Found;
+        }
+    }
+    return result;
+}
+
+int HighestGroupInText(const QString& text, bool* invalid) {
+    if (invalid)
+        *invalid = false;
+    qsizetype from = text.lastIndexOf(u"[GROUP", -1, Qt::CaseInsensitive);
+    if (from < 1) // only occurrences from the second character on count
+        from = 0;
+    const qsizetype close = text.indexOf(u']', from);
+    bool bad = true;
+    int n = 0;
+    if (close >= 0)
+        n = playerGroupNumber(QStringView(text).mid(from, close - from + 1), &bad);
+    if (bad) {
+        if (invalid)
+            *invalid = true;
+        return 0;
+    }
+    return n;
+}
+
+int ReadHighestGroupNum(const QString& path, bool* invalid) {
+    if (invalid)
+        *invalid = false;
+    QByteArray bytes;
+    if (!ReadFileBytes(path, &bytes))
+        return 0;
+    return HighestGroupInText(DecodeText(bytes), invalid);
+}
+
+QStringList ReadAutoCartLengthEntries(const QString& path) {
+    QStringList lines;
+    QStringList entries;
+    if (!readLines(path, &lines))
+        return entries;
+    for (const QString& line : std::as_const(lines)) {
+        if (line.contains(u"[END]", Qt::CaseInsensitive))
+            break;
+        if (!line.isEmpty() && !line.startsWith(u'['))
+            entries.append(line);
+    }
+    return entries;
+}
+
+ResumeWalkEnd
+WalkAutoCartForResume(const QString& path, int firstGroup,
+                      const std::function<bool(int group, int index, const QString& line)>& entry,
+                      const std::function<void()>& invalidHeader) {
+    QStringList lines;
+    if (!readLines(path, &lines))
+        return ResumeWalkEnd::CannotOpen;
+    int g = firstGroup;
+    qsizetype i = 0;
+    while (i < lines.size()) {
+        const QString& line = lines[i++];
+        if (line == kEndLine)
+            return ResumeWalkEnd::EndLine;
+        bool bad = false;
+        const int n = PlayerGroupLineNumber(line, &bad);
+        if (n < 0)
+            continue;
+        if (bad) {
+            if (invalidHeader)
+                invalidHeader();
+            continue;
+        }
+        if (n > g) {
+            ++g;
+            continue;
+        }
+        if (n < g)
+            continue;
+        for (int k = 0; i < lines.size() && !lines[i].isEmpty(); ++k, ++i)
+            if (!entry(g, k, lines[i]))
+                return ResumeWalkEnd::Stopped;
+        ++g;
+    }
+    return ResumeWalkEnd::EndOfFile;
+}

@@ -1,0 +1,155 @@
+#include "mp3time.h"
+
+#include "global.h"
+#include "msgbox.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <climits>
+
+namespace {
+// The first frame must begin within this many bytes of the start (or of the end of a leading
+// ID3v2 tag).
+constexpr qint64 kSearchBytes = 32000;
+constexpr qint64 kId3v1Size = 128;
+
+// Bitrates in kbit/s by bitrate index; index 0 (free format) and 15 give 0.
+constexpr int kBitrateV1[3][16] = {
+    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0}, // Layer I
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},    // Layer II
+    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},     // Layer III
+};
+constexpr int kBitrateV2[2][16] = {
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0}, // Layer I
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},      // Layers II, III
+};
+constexpr int kSampleRateV1[3] = {44100, 48000, 32000};
+
+enum Version { Mpeg25 = 0, Reserved = 1, Mpeg2 = 2, Mpeg1 = 3 };
+enum Layer { LayerReserved = 0, Layer3 = 1, Layer2 = 2, Layer1 = 3 };
+
+struct FrameHeader {
+    int version = 0, layer = 0, bitrate = 0, sampleRate = 0, paddingBit = 0;
+    bool mono = false, crc = false;
+};
+
+FrameHeader decodeHeader(const uchar* h) {
+    FrameHeader f;
+    f.version = (h[1] >> 3) & 3;
+    f.layer = (h[1] >> 1) & 3;
+    f.crc = (h[1] & 1) == 0;
+    const int bitrateIndex = h[2] >> 4;
+    const int rateIndex = (h[2] >> 2) & 3;
+    f.paddingBit = (h[2] >> 1) & 1;
+    f.mono = (h[3] >> 6) == 3;
+    if (f.layer != LayerReserved && f.version != Reserved) {
+        const int l = 3 - f.layer; // 0 Layer I, 1 Layer II, 2 Layer III
+        f.bitrate = f.version == Mpeg1 ? kBitrateV1[l][bitrateIndex]
+                                       : kBitrateV2[l == 0 ? 0 : 1][bitrateIndex];
+    }
+    if (f.version != Reserved && rateIndex != 3) {
+        f.sampleRate = kSampleRateV1[rateIndex];
+        if (f.version == Mpeg2)
+            f.sampleRate /= 2;
+        else if (f.version == Mpeg25)
+            f.sampleRate /= 4;
+    }
+    return f;
+}
+
+// Size of a leading ID3v2 tag (header, body and footer), 0 when the file does not start with a
+// valid tag header: "ID3", two version bytes other than 0xFF, flags, four 7-bit size bytes.
+qint64 id3v2Size(const QByteArray& b) {
+    if (b.size() < 10 || !b.startsWith("ID3"))
+        return 0;
+    const auto* u = reinterpret_cast<const uchar*>(b.constData());
+    if (u[3] == 0xFF || u[4] == 0xFF || ((u[6] | u[7] | u[8] | u[9]) & 0x80))
+        return 0;
+    const qint64 body = (qint64(u[6]) << 21) | (u[7] << 14) | (u[8] << 7) | u[9];
+    const bool footer = u[3] >= 4 && (u[5] & 0x10);
+    return 10 + body + (footer ? 10 : 0);
+}
+
+// The frame count of a "Xing" (variable bitrate) or "VBRI" header in the first frame, 0 when
+// there is none. An "Info" header marks a constant-bitrate file and is not used.
+qint64 vbrFrameCount(const QByteArray& frame, const FrameHeader& f) {
+    const bool mpeg1 = f.version == Mpeg1;
+    const qsizetype xing = 4 + (mpeg1 ? (f.mono ? 17 : 32) : (f.mono ? 9 : 17)) + (f.crc ? 2 : 0);
+    if (frame.mid(xing, 4) == "Xing" && frame.size() >= xing + 12) {
+        const quint32 flags = qFromBigEndian<quint32>(frame.constData() + xing + 4);
+        if (flags & 1)
+            return qFromBigEndian<quint32>(frame.constData() + xing + 8);
+        return 0;
+    }
+    constexpr qsizetype vbri = 4 + 32;
+    if (frame.mid(vbri, 4) == "VBRI" && frame.size() >= vbri + 18)
+        return qFromBigEndian<quint32>(frame.constData() + vbri + 14);
+    return 0;
+}
+
+int roundedMilliseconds(qint64 samples, int sampleRate) {
+    const double ms = 1000.0 * double(samples) / double(sampleRate);
+    return int(qMin<long long>(RoundHalfEven(ms), INT_MAX));
+}
+} // namespace
+
+int Mp3FileMilliseconds(const QString& path, bool editorMessages) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return 0;
+    const qint64 size = file.size();
+
+    // One read covers a small tag and the search area behind it; a larger tag is stepped over.
+    // The three bytes after the search area complete a frame header that starts at its end, and
+    // the rest of a first frame is there for its VBR header.
+    constexpr qint64 kReadBytes = kSearchBytes + 3 + 200;
+    QByteArray bytes = file.read(kReadBytes);
+    const qint64 tag = qMin(id3v2Size(bytes), size);
+    if (tag > 0 && tag < bytes.size()) {
+        // Keep what follows the tag and top it up from where the first read stopped.
+        bytes = bytes.mid(tag) + file.read(tag);
+    } else if (tag > 0) {
+        bytes = file.seek(tag) ? file.read(kReadBytes) : QByteArray();
+    }
+    QByteArray trailer;
+    if (size >= kId3v1Size && file.seek(size - kId3v1Size))
+        trailer = file.read(3);
+    file.close();
+
+    const qsizetype candidate = bytes.left(kSearchBytes).indexOf('\xFF');
+    if (candidate < 0) {
+        if (editorMessages)
+            MsgBox("Frame header not found.");
+        return 0;
+    }
+    const auto* h = reinterpret_cast<const uchar*>(bytes.constData() + candidate);
+    if (candidate + 4 > bytes.size() || (h[1] & 0xE0) != 0xE0) {
+        if (editorMessages)
+            MsgBox("Frame header not found (Second Check)");
+        return 0;
+    }
+
+    const FrameHeader f = decodeHeader(h);
+    if (f.sampleRate == 0 || f.bitrate == 0 || f.layer == LayerReserved)
+        return 0;
+
+    const qint64 vbrFrames = vbrFrameCount(bytes.mid(candidate), f);
+    if (vbrFrames > 0) {
+        const int samplesPerFrame =
+            f.layer == Layer1 ? 384 : (f.layer == Layer3 && f.version != Mpeg1 ? 576 : 1152);
+        return roundedMilliseconds(vbrFrames * samplesPerFrame, f.sampleRate);
+    }
+
+    // Every frame is taken to be as long as the first one.
+    const qint64 frameLength = f.layer == Layer1
+                                   ? (12000LL * f.bitrate / f.sampleRate + f.paddingBit) * 4
+                                   : 144000LL * f.bitrate / f.sampleRate + f.paddingBit;
+    if (frameLength <= 0)
+        return 0;
+    const qint64 audio = size - tag - (trailer == "TAG" ? kId3v1Size : 0);
+    if (audio <= 0)
+        return 0;
+    const qint64 frames = audio / frameLength;
+    const int samplesPerFrame = f.layer == Layer1 ? 384 : 1152;
+    return roundedMilliseconds(frames * samplesPerFrame, f.sampleRate);
+}

@@ -1,0 +1,121 @@
+#include "wavinfo.h"
+
+#include "global.h"
+#include "msgbox.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <cerrno>
+
+namespace {
+// The identifiers are looked for in the first 100 bytes, as in every ordinary header; a chunk
+// beyond that is found by walking the chunk list.
+constexpr qsizetype kSearchBytes = 100;
+// Enough to hold every field of an ordinary header in one read.
+constexpr qint64 kHeadBytes = 4096;
+// A real file has a handful of chunks; this bounds the walk over a damaged one.
+constexpr int kMaxChunks = 10000;
+
+qint64 le32(const QByteArray& b, qsizetype at) {
+    if (at < 0 || at + 4 > b.size())
+        return 0;
+    return qFromLittleEndian<qint32>(b.constData() + at);
+}
+qint64 le16(const QByteArray& b, qsizetype at) {
+    if (at < 0 || at + 2 > b.size())
+        return 0;
+    return qFromLittleEndian<qint16>(b.constData() + at);
+}
+
+// Bytes at pos from the head already read, else from the file.
+QByteArray bytesAt(QFile& file, const QByteArray& head, qint64 pos, qint64 count) {
+    if (pos + count <= head.size())
+        return head.mid(pos, count);
+    if (!file.seek(pos))
+        return {};
+    return file.read(count);
+}
+
+// Offset of the chunk with this identifier, walking the chunk list from the first chunk; -1 when
+// there is none. *size receives the chunk's stated size.
+qint64 findChunk(QFile& file, const QByteArray& head, const char* id, quint32* size) {
+    const qint64 fileSize = file.size();
+    qint64 pos = 12;
+    for (int n = 0; n < kMaxChunks && pos + 8 <= fileSize; ++n) {
+        const QByteArray chunk = bytesAt(file, head, pos, 8);
+        if (chunk.size() < 8)
+            return -1;
+        const quint32 chunkSize = qFromLittleEndian<quint32>(chunk.constData() + 4);
+        if (chunk.startsWith(id)) {
+            *size = chunkSize;
+            return pos;
+        }
+        pos += 8 + qint64(chunkSize) + (chunkSize & 1); // chunks are padded to even sizes
+    }
+    return -1;
+}
+
+// Identifiers as the operator should see them: printable characters, others as "?".
+QString idText(const QByteArray& b, qsizetype at) {
+    QString s;
+    for (qsizetype i = at; i >= 0 && i < at + 4 && i < b.size(); ++i) {
+        const uchar c = uchar(b[i]);
+        s += (c >= 0x20 && c != 0x7F) ? QChar(c) : QChar(u'?');
+    }
+    return s;
+}
+} // namespace
+
+double WavFileSeconds(const QString& path) {
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        const int number = errno != 0 ? errno : int(file.error());
+        MsgBox("Error opening file " + path + NewLine + " " + QString::number(number) + " - " +
+               file.errorString());
+        return 0;
+    }
+    if (file.size() <= 44) {
+        MsgBox("Invalid .WAV file!");
+        return 0;
+    }
+
+    const QByteArray head = file.read(kHeadBytes);
+    const QByteArray first = head.left(kSearchBytes);
+
+    qint64 fmt = first.indexOf("fmt ");
+    qint64 channels = 0, rate = 0, bits = 0;
+    quint32 unused = 0;
+    if (fmt < 0) // a large chunk before the format chunk (a broadcast extension, for one)
+        fmt = findChunk(file, head, "fmt ", &unused);
+    if (fmt >= 0) {
+        const QByteArray f = bytesAt(file, head, fmt, 24);
+        channels = le16(f, 10);
+        rate = le32(f, 12);
+        bits = le16(f, 22);
+    }
+
+    // Read as unsigned: data of 2 GiB and more is common for long recordings.
+    quint32 dataLength = 0;
+    bool haveData = false;
+    if (const qint64 q = first.indexOf("data"); q >= 0) {
+        const QByteArray d = bytesAt(file, head, q + 4, 4);
+        if (d.size() == 4)
+            dataLength = qFromLittleEndian<quint32>(d.constData());
+        haveData = true;
+    } else {
+        haveData = findChunk(file, head, "data", &dataLength) >= 0;
+    }
+    file.close();
+
+    if (!head.startsWith("RIFF") || head.mid(8, 4) != "WAVE" || fmt < 0) {
+        MsgBox("ckID =" + idText(head, 0) + NewLine + "RiffID =" + idText(head, 8) + NewLine +
+                   "FourCCckID =" + (fmt >= 0 ? "fmt " : ""),
+               vbOKOnly, "Invalid .wav file!");
+        return 0;
+    }
+    // Signed fields that are 0 or negative describe no playable audio.
+    if (!haveData || channels <= 0 || rate <= 0 || bits <= 0)
+        return 0;
+    return double(dataLength) / double(rate) / double(channels) / (double(bits) / 8.0);
+}

@@ -1,0 +1,222 @@
+// Message boxes, the open/save dialog, the directory chooser and the help window.
+#include "commondialog.h"
+#include "global.h"
+#include "helpwindow.h"
+#include "msgbox.h"
+#include "testenv.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+// Runs action on the next modal widget of type T once it is shown.
+template <typename T> void OnModal(std::function<void(T*)> action) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(w);
+        }
+    });
+    timer->start();
+}
+
+// Everything written to stderr while fn runs.
+QString CaptureStderr(const std::function<void()>& fn) {
+    const QString path = TempDir() + "/stderr.txt";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    FILE* f = std::fopen(path.toLocal8Bit().constData(), "w");
+    dup2(fileno(f), 2);
+    fn();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::fclose(f);
+    return QString::fromLocal8Bit(ReadBytes(path));
+}
+
+} // namespace
+
+TEST(MsgBox, HandlerGetsTextStyleTitle) {
+    ScriptedBoxes boxes;
+    boxes.expect("Save changes?", vbNo, "Sequara", vbYesNo + vbQuestion);
+    EXPECT_EQ(MsgBox("Save changes?", vbYesNo + vbQuestion, "Sequara"), vbNo);
+}
+
+// The command-line tool prints the text and takes the default button.
+TEST(MsgBox, ConsoleAnswersDefaultButton) {
+    SetMsgBoxConsole(true);
+    int a = 0, b = 0, c = 0;
+    const QString out = CaptureStderr([&] {
+        a = MsgBox("Overwrite?", vbYesNo + vbDefaultButton2, "acrtool");
+        b = MsgBox("Go on?", vbOKCancel);
+        c = MsgBox("Done", vbOKOnly + vbInformation, "T");
+    });
+    SetMsgBoxConsole(false);
+    EXPECT_EQ(a, vbNo);
+    EXPECT_EQ(b, vbOK);
+    EXPECT_EQ(c, vbOK);
+    EXPECT_TRUE(out.contains("acrtool: Overwrite?")) << out.toStdString();
+    EXPECT_TRUE(out.contains("T: Done")) << out.toStdString();
+}
+
+// The real box: buttons, icon and default button from the style; the title defaults to the
+// application's name; the button clicked is the answer.
+TEST(MsgBox, WindowFromStyle) {
+    QGuiApplication::setApplicationDisplayName("Jinglox");
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    bool defaultIsNo = false;
+    OnModal<QMessageBox>([&](QMessageBox* box) {
+        title = box->windowTitle();
+        icon = box->icon();
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text();
+        defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    EXPECT_EQ(MsgBox("Really?", vbYesNoCancel + vbQuestion + vbDefaultButton2), vbYes);
+    EXPECT_EQ(title, "Jinglox");
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_EQ(buttons.size(), 3);
+    EXPECT_TRUE(defaultIsNo);
+
+    OnModal<QMessageBox>([&](QMessageBox* box) {
+        icon = box->icon();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(MsgBox("Stopped", vbOKOnly + vbExclamation, "Title"), vbOK);
+    EXPECT_EQ(icon, QMessageBox::Warning);
+}
+
+// A cancel keeps the caller's Flags and gives no directory.
+TEST(ChooseDirectory, CancelKeepsFlags) {
+    CommonDialog dialog;
+    dialog.Flags = 0x1002;
+    ScriptedDialogs dialogs;
+    dialogs.answer("");
+    EXPECT_EQ(ChooseDirectory(dialog, "/tmp"), "");
+    EXPECT_EQ(dialog.Flags, 0x1002);
+    EXPECT_EQ(dialogs.titles, QStringList{"Select Directory"});
+}
+
+TEST(ChooseDirectory, ConfirmedChoiceGivesDirectoryWithSeparator) {
+    const QString d = TempDir() + "/Spots";
+    QDir().mkpath(d);
+    CommonDialog dialog;
+    dialog.Flags = 2;
+    QString initDir, fileName, filter;
+    int flagsShown = -1;
+    SetCommonDialogHandler([&](const CommonDialog& shown, bool save) {
+        EXPECT_FALSE(save);
+        initDir = shown.InitDir;
+        fileName = shown.FileName;
+        filter = shown.Filter;
+        flagsShown = shown.Flags;
+        return d + "/Select Directory";
+    });
+    const QString chosen = ChooseDirectory(dialog, d);
+    SetCommonDialogHandler({});
+    EXPECT_EQ(chosen, d + "/");
+    EXPECT_EQ(initDir, d);
+    EXPECT_EQ(fileName, "Select Directory");
+    EXPECT_EQ(filter, "All Files (*.*)|*.*");
+    EXPECT_EQ(flagsShown, cdlOFNHideReadOnly);
+    EXPECT_EQ(dialog.Flags, 2);
+    EXPECT_EQ(dialog.FileName, "");
+    EXPECT_TRUE(dialog.CancelError);
+}
+
+// On the real dialog the operator moves to a directory and presses Enter on the proposed name,
+// which does not exist.
+TEST(ChooseDirectory, RealDialogAcceptsTheProposedName) {
+    const QString d = TempDir();
+    WriteBytes(d + "/a.wav", "x");
+    CommonDialog dialog;
+    QString shownName;
+    OnModal<QFileDialog>([&](QFileDialog* fd) {
+        auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
+        shownName = edit ? edit->text() : QString();
+        QTest::keyClick(fd, Qt::Key_Return);
+    });
+    EXPECT_EQ(ChooseDirectory(dialog, d), d + "/");
+    EXPECT_EQ(shownName, "Select Directory");
+}
+
+TEST(CommonDialog, RealDialogFiltersAndCancel) {
+    const QString d = TempDir();
+    WriteBytes(d + "/x.ACR", "x");
+    CommonDialog dialog;
+    dialog.CancelError = true;
+    dialog.InitDir = d;
+    dialog.Filter = "AutoCart Files (*.acr)|*.acr|All Files (*.*)|*.*";
+    dialog.FilterIndex = 2;
+    dialog.FileName = "old.acr";
+    QStringList filters;
+    QString selected, title;
+    OnModal<QFileDialog>([&](QFileDialog* fd) {
+        filters = fd->nameFilters();
+        selected = fd->selectedNameFilter();
+        title = fd->windowTitle();
+        fd->reject();
+    });
+    EXPECT_EQ(dialog.ShowOpen(), cdlCancel);
+    EXPECT_EQ(filters, QStringList({"AutoCart Files (*.acr) (*.acr)", "All Files (*.*) (*)"}));
+    EXPECT_EQ(selected.toStdString(), "All Files (*.*)");
+    EXPECT_EQ(title, "Open");
+    EXPECT_EQ(dialog.FileName, "old.acr");
+
+    // Without CancelError a cancel is no error and empties FileName.
+    dialog.CancelError = false;
+    OnModal<QFileDialog>([](QFileDialog* fd) { fd->reject(); });
+    EXPECT_EQ(dialog.ShowSave(), 0);
+    EXPECT_EQ(dialog.FileName, "");
+
+    // A save gives the full path of the typed name and the filter shown.
+    dialog.FilterIndex = 1;
+    OnModal<QFileDialog>([](QFileDialog* fd) {
+        QLineEdit* edit = fd->findChild<QLineEdit*>("fileNameEdit");
+        edit->setText("new.acr");
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.ShowSave(), 0);
+    EXPECT_EQ(dialog.FileName, d + "/new.acr");
+    EXPECT_EQ(dialog.FilterIndex, 1);
+}
+
+TEST(HelpWindow, ShowsHtmlFileOnceAndReportsMissing) {
+    const QString file = TempDir() + "/Jinglox.hlp";
+    WriteBytes(file, "<html><head><title>Jinglox Help</title></head><body><h1>Contents</h1>"
+                     "</body></html>");
+    QWidget owner;
+    CommonDialog dialog(&owner);
+    dialog.HelpFile = file;
+    dialog.HelpCommand = 3;
+    dialog.ShowHelp();
+    dialog.ShowHelp();
+    const QList<QTextBrowser*> windows = owner.findChildren<QTextBrowser*>();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows[0]->isVisible());
+    EXPECT_TRUE(windows[0]->toPlainText().contains("Contents"));
+    EXPECT_EQ(windows[0]->windowTitle(), "Jinglox Help");
+
+    ScriptedBoxes boxes;
+    boxes.expect("The help file " + file + ".gone cannot be found.", vbOK, QString(),
+                 vbExclamation);
+    ShowHelpFile(file + ".gone", &owner);
+}

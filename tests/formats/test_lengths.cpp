@@ -1,0 +1,97 @@
+// File lengths by extension, list totals and the total of a whole AutoCart file.
+#include "audiofixtures.h"
+#include "autocart.h"
+#include "lengths.h"
+#include "mp3fixtures.h"
+#include "msgbox.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+// A directory with a 1-second WAV, a 2-second WAV and an MP3 of 100 frames at 128 kbit/s.
+struct Files {
+    QString dir = TempDir();
+    QString wav1 = MakeWav(dir, "one.wav", 1.0, 8000, 1, 16, 0);
+    QString wav2 = MakeWav(dir, "two.WAV", 2.0, 8000, 1, 8, 0);
+    QString mp3 = dir + "/hundred.Mp3";
+    QString missing = dir + "/gone.wav";
+    double mp3Seconds = 100 * 1152 / 44100.0;
+    Files() { WriteBytes(mp3, Mp3Frame(Mp3FrameHeader(3, 1, 9, 0), 417 * 100)); }
+};
+} // namespace
+
+TEST(Lengths, GetFileLengthByExtension) {
+    Files f;
+    ScriptedBoxes boxes;
+    for (LengthCopy copy : {LengthCopy::Player, LengthCopy::Editor}) {
+        EXPECT_DOUBLE_EQ(GetFileLength(f.wav1, copy), 1.0);
+        EXPECT_DOUBLE_EQ(GetFileLength(f.wav2, copy), 2.0);
+        EXPECT_DOUBLE_EQ(GetFileLength(f.mp3, copy), 2.612); // whole milliseconds
+    }
+    // Only the last three characters count: no dot needed, anything else is 0.
+    const QString noDot = f.dir + "/clipwav";
+    QFile::copy(f.wav1, noDot);
+    QFile::copy(f.wav1, f.dir + "/song.ogg");
+    EXPECT_DOUBLE_EQ(GetFileLength(noDot), 1.0);
+    EXPECT_EQ(GetFileLength(f.dir + "/song.ogg"), 0);
+    EXPECT_EQ(GetFileLength(f.dir + "/song.ogg", LengthCopy::Editor), 0);
+    // The player does not even open a missing file; the editor's reader reports it.
+    EXPECT_EQ(GetFileLength(f.missing), 0);
+    boxes.expect("Error opening file " + f.missing + "\r\n 2 - No such file or directory");
+    EXPECT_EQ(GetFileLength(f.missing, LengthCopy::Editor), 0);
+}
+
+TEST(Lengths, ListTotalTimeOverPaths) {
+    Files f;
+    ScriptedBoxes boxes;
+    const QStringList list{f.wav1, f.missing, f.wav2, f.mp3};
+    int calls = 0;
+    auto count = [&] { ++calls; };
+    EXPECT_FLOAT_EQ(ListTotalTime(list, 4, LengthCopy::Player, count), 5612.0f);
+    EXPECT_EQ(calls, 4); // after every entry, missing ones included
+    EXPECT_FLOAT_EQ(ListTotalTime(list, 4, LengthCopy::Editor), 5.612f);
+    EXPECT_FLOAT_EQ(ListTotalTime(list, 3), 3000.0f); // subtotal up to the selected entry
+    EXPECT_EQ(ListTotalTime(list, 0), 0.0f);
+    EXPECT_EQ(ListTotalTime(QStringList{}, 3), 0.0f);
+    EXPECT_EQ(ListTotalTime(QStringList{f.missing, f.missing}, 2), 0.0f);
+    EXPECT_FLOAT_EQ(ListTotalTime(list, 9), 5612.0f); // entries past the end count nothing
+}
+
+TEST(Lengths, ListTotalTimeOverListWidget) {
+    Files f;
+    ScriptedBoxes boxes;
+    QListWidget list;
+    EXPECT_EQ(ListTotalTime(&list, 0), 0.0f);
+    list.addItems({f.wav1, f.wav2, f.missing});
+    EXPECT_FLOAT_EQ(ListTotalTime(&list, 3), 3000.0f);
+    EXPECT_FLOAT_EQ(ListTotalTime(&list, 3, LengthCopy::Editor), 3.0f);
+    EXPECT_EQ(ListTotalTime(&list, 0), 0.0f);
+
+    // Events run between entries, and each entry is read when its turn comes: a change made
+    // by an event during the total is seen.
+    QTimer::singleShot(0, &list, [&] { list.item(2)->setText(f.mp3); });
+    EXPECT_FLOAT_EQ(ListTotalTime(&list, 3), 5612.0f);
+    // Entries removed meanwhile are skipped; the total is not aborted.
+    QTimer::singleShot(0, &list, [&] { list.clear(); });
+    EXPECT_FLOAT_EQ(ListTotalTime(&list, 3), 1000.0f);
+}
+
+TEST(Lengths, GetAutoCartLength) {
+    Files f;
+    ScriptedBoxes boxes;
+    const QString acr = f.dir + "/show.acr";
+    // Entries outside groups count, missing files and other types count 0, "[END]" in any case
+    // ends the total.
+    WriteBytes(acr, "[Jinglox AutoCart File]\r\n" + f.wav1.toUtf8() + "\r\n[Group 1]\r\n" +
+                        f.wav2.toUtf8() + "\r\n" + f.missing.toUtf8() + "\r\n\r\n[Group 2]\r\n" +
+                        f.mp3.toUtf8() + "\r\n/x/readme.txt\r\n\r\n[end]\r\n" + f.wav1.toUtf8() +
+                        "\r\n");
+    EXPECT_DOUBLE_EQ(GetAutoCartLength(acr), 3.0 + 2.612);
+    EXPECT_EQ(GetAutoCartLength(f.dir + "/none.acr"), 0);
+    WriteBytes(acr, "");
+    EXPECT_EQ(GetAutoCartLength(acr), 0);
+}
