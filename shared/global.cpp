@@ -221,7 +221,8 @@ int PixelsToTwips(int pixels) {
 }
 
 void CenterForm(QWidget* window) {
-    if (!window || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (!window || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
+        window->isMaximized() || window->isFullScreen())
         return;
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)

@@ -52,7 +52,8 @@ long long RoundHalfEven(double x);
 int TwipsToPixels(int twips);
 int PixelsToTwips(int pixels);
 
-// Moves the window to the horizontal centre, its top at one third of the free vertical space.
+// Moves the window to the horizontal centre of the available screen area, its top at two thirds
+// of the centred position (a little above the centre). A maximised window is not moved.
 void CenterForm(QWidget* window);
 
 // Waits the given seconds (sign ignored) without processing events; the window does not respond

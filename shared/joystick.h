@@ -2,6 +2,10 @@
 // The console buttons: the first SDL joystick, read from a UI timer. One plugged in later is
 // picked up.
 #include <QObject>
+#include <vector>
+
+class QTimer;
+struct _SDL_Joystick;
 
 class Joystick : public QObject {
     Q_OBJECT
@@ -21,4 +25,14 @@ public:
 signals:
     // A button went down (1-based number), on the UI thread.
     void ButtonDown(int Button);
+
+private:
+    void tmrPoll_Timer();
+    bool Held(int button) const;
+
+    QTimer* tmrPoll = nullptr;
+    bool enabled_ = false;
+    bool sdlReady_ = false;
+    _SDL_Joystick* stick_ = nullptr;
+    std::vector<bool> down_; // button states at the last poll
 };

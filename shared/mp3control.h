@@ -31,5 +31,10 @@ signals:
     void StateChanged();
 
 private:
+    void VoiceEnded(quint64 start);
+
     std::unique_ptr<Voice> voice_;
+    bool playing_ = false;
+    bool paused_ = false;
+    quint64 start_ = 0; // counts the starts, so that the end of an earlier one is not taken
 };

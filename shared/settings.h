@@ -5,24 +5,36 @@
 #include <QByteArray>
 #include <QString>
 
-// The value of key in section, trimmed, at most 253 characters; the default when the file, the
-// section or the key is missing. A key present with an empty value gives the empty text.
+// The value of key in section, at most 253 characters, blanks trimmed; the default (cut and
+// trimmed the same way) when the file, the section or the key is missing. A key present with an
+// empty value gives the empty text. Reading rules: lines end at CR LF, CR or LF; blanks around
+// names, "=" and values are ignored; a line whose first non-blank character is ";" is a comment;
+// a line without "=" is no key; names match without regard to case; the first section of a name
+// and its first key of a name win; one pair of matching quotes (" or ') around the value is
+// removed. Text that is not valid UTF-8 is read as Windows-1252.
 QString ReadINI(const QString& file, const QString& section, const QString& key,
                 const QString& defaultValue);
 
-// Stores value under (section, key), creating file, section and key as needed. On failure shows
-// "Error writing to INI file!" followed by the reason and returns false.
+// Stores value under (section, key), creating file, section and key as needed: a new key follows
+// the last key of its section, a new section goes at the end; an existing value is replaced in its
+// own line and every other byte of the file stays as it was; new lines end with CR LF. The file is
+// replaced atomically (WriteFileAtomic). On failure shows "Error writing to INI file!" followed
+// directly by the reason (vbOKOnly, no icon) and returns false; reasons include "A value or name
+// holds a line break" and "The directory does not exist".
 bool WriteINI(const QString& file, const QString& section, const QString& key,
               const QString& value);
 
 // The same two operations on the bytes of a file, without touching the disk (used by the above,
-// by tools and by the fuzzers). ProfileSetString returns false when the value holds CR or LF.
+// by tools and by the fuzzers). ProfileSetString returns false, leaving content as it was, when
+// the value or a name holds CR or LF, a name is empty, the key holds "=" or starts with ";" or
+// "[", or the section name holds "]".
 QString ProfileGetString(const QByteArray& content, const QString& section, const QString& key,
                          const QString& defaultValue);
 bool ProfileSetString(QByteArray& content, const QString& section, const QString& key,
                       const QString& value);
 
-// Writes bytes to path through a temporary file beside it, flushed to the disk, then renamed over
-// path. On failure the old file is left as it was, error receives the reason, false is returned.
-// A missing directory is a failure; nothing is created.
+// Writes bytes to path through a temporary file beside it, flushed and synced to the disk, then
+// renamed over path (the old file's permissions are kept). On failure the old file is left as it
+// was, no temporary file remains, error receives the reason, false is returned. A missing
+// directory is a failure; nothing is created.
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);

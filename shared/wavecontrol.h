@@ -34,7 +34,12 @@ signals:
     void StateChanged(int state);
 
 private:
+    void SetState(int state);
+    void VoiceEnded(quint64 start);
+
     std::unique_ptr<Voice> voice_;
     QString fileName_;
     int startPosition_ = 0;
+    int state_ = 4;
+    quint64 start_ = 0; // counts the starts, so that the end of an earlier one is not taken
 };

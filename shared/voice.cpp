@@ -1,0 +1,250 @@
+#include "voice.h"
+
+#include "audioengine.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Error numbers as the classic run-time errors the windows' messages already speak of.
+constexpr int ErrFileNotFound = 53;
+constexpr int ErrPermissionDenied = 70;
+constexpr int ErrPathAccess = 75;
+constexpr int ErrBadFormat = 321;
+
+constexpr size_t DecodeChunkFrames = 1024;
+// Decoded on the UI thread when a file starts or jumps, so the device has sound at once; the
+// decoding thread fills the rest of the ring.
+constexpr size_t PrimeFrames = 8192;
+constexpr double RingSeconds = 1.0;
+
+PlaybackError Fail(int number, const QString& description) {
+    return {number, description};
+}
+
+// Checks that can be answered without decoding; an empty error when the file may be opened.
+PlaybackError CheckFile(const QString& path) {
+    if (path.isEmpty())
+        return Fail(ErrFileNotFound, "File not found");
+    const QFileInfo info(path);
+    if (info.isDir())
+        return Fail(ErrPathAccess, "Path/File access error: the name is a directory");
+    if (!info.exists())
+        return Fail(ErrFileNotFound, "File not found");
+    // A pipe or a device file would block or never end.
+    if (!info.isFile())
+        return Fail(ErrPathAccess, "Path/File access error: not a regular file");
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly))
+        return Fail(ErrPermissionDenied, "Permission denied");
+    if (probe.size() == 0)
+        return Fail(ErrBadFormat, "Invalid file format: the file is empty");
+    return {};
+}
+} // namespace
+
+VoiceCore::~VoiceCore() {
+    if (stream)
+        SDL_FreeAudioStream(stream);
+    if (file)
+        sf_close(file);
+}
+
+size_t VoiceCore::Produce(float* dst, size_t maxFrames) {
+    if (maxFrames == 0)
+        return 0;
+    if (!stream) {
+        if (fileEnded)
+            return 0;
+        const sf_count_t n = sf_readf_float(file, dst, sf_count_t(maxFrames));
+        // A short read is the end of the file, or a read error, which ends it too.
+        if (n < sf_count_t(maxFrames))
+            fileEnded = true;
+        return n > 0 ? size_t(n) : 0;
+    }
+    constexpr int frameBytes = 2 * sizeof(float);
+    for (;;) {
+        const int avail = SDL_AudioStreamAvailable(stream);
+        if (avail >= frameBytes) {
+            const int want =
+                int(std::min<size_t>(size_t(avail) / frameBytes, maxFrames)) * frameBytes;
+            const int got = SDL_AudioStreamGet(stream, dst, want);
+            if (got > 0)
+                return size_t(got) / frameBytes;
+            if (got < 0) {
+                SDL_AudioStreamClear(stream);
+                fileEnded = true;
+                return 0;
+            }
+        }
+        if (fileEnded)
+            return 0;
+        fileBuffer.resize(DecodeChunkFrames * size_t(fileChannels));
+        const sf_count_t n = sf_readf_float(file, fileBuffer.data(), sf_count_t(DecodeChunkFrames));
+        if (n > 0 && SDL_AudioStreamPut(stream, fileBuffer.data(),
+                                        int(n) * fileChannels * int(sizeof(float))) != 0)
+            fileEnded = true;
+        if (n < sf_count_t(DecodeChunkFrames)) {
+            fileEnded = true;
+            SDL_AudioStreamFlush(stream);
+        }
+    }
+}
+
+void VoiceCore::Fill(size_t maxFrames) {
+    while (maxFrames > 0) {
+        size_t len = 0;
+        float* span = ring.WriteSpan(&len);
+        const size_t frames = std::min(len / 2, maxFrames);
+        if (frames == 0)
+            break;
+        const size_t got = Produce(span, frames);
+        ring.Commit(got * 2);
+        maxFrames -= got;
+        if (got == 0)
+            break;
+    }
+    if (fileEnded && (!stream || SDL_AudioStreamAvailable(stream) == 0))
+        drained.store(true, std::memory_order_release);
+}
+
+void VoiceCore::Rewind(int64_t frame) {
+    // A file that cannot get there has nothing more to play.
+    fileEnded = sf_seek(file, frame, SEEK_SET) < 0;
+    if (stream)
+        SDL_AudioStreamClear(stream);
+    drained.store(false, std::memory_order_relaxed);
+}
+
+std::unique_ptr<Voice> Voice::Open(const QString& path, PlaybackError* error) {
+    auto core = OpenVoiceCore(path, AudioEngine::Instance().SampleRate(), error);
+    if (!core)
+        return nullptr;
+    return std::unique_ptr<Voice>(new Voice(std::move(core)));
+}
+
+std::shared_ptr<VoiceCore> OpenVoiceCore(const QString& path, int rate, PlaybackError* error) {
+    *error = CheckFile(path);
+    if (*error)
+        return nullptr;
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file) {
+        *error = Fail(ErrBadFormat, QString("Invalid file format: %1").arg(sf_strerror(nullptr)));
+        return nullptr;
+    }
+    auto core = std::make_shared<VoiceCore>(size_t(std::lround(rate * RingSeconds)) * 2);
+    core->file = file;
+    core->fileRate = info.samplerate;
+    core->fileChannels = info.channels;
+    core->fileFrames = info.frames;
+    core->deviceRate = rate;
+    if (info.frames <= 0 || info.samplerate <= 0 || info.channels <= 0) {
+        *error = Fail(ErrBadFormat, "Invalid file format: the file holds no audio");
+        return nullptr;
+    }
+    if (info.samplerate != rate || info.channels != 2) {
+        core->stream = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(std::min(info.channels, 255)),
+                                          info.samplerate, AUDIO_F32SYS, 2, rate);
+        if (!core->stream) {
+            *error = Fail(ErrBadFormat,
+                          QString("Invalid file format: %1 channels at %2 Hz cannot be played")
+                              .arg(info.channels)
+                              .arg(info.samplerate));
+            return nullptr;
+        }
+    }
+    // The header may be sound while the audio is not: decode the first frames now, so that a
+    // file that cannot be played is refused here and not met later as silence.
+    float probe[64];
+    if (core->Produce(probe, 32) == 0) {
+        *error = Fail(ErrBadFormat, "Invalid file format: the audio cannot be decoded");
+        return nullptr;
+    }
+    core->Rewind(0);
+    return core;
+}
+
+Voice::Voice(std::shared_ptr<VoiceCore> core) : core_(std::move(core)) {}
+
+Voice::~Voice() {
+    Stop();
+}
+
+int Voice::LengthMs() const {
+    return int(std::llround(double(core_->fileFrames) * 1000.0 / core_->fileRate));
+}
+
+int Voice::PositionMs() const {
+    const double ms = double(core_->startFrame.load()) * 1000.0 / core_->fileRate +
+                      double(core_->framesOut.load()) * 1000.0 / core_->deviceRate;
+    return int(std::llround(ms));
+}
+
+int64_t Voice::FrameAt(int ms) const {
+    const int64_t frame = std::llround(double(std::max(ms, 0)) * core_->fileRate / 1000.0);
+    return std::min(frame, core_->fileFrames);
+}
+
+void Voice::Start(int ms, std::function<void()> onEnded) {
+    Stop();
+    {
+        std::lock_guard<std::mutex> lock(core_->decodeMutex);
+        const int64_t frame = FrameAt(ms);
+        core_->Rewind(frame);
+        core_->ring.Reset(); // neither the callback nor the decoding thread sees this voice now
+        core_->framesOut = 0;
+        core_->startFrame = frame;
+        core_->paused = false;
+        core_->ended = false;
+        core_->endReported = false;
+        core_->onEnded = std::move(onEnded);
+        core_->Fill(PrimeFrames);
+        core_->feeding = true;
+    }
+    AudioEngine::Instance().Attach(core_);
+    attached_ = true;
+}
+
+void Voice::SetPaused(bool on) {
+    core_->paused = on;
+}
+
+void Voice::Seek(int ms) {
+    if (!attached_)
+        return;
+    std::lock_guard<std::mutex> lock(core_->decodeMutex);
+    if (core_->ended)
+        return; // it has just played out; its end is on the way
+    const int64_t frame = FrameAt(ms);
+    core_->Rewind(frame);
+    std::vector<float> head(PrimeFrames * 2);
+    const size_t got = core_->Produce(head.data(), PrimeFrames);
+    const bool drainedNow =
+        core_->fileEnded && (!core_->stream || SDL_AudioStreamAvailable(core_->stream) == 0);
+    AudioEngine& engine = AudioEngine::Instance();
+    engine.LockMixer();
+    core_->ring.Reset();
+    core_->ring.Write(head.data(), got * 2);
+    core_->framesOut = 0;
+    core_->startFrame = frame;
+    core_->drained.store(drainedNow, std::memory_order_release);
+    engine.UnlockMixer();
+}
+
+void Voice::Stop() {
+    if (!attached_)
+        return;
+    AudioEngine::Instance().Detach(core_.get());
+    std::lock_guard<std::mutex> lock(core_->decodeMutex);
+    core_->feeding = false;
+    core_->onEnded = nullptr;
+    attached_ = false;
+}
+
+bool Voice::Started() const {
+    return attached_;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// One loaded audio file of a playback control. The file is decoded (libsndfile), converted to the
+// device's rate and channels, and queued in a ring that the device callback mixes from. The UI
+// thread opens, starts, seeks and stops; the engine's decoding thread keeps the ring filled; the
+// device callback only reads the ring, so it never waits for the disk.
+#include "playbackerror.h"
+#include "samplering.h"
+
+#include <QString>
+#include <SDL_audio.h>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sndfile.h>
+#include <vector>
+
+// The part of a voice shared by the UI thread, the decoding thread and the device callback.
+struct VoiceCore {
+    VoiceCore(size_t ringSamples) : ring(ringSamples) {}
+    ~VoiceCore();
+
+    // Guards the decoder, the converter, the writing side of the ring and the fields below it.
+    std::mutex decodeMutex;
+    SNDFILE* file = nullptr;
+    SDL_AudioStream* stream = nullptr; // null when the file already has the device's format
+    int fileRate = 0, fileChannels = 0;
+    int64_t fileFrames = 0;
+    int deviceRate = 0;
+    bool feeding = false;          // started: the decoding thread keeps the ring filled
+    bool fileEnded = false;        // the decoder has given its last frame
+    std::function<void()> onEnded; // called on the decoding thread, once per start
+    std::vector<float> fileBuffer; // decoded frames in the file's own layout
+
+    SampleRing ring; // device frames, interleaved stereo
+
+    std::atomic<bool> drained{false}; // every frame of the file is in the ring
+    std::atomic<bool> paused{false};  // the callback skips the voice
+    std::atomic<bool> ended{false};   // the callback handed the last frame to the device
+    std::atomic<bool> endReported{false};
+    std::atomic<int64_t> framesOut{0};  // device frames handed to the device since the start
+    std::atomic<int64_t> startFrame{0}; // file frame the current start or seek began at
+
+    // Produces up to maxFrames device frames into dst; 0 once the file is over. decodeMutex held.
+    size_t Produce(float* dst, size_t maxFrames);
+    // Tops up the ring by at most maxFrames. decodeMutex held.
+    void Fill(size_t maxFrames);
+    // Seeks the decoder to a file frame and forgets what was converted. decodeMutex held.
+    void Rewind(int64_t frame);
+};
+
+// Opens path for decoding into stereo frames at deviceRate. On failure returns null and sets
+// *error; a file that opens has given its first frames.
+std::shared_ptr<VoiceCore> OpenVoiceCore(const QString& path, int deviceRate, PlaybackError* error);
+
+class Voice {
+public:
+    // Opens path for playback. On failure returns null and sets *error.
+    static std::unique_ptr<Voice> Open(const QString& path, PlaybackError* error);
+    ~Voice();
+
+    int LengthMs() const;
+    // Where playback stands: the start position plus the frames handed to the device.
+    int PositionMs() const;
+
+    // Plays from ms (clamped to the file). onEnded runs on the decoding thread once the last
+    // frame has gone to the device, unless the voice was stopped or restarted before.
+    void Start(int ms, std::function<void()> onEnded);
+    void SetPaused(bool on);
+    // Jumps while started; nothing otherwise. The ring is swapped at once, without silence.
+    void Seek(int ms);
+    void Stop();
+    bool Started() const;
+
+private:
+    explicit Voice(std::shared_ptr<VoiceCore> core);
+    int64_t FrameAt(int ms) const;
+    std::shared_ptr<VoiceCore> core_;
+    bool attached_ = false;
+};
