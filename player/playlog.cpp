@@ -40,12 +40,12 @@ void AppendLines(const QString& path, const QStringList& lines) {
 
 // Makes dir (one level). Returns 0, or the error number and description of the failure.
 int MakeLogDir(const QString& dir, QString* description) {
-    QFileInfo parent(QFileInfo(dir).absolutePath());
-    if (dir.isEmpty() || !parent.isDir()) {
+    const QString clean = QDir::cleanPath(dir); // no trailing separator
+    if (dir.isEmpty() || !QFileInfo(QFileInfo(clean).absolutePath()).isDir()) {
         *description = "Path not found";
         return 76;
     }
-    if (!QDir().mkdir(dir)) {
+    if (!QDir().mkdir(clean)) {
         *description = "Path/File access error";
         return 75;
     }
@@ -90,7 +90,12 @@ void WriteLogEntry(const QString& logDir, const QString& text, int kind) {
 }
 
 void WriteErrorLog(const QString& logDir, const QString& path) {
-    // The directory is not made here: while it is missing the entry is lost.
+    // With the play log off nothing else would ever make the directory, and every record of a
+    // file that did not play would be lost. A failure here stays quiet.
+    if (!DirExists(logDir)) {
+        QString description;
+        MakeLogDir(logDir, &description);
+    }
     QDateTime now = Now();
     AppendLines(JoinPath(logDir, "ERROR.LOG"),
                 {"Error Playing file '" + path + "' -File Not Found!",

@@ -8,8 +8,8 @@
 // missing (one level).
 void WriteLogEntry(const QString& logDir, const QString& text, int kind);
 
-// Appends the three-line entry for a file that could not be played to logDir/ERROR.LOG. Does not
-// make logDir.
+// Appends the three-line entry for a file that could not be played to logDir/ERROR.LOG, making
+// logDir (one level, quietly) when it is missing.
 void WriteErrorLog(const QString& logDir, const QString& path);
 
 // True when path names an existing, playable regular file (its name compared without regard to

@@ -40,10 +40,17 @@ Observer& Observer::when(std::function<bool()> cond, std::function<void()> actio
 }
 
 QStringList Observer::statuses() const {
-    QStringList out;
+    QStringList all;
     for (const Snapshot& s : trace)
-        if (out.isEmpty() || out.last() != s.status)
-            out << s.status;
+        all << s.status;
+    all << w_->StatusBar1->panelText(1);
+    QStringList out;
+    for (const QString& status : all) {
+        if (out.isEmpty() && status == "Ready.")
+            continue;
+        if (out.isEmpty() || out.last() != status)
+            out << status;
+    }
     return out;
 }
 

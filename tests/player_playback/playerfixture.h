@@ -2,6 +2,7 @@
 // The player's main window as an operator finds it after a first start, with short real audio
 // files, and an observer that watches the window while a run plays inside an event handler.
 #include "frmjinglox.h"
+#include "testenv.h"
 
 #include <QObject>
 #include <QString>
@@ -11,9 +12,18 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 class QListWidget;
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << "{" << l.join(" | ").toStdString() << "}";
+}
 
 // What the operator sees, sampled every few milliseconds while events are processed.
 struct Snapshot {
@@ -38,7 +48,9 @@ public:
     Observer& when(std::function<bool()> cond, std::function<void()> action);
     bool done() const { return steps_.empty(); }
     std::vector<Snapshot> trace;
-    // Statuses shown, in order, without repeats.
+    // Status texts shown while events were processed, and the one shown now, in order, without
+    // repeats and without the "Ready." before the first file. ("Stopped." is followed by "Ready."
+    // before any event is processed, so it is never seen.)
     QStringList statuses() const;
 
 private:
@@ -72,6 +84,8 @@ protected:
 
     void PressKey(int key);
 
+    // A message box that a test does not expect fails it instead of waiting for an answer.
+    ScriptedBoxes unexpectedBoxes;
     QString home;
     QString audio;
     std::unique_ptr<frmJinglox> w;

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -124,7 +125,7 @@ TEST_F(PlayerTest, OneRunAtATime) {
     EXPECT_EQ(obs2.statuses(), QStringList({"Playing: " + c1, "Ready."}));
 }
 
-// Stop during a cart: "Stopped." then "Ready."; the entry stays selected; StopPressed is down
+// Stop during a cart ends it with "Ready."; the entry stays selected; StopPressed is down
 // again and the AutoSequence state is untouched.
 TEST_F(PlayerTest, StopDuringACart) {
     QString x = Wav("x.wav", 1.0), y = Wav("y.wav", 0.2);
@@ -136,7 +137,7 @@ TEST_F(PlayerTest, StopDuringACart) {
                  [&] { QTest::mouseClick(w->cmdStop, Qt::LeftButton); });
         PressKey(Qt::Key_F8);
         QTest::qWait(20);
-        EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + x, "Stopped.", "Ready."}));
+        EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + x, "Ready."}));
         EXPECT_TRUE(w->lstCart3->item(0)->isSelected());
         EXPECT_TRUE(w->lstCart3NoPath->item(0)->isSelected());
         EXPECT_FALSE(w->StopPressed);

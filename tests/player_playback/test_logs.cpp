@@ -22,6 +22,7 @@ protected:
     }
     void TearDown() override { SetClockForTest(QDateTime()); }
     QByteArray DayLog() { return ReadBytes(QDir(dir).filePath("01-02-06.LOG")); }
+    ScriptedBoxes unexpectedBoxes;
     QString dir;
 };
 
@@ -58,20 +59,22 @@ TEST_F(LogTest, PathsAreWrittenAsUtf8) {
     EXPECT_EQ(DayLog(), "13:05:09  " + path.toUtf8() + "\r\n");
 }
 
-// The log directory is made by the first day-log entry (one level); a directory that already
-// ends with a separator is not doubled; ERROR.LOG never makes it.
+// Either log makes the missing log directory (one level); a directory that already ends with a
+// separator is not doubled.
 TEST_F(LogTest, LogDirectoryHandling) {
-    WriteErrorLog(dir, "/a/lost.wav");
-    EXPECT_FALSE(QDir(dir).exists());
-
-    WriteLogEntry(dir + "/", "", 1);
-    EXPECT_TRUE(QFile::exists(QDir(dir).filePath("01-02-06.LOG")));
-
     WriteErrorLog(dir + "/", "/a/b c.wav");
     EXPECT_EQ(ReadBytes(QDir(dir).filePath("ERROR.LOG")),
               "Error Playing file '/a/b c.wav' -File Not Found!\r\n"
               "Error occurred at 13:05:09 on 01-02-2006\r\n"
               "----------\r\n");
+
+    QDir(dir).removeRecursively();
+    WriteLogEntry(dir + "/", "", 1);
+    EXPECT_TRUE(QFile::exists(QDir(dir).filePath("01-02-06.LOG")));
+
+    // Where the directory cannot be made, ERROR.LOG is lost without a message.
+    WriteErrorLog(QDir(dir).filePath("no/such"), "/a/b.wav");
+    EXPECT_FALSE(QDir(dir).exists("no"));
 }
 
 // A log directory whose parent is missing cannot be made: a warning, and the entry is lost.

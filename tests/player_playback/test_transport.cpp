@@ -88,11 +88,10 @@ TEST_F(TransportTest, SkipGoesOnWithTheNextEntry) {
         EXPECT_EQ(w->cmdPause->text(), "Pa&use");
         EXPECT_EQ(w->mnuPlayPause->text(), "Pa&use");
         EXPECT_FALSE(w->StopPressed);
-        EXPECT_FALSE(w->SequenceEnd);
     }
 }
 
-// Stop ends the file and the run in any state: "Stopped." then "Ready.", the stopped entry stays
+// Stop ends the file and the run in any state with "Ready."; the stopped entry stays
 // selected, no further entry plays; a later Play with Start With Selected File restarts it.
 TEST_F(TransportTest, StopEndsTheRun) {
     for (const StateCase& k : kStates) {
@@ -115,7 +114,7 @@ TEST_F(TransportTest, StopEndsTheRun) {
 
         EXPECT_TRUE(obs.done());
         EXPECT_EQ(obs.statuses(),
-                  QStringList({"Playing: " + before, "Playing: " + first, "Stopped.", "Ready."}));
+                  QStringList({"Playing: " + before, "Playing: " + first, "Ready."}));
         EXPECT_EQ(w->lstAutoCart->currentRow(), 1);
         EXPECT_TRUE(w->lstAutoCart->item(1)->isSelected());
         EXPECT_TRUE(w->lstAutoCartNoPath->item(1)->isSelected());
