@@ -1,10 +1,11 @@
+#include "frmmain.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("AutoCart Editor - Untitled");
+    frmMain window;
+    window.Form_Load(EditorCommandLine(QCoreApplication::arguments()));
     window.show();
     return app.exec();
 }

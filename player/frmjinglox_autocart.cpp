@@ -1,14 +1,229 @@
 #include "frmjinglox.h"
 
-// Not built yet.
+#include "autocart.h"
+#include "events.h"
+#include "global.h"
+#include "lengths.h"
+#include "msgbox.h"
+#include "settings.h"
 
-void frmJinglox::mnuLoadAutoCart_Click() {}
-void frmJinglox::LoadNextGroup() {}
-int frmJinglox::GetHighestGroupNum() { return 0; }
-void frmJinglox::RefreshGroupCbo() {}
-void frmJinglox::cboGroupNum_Click() {}
-void frmJinglox::chkAutoSeq_Click() {}
-void frmJinglox::UnloadAutoCart() {}
-void frmJinglox::mnuUnloadACRFile_Click() {}
-void frmJinglox::ClearAll() {}
-void frmJinglox::mnuFileTotalACRTime_Click() {}
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+
+namespace {
+const QString kNotWhilePlaying = "You can't do this while the AutoCart list is playing!";
+
+// Size of the file now, or -1 when it cannot be seen.
+qint64 FileSizeNow(const QString& path) {
+    QFileInfo fi(path);
+    return fi.exists() ? fi.size() : -1;
+}
+} // namespace
+
+void frmJinglox::mnuLoadAutoCart_Click() {
+    if (PlayingList == "autocart") {
+        MsgBox(kNotWhilePlaying + NewLine + "Try again when it is not playing.", vbInformation);
+        return;
+    }
+    // The editor's own settings name the directory its files are saved in.
+    QString dir = ReadINI(JoinPath(AppDir, "Sequara.ini"), "General", "Default Dir", AppDir);
+    if (dir.isEmpty())
+        dir = AppDir;
+    CMDialog1.InitDir = dir;
+    CMDialog1.Filter = AutoCartFilter;
+    CMDialog1.DialogTitle = "Load AutoCart File";
+    CMDialog1.FileName.clear();
+    if (CMDialog1.ShowOpen() != 0 || CMDialog1.FileName.isEmpty())
+        return;
+    const QString path = CMDialog1.FileName;
+
+    if (!FileHasPlayerHeader(path)) {
+        MsgBox("Not a valid Jinglox AutoCart File!", vbExclamation, "Invalid File!");
+        return;
+    }
+
+    // A No keeps the old group number, so the new file opens at the group after it.
+    UnloadAutoCart();
+
+    AutoCartFile = path;
+    AutoCartFileSize = qMax<qint64>(0, FileSizeNow(path));
+    AutoCartLoaded = true;
+    lblFileName->setText(path);
+    lblFileName->setToolTip(path);
+    RequestAutoSave();
+
+    // Loading shows the group; it never starts it.
+    if (chkAutoSeq->isChecked()) {
+        chkAutoSeq->setChecked(false);
+        LoadNextGroup();
+        chkAutoSeq->setChecked(true);
+    } else {
+        LoadNextGroup();
+    }
+    RefreshGroupCbo();
+}
+
+void frmJinglox::LoadNextGroup() {
+    lstAutoCart->clear();
+    lstAutoCartNoPath->clear();
+    RequestAutoSave();
+    // Set when the end of the file was passed without looping, or when nothing can follow.
+    bool noHandOver = false;
+
+    for (;;) {
+        ++CurrentGroup;
+        cboGroupNum->setEditText(QString::number(CurrentGroup));
+        const GroupReadResult r = ReadAutoCartGroup(AutoCartFile, CurrentGroup);
+        if (r.Status == GroupReadResult::Found) {
+            for (const QString& entry : r.Entries) {
+                lstAutoCart->addItem(entry);
+                lstAutoCartNoPath->addItem(FilePart(entry));
+            }
+            break;
+        }
+        if (r.Status == GroupReadResult::InvalidHeader) {
+            MsgBox("Invalid ACR File!!!", vbCritical, "File Error");
+            // Every later group would meet the same header: the chain stops here.
+            SequenceEnd = true;
+            break;
+        }
+        if (r.Status == GroupReadResult::CannotOpen) {
+            MsgBox("Cannot read the AutoCart file:" + NewLine + AutoCartFile, vbExclamation);
+            SequenceEnd = true;
+            noHandOver = true;
+            break;
+        }
+        // Not in the file ("[End]", or the end of a file that lacks it): wrap to group 1,
+        // unless group 1 itself is what was missing.
+        if (CurrentGroup == 1) {
+            CurrentGroup = 0;
+            cboGroupNum->setEditText(QString());
+            MsgBox("This AutoCart file has no group 1:" + NewLine + AutoCartFile, vbExclamation);
+            SequenceEnd = true;
+            noHandOver = true;
+            break;
+        }
+        CurrentGroup = 0;
+        if (ContinuousAutoSeq) {
+            SequenceEnd = false;
+        } else {
+            SequenceEnd = true;
+            noHandOver = true;
+        }
+    }
+
+    AutoCartTotal = qint32(ListTotalTime(lstAutoCart, lstAutoCart->count()));
+    lblAutoCartTotal->setText(FormatTime(AutoCartTotal / 1000.0));
+
+    if (chkAutoSeq->isChecked() && !noHandOver) {
+        if (ReadINI(IniFile, "AutoRecover", "AutoResume", "0") == "1")
+            SaveResumeStatus();
+        // The run that called us starts the next one after its own end steps.
+        if (!Resuming && !SequenceEnd)
+            NextRunRequested = true;
+    }
+
+    const qint64 size = FileSizeNow(AutoCartFile);
+    if (size >= 0 && size != AutoCartFileSize) {
+        RefreshGroupCbo();
+        AutoCartFileSize = size;
+    }
+}
+
+int frmJinglox::GetHighestGroupNum() {
+    if (!AutoCartLoaded)
+        return 0;
+    bool invalid = false;
+    const int n = ReadHighestGroupNum(AutoCartFile, &invalid);
+    if (invalid) {
+        MsgBox("Invalid ACR File!!!", vbCritical, "File Error");
+        return 0;
+    }
+    return n;
+}
+
+void frmJinglox::RefreshGroupCbo() {
+    DoEvents();
+    if (!AutoCartLoaded)
+        return;
+    const int n = GetHighestGroupNum();
+    cboGroupNum->clear();
+    QStringList items;
+    for (int g = 1; g <= n; ++g)
+        items << QString::number(g);
+    cboGroupNum->addItems(items);
+    cboGroupNum->setEditText(QString::number(CurrentGroup));
+}
+
+void frmJinglox::cboGroupNum_Click() {
+    CurrentGroup = int(RoundHalfEven(Val(cboGroupNum->currentText()))) - 1;
+    // Choosing a group shows it; it never starts it.
+    if (chkAutoSeq->isChecked()) {
+        chkAutoSeq->setChecked(false);
+        LoadNextGroup();
+        chkAutoSeq->setChecked(true);
+    } else {
+        LoadNextGroup();
+    }
+}
+
+void frmJinglox::chkAutoSeq_Click() {
+    RequestAutoSave();
+}
+
+void frmJinglox::UnloadAutoCart() {
+    if (PlayingList == "autocart") {
+        MsgBox(kNotWhilePlaying + NewLine + "Try again when it is not playing.", vbInformation);
+        return;
+    }
+    if (!AutoCartLoaded)
+        return;
+    if (MsgBox("Unload this AutoCart File?" + NewLine + AutoCartFile, vbYesNo | vbQuestion) !=
+        vbYes)
+        return;
+    AutoCartFile.clear();
+    AutoCartLoaded = false;
+    CurrentGroup = 0;
+    lstAutoCart->clear();
+    lstAutoCartNoPath->clear();
+    cboGroupNum->clear();
+    cboGroupNum->setEditText(QString());
+    RequestAutoSave();
+    lblFileName->setText(QString());
+    lblFileName->setToolTip(QString());
+}
+
+void frmJinglox::mnuUnloadACRFile_Click() {
+    CMDialog1.FileName = "*.acr";
+    UnloadAutoCart();
+}
+
+void frmJinglox::ClearAll() {
+    mnuUnloadACRFile_Click();
+    for (QListWidget* l : {lstAutoCart, lstAutoCartNoPath, lstCart1, lstCart1NoPath, lstCart2,
+                           lstCart2NoPath, lstCart3, lstCart3NoPath})
+        l->clear();
+    // The totals follow the emptied lists.
+    AutoCartTotal = Cart1Total = Cart2Total = Cart3Total = 0;
+    for (QLabel* l : {lblAutoCartTotal, lblCart1Total, lblCart2Total, lblCart3Total})
+        l->setText(FormatTime(0));
+    chkAutoSeq->setChecked(false);
+    RequestAutoSave();
+}
+
+void frmJinglox::mnuFileTotalACRTime_Click() {
+    if (!AutoCartLoaded) {
+        MsgBox("No AutoCart file loaded!", vbExclamation);
+        return;
+    }
+    if (!FileExists(AutoCartFile)) {
+        MsgBox("AutoCart file not found!", vbExclamation);
+        return;
+    }
+    const double total = GetAutoCartLength(AutoCartFile);
+    MsgBox(AutoCartFile + NewLine + NewLine + "Total Autocart Length = " + FormatTime(total),
+           vbInformation);
+}

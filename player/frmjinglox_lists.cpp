@@ -1,7 +1,83 @@
 #include "frmjinglox.h"
 
-// Not built yet.
+#include "global.h"
+#include "lengths.h"
+#include "msgbox.h"
+#include "statusbar.h"
 
-void frmJinglox::List_Click(QListWidget*) {}
-void frmJinglox::List_DblClick(QListWidget*) {}
-void frmJinglox::mnuViewShowPaths_Click() {}
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+
+namespace {
+struct ListPair {
+    QListWidget* twin;
+    const char* playingName;
+    qint32* total;
+    QLabel* totalLabel;
+};
+
+ListPair PairOf(frmJinglox* f, QListWidget* full) {
+    if (full == f->lstCart1)
+        return {f->lstCart1NoPath, "cart1", &f->Cart1Total, f->lblCart1Total};
+    if (full == f->lstCart2)
+        return {f->lstCart2NoPath, "cart2", &f->Cart2Total, f->lblCart2Total};
+    if (full == f->lstCart3)
+        return {f->lstCart3NoPath, "cart3", &f->Cart3Total, f->lblCart3Total};
+    return {f->lstAutoCartNoPath, "autocart", &f->AutoCartTotal, f->lblAutoCartTotal};
+}
+} // namespace
+
+void frmJinglox::List_Click(QListWidget* fullPathList) {
+    const ListPair p = PairOf(this, fullPathList);
+    const int index = fullPathList->currentRow();
+    if (index < 0 || index >= fullPathList->count()) {
+        if (p.twin->currentRow() != -1)
+            p.twin->setCurrentRow(-1);
+        return;
+    }
+    const QString path = fullPathList->item(index)->text();
+    fullPathList->setToolTip(path);
+    p.twin->setToolTip(path);
+    if (p.twin->currentRow() != index)
+        p.twin->setCurrentRow(index);
+    // A playing list keeps the player's own status texts.
+    if (PlayingList == p.playingName)
+        return;
+    const double length = GetFileLength(path);
+    const float subtotal = ListTotalTime(fullPathList, index + 1);
+    StatusBar1->setPanelText(2, "File:" + FormatTime(length) +
+                                    "   Subtotal:" + FormatTime(subtotal / 1000.0));
+}
+
+void frmJinglox::List_DblClick(QListWidget* fullPathList) {
+    const ListPair p = PairOf(this, fullPathList);
+    const int index = fullPathList->currentRow();
+    // Nothing selected (an empty list): nothing to ask about or remove.
+    if (index < 0 || index >= fullPathList->count())
+        return;
+    const QString path = fullPathList->item(index)->text();
+    if (MsgBox("Remove " + path + NewLine + "Are you sure?", vbYesNo | vbQuestion) != vbYes)
+        return;
+    // The question let other events run: remove the entry that was asked about.
+    const int now = fullPathList->currentRow();
+    if (now < 0 || now >= fullPathList->count() || fullPathList->item(now)->text() != path)
+        return;
+    // Nothing stays selected, as after a removal by hand.
+    fullPathList->setCurrentRow(-1);
+    if (now < p.twin->count())
+        delete p.twin->takeItem(now);
+    delete fullPathList->takeItem(now);
+    fullPathList->setToolTip(QString());
+    p.twin->setToolTip(QString());
+    *p.total = qint32(ListTotalTime(fullPathList, fullPathList->count()));
+    p.totalLabel->setText(FormatTime(*p.total / 1000.0));
+    RequestAutoSave();
+}
+
+void frmJinglox::mnuViewShowPaths_Click() {
+    if (mnuViewShowPaths->isChecked())
+        ShowPaths("0");
+    else
+        ShowPaths("1");
+}

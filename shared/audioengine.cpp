@@ -140,6 +140,12 @@ void AudioEngine::Shutdown() {
 }
 
 void AudioEngine::OpenDevice() {
+    // Files at another rate are converted with libsamplerate's sinc converter where the system
+    // has it (SDL loads it itself), else with SDL's own.
+    SDL_SetHint(SDL_HINT_AUDIO_RESAMPLING_MODE, "medium");
+    // SDL would otherwise turn SIGINT and SIGTERM into events nobody reads, and the program
+    // could no longer be ended by the system (shutdown) or from a terminal.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const QByteArray app = QCoreApplication::applicationName().toUtf8();
     if (!app.isEmpty())
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, app.constData());
@@ -229,6 +235,10 @@ void AudioEngine::Detach(const VoiceCore* voice) {
     SDL_UnlockAudioDevice(d_->device);
     std::lock_guard<std::mutex> lock(d_->feedMutex);
     std::erase_if(d_->feeding, same);
+}
+
+bool AudioEngine::HasDevice() const {
+    return d_->device != 0;
 }
 
 void AudioEngine::LockMixer() {

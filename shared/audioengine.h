@@ -39,6 +39,7 @@ private:
     // The voice is mixed into the device and kept filled by the decoding thread until Detach.
     void Attach(const std::shared_ptr<VoiceCore>& voice);
     void Detach(const VoiceCore* voice);
+    bool HasDevice() const;
     // Holds the device callback off while a voice's ring is swapped.
     void LockMixer();
     void UnlockMixer();

@@ -23,6 +23,8 @@ Joystick::~Joystick() {
 void Joystick::setEnabled(bool on) {
     enabled_ = on;
     if (on && !sdlReady_) {
+        // Leave SIGINT and SIGTERM to end the program, as without SDL.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         sdlReady_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
         // States are read by polling; queued joystick events would only pile up.
         if (sdlReady_)

@@ -2,6 +2,7 @@
 
 #include "autocart.h"
 #include "events.h"
+#include "filebytes.h"
 #include "global.h"
 #include "mp3time.h"
 #include "wavinfo.h"
@@ -9,27 +10,57 @@
 #include <QListWidget>
 #include <QPointer>
 
-double GetFileLength(const QString& path, LengthCopy copy) {
-    // A name written in other letter case than on the disk names the file on the disk, as it
-    // does for FileExists.
-    QString file = ResolveFileCase(path);
-    if (file.isEmpty()) {
-        if (copy == LengthCopy::Player)
-            return 0;
-        file = path; // the editor's reader reports what is wrong with it
-    }
-    const QString kind = AudioKind(path);
+namespace {
+double measure(const QString& kind, const ReadOnlyFile& file, const QString& path,
+               LengthCopy copy) {
     if (kind == u"MP3")
         return Mp3FileMilliseconds(file, copy == LengthCopy::Editor) / 1000.0;
-    if (kind == u"WAV")
-        return WavFileSeconds(file);
-    return 0;
+    return WavFileSeconds(file, path);
+}
+
+// What FileExists tells of a path whose file opened and read (so it is no directory or pipe): a
+// name that is no hidden one and holds no wildcard.
+bool openedFileExists(const QString& path) {
+#ifdef Q_OS_UNIX
+    const QString name = FilePart(path);
+    return !name.isEmpty() && !name.startsWith(u'.') && !name.contains(u'*') &&
+           !name.contains(u'?');
+#else
+    return FileExists(path);
+#endif
+}
+
+qint64 headBytes(const QString& kind) {
+    return kind == u"MP3" ? Mp3HeadBytes : WavHeadBytes;
+}
+} // namespace
+
+double GetFileLength(const QString& path, LengthCopy copy) {
+    const QString kind = AudioKind(path);
+    if (kind.isEmpty())
+        return 0;
+    // Lists of thousands of files are measured on every total: the file is opened once, and
+    // only a name that does not open as written is looked up in other letter case.
+    {
+        const ReadOnlyFile file(path, headBytes(kind));
+        if (file.IsOpen() && (copy == LengthCopy::Editor || openedFileExists(path)))
+            return measure(kind, file, path, copy);
+    }
+    QString resolved = ResolveFileCase(path);
+    if (resolved.isEmpty()) {
+        if (copy == LengthCopy::Player)
+            return 0;
+        resolved = path; // the editor's reader reports what is wrong with it
+    }
+    const ReadOnlyFile file(resolved, headBytes(kind));
+    return measure(kind, file, resolved, copy);
 }
 
 namespace {
 // One entry's share of a list total: player milliseconds, editor seconds, in single precision.
 float entryLength(const QString& path, LengthCopy copy) {
-    if (!FileExists(path))
+    // The player's GetFileLength tests the file itself; the editor's must not meet a missing one.
+    if (copy == LengthCopy::Editor && !FileExists(path))
         return 0;
     const double seconds = GetFileLength(path, copy);
     return float(copy == LengthCopy::Player ? seconds * 1000 : seconds);

@@ -1,17 +1,22 @@
 #include "mp3time.h"
 
+#include "filebytes.h"
 #include "global.h"
 #include "msgbox.h"
 
-#include <QFile>
 #include <QtEndian>
 #include <climits>
+#include <cstring>
 
 namespace {
 // The first frame must begin within this many bytes of the start (or of the end of a leading
 // ID3v2 tag).
 constexpr qint64 kSearchBytes = 32000;
 constexpr qint64 kId3v1Size = 128;
+// The search goes on in steps of kStep from the end of a leading tag, each with room for a
+// complete first frame's headers.
+constexpr qint64 kStep = 4096;
+constexpr qint64 kFrameRoom = 200;
 
 // Bitrates in kbit/s by bitrate index; index 0 (free format) and 15 give 0.
 constexpr int kBitrateV1[3][16] = {
@@ -94,36 +99,42 @@ int roundedMilliseconds(qint64 samples, int sampleRate) {
 } // namespace
 
 int Mp3FileMilliseconds(const QString& path, bool editorMessages) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const ReadOnlyFile file(path, Mp3HeadBytes);
+    return Mp3FileMilliseconds(file, editorMessages);
+}
+
+int Mp3FileMilliseconds(const ReadOnlyFile& file, bool editorMessages) {
+    if (!file.IsOpen())
         return 0;
-    const qint64 size = file.size();
+    const qint64 tag = id3v2Size(file.Head());
 
-    // One read covers a small tag and the search area behind it; a larger tag is stepped over.
-    // The three bytes after the search area complete a frame header that starts at its end, and
-    // the rest of a first frame is there for its VBR header.
-    constexpr qint64 kReadBytes = kSearchBytes + 3 + 200;
-    QByteArray bytes = file.read(kReadBytes);
-    const qint64 tag = qMin(id3v2Size(bytes), size);
-    if (tag > 0 && tag < bytes.size()) {
-        // Keep what follows the tag and top it up from where the first read stopped.
-        bytes = bytes.mid(tag) + file.read(tag);
-    } else if (tag > 0) {
-        bytes = file.seek(tag) ? file.read(kReadBytes) : QByteArray();
+    // The first 0xFF byte within the search area behind the tag, read in steps: the first frame
+    // usually follows the tag at once. Each step reads a little further, so that a header (and
+    // a VBR header) beginning near the step's end is complete.
+    qint64 candidate = -1;
+    QByteArray frame; // the bytes from the candidate on
+    const qint64 searchEnd = tag + kSearchBytes;
+    for (qint64 pos = tag; pos < searchEnd; pos += kStep) {
+        const qint64 want = qMin(kStep, searchEnd - pos);
+        const QByteArray chunk = file.ReadAt(pos, want + kFrameRoom);
+        const auto* hit = static_cast<const char*>(
+            std::memchr(chunk.constData(), 0xFF, qMin(want, chunk.size())));
+        if (hit) {
+            candidate = pos + (hit - chunk.constData());
+            frame = chunk.mid(hit - chunk.constData());
+            break;
+        }
+        if (chunk.size() < want)
+            break; // the end of the file
     }
-    QByteArray trailer;
-    if (size >= kId3v1Size && file.seek(size - kId3v1Size))
-        trailer = file.read(3);
-    file.close();
 
-    const qsizetype candidate = bytes.left(kSearchBytes).indexOf('\xFF');
     if (candidate < 0) {
         if (editorMessages)
             MsgBox("Frame header not found.");
         return 0;
     }
-    const auto* h = reinterpret_cast<const uchar*>(bytes.constData() + candidate);
-    if (candidate + 4 > bytes.size() || (h[1] & 0xE0) != 0xE0) {
+    const auto* h = reinterpret_cast<const uchar*>(frame.constData());
+    if (frame.size() < 4 || (h[1] & 0xE0) != 0xE0) {
         if (editorMessages)
             MsgBox("Frame header not found (Second Check)");
         return 0;
@@ -133,7 +144,7 @@ int Mp3FileMilliseconds(const QString& path, bool editorMessages) {
     if (f.sampleRate == 0 || f.bitrate == 0 || f.layer == LayerReserved)
         return 0;
 
-    const qint64 vbrFrames = vbrFrameCount(bytes.mid(candidate), f);
+    const qint64 vbrFrames = vbrFrameCount(frame, f);
     if (vbrFrames > 0) {
         const int samplesPerFrame =
             f.layer == Layer1 ? 384 : (f.layer == Layer3 && f.version != Mpeg1 ? 576 : 1152);
@@ -146,6 +157,8 @@ int Mp3FileMilliseconds(const QString& path, bool editorMessages) {
                                    : 144000LL * f.bitrate / f.sampleRate + f.paddingBit;
     if (frameLength <= 0)
         return 0;
+    const qint64 size = file.Size();
+    const QByteArray trailer = size >= kId3v1Size ? file.ReadAt(size - kId3v1Size, 3) : "";
     const qint64 audio = size - tag - (trailer == "TAG" ? kId3v1Size : 0);
     if (audio <= 0)
         return 0;

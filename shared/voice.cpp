@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 // Error numbers as the classic run-time errors the windows' messages already speak of.
 constexpr int ErrFileNotFound = 53;
 constexpr int ErrPermissionDenied = 70;
+constexpr int ErrDeviceUnavailable = 68;
 constexpr int ErrPathAccess = 75;
 constexpr int ErrBadFormat = 321;
 
@@ -19,6 +21,16 @@ constexpr size_t DecodeChunkFrames = 1024;
 // decoding thread fills the rest of the ring.
 constexpr size_t PrimeFrames = 8192;
 constexpr double RingSeconds = 1.0;
+
+// SDL's converter resamples each chunk on its own and rounds its output down to whole frames.
+// A chunk of a whole number of the two rates' common period converts exactly, so no frame is
+// lost and no phase jumps between chunks.
+size_t ChunkFrames(int fileRate, int deviceRate) {
+    const size_t period = size_t(fileRate / std::gcd(fileRate, deviceRate));
+    if (period > 16 * DecodeChunkFrames)
+        return DecodeChunkFrames; // an odd rate: a tiny drift is the lesser evil
+    return (DecodeChunkFrames + period - 1) / period * period;
+}
 
 PlaybackError Fail(int number, const QString& description) {
     return {number, description};
@@ -66,31 +78,53 @@ size_t VoiceCore::Produce(float* dst, size_t maxFrames) {
     }
     constexpr int frameBytes = 2 * sizeof(float);
     for (;;) {
+        size_t room = maxFrames;
+        if (fileEnded) {
+            // Exactly the converted length of what was read: the converter's own flush loses
+            // its held-back frames at some lengths, so silence pushes them out and is cut off.
+            if (framesMade >= framesDue)
+                return 0;
+            room = std::min<size_t>(room, size_t(framesDue - framesMade));
+        }
         const int avail = SDL_AudioStreamAvailable(stream);
         if (avail >= frameBytes) {
-            const int want =
-                int(std::min<size_t>(size_t(avail) / frameBytes, maxFrames)) * frameBytes;
+            const int want = int(std::min<size_t>(size_t(avail) / frameBytes, room)) * frameBytes;
             const int got = SDL_AudioStreamGet(stream, dst, want);
-            if (got > 0)
+            if (got > 0) {
+                framesMade += got / frameBytes;
                 return size_t(got) / frameBytes;
+            }
             if (got < 0) {
-                SDL_AudioStreamClear(stream);
+                framesDue = framesMade;
                 fileEnded = true;
                 return 0;
             }
         }
-        if (fileEnded)
-            return 0;
-        fileBuffer.resize(DecodeChunkFrames * size_t(fileChannels));
-        const sf_count_t n = sf_readf_float(file, fileBuffer.data(), sf_count_t(DecodeChunkFrames));
+        fileBuffer.resize(chunkFrames * size_t(fileChannels));
+        if (fileEnded) {
+            if (padFrames > int64_t(4 * chunkFrames)) {
+                framesDue = framesMade; // the converter gives nothing more
+                return 0;
+            }
+            std::fill(fileBuffer.begin(), fileBuffer.end(), 0.0f);
+            SDL_AudioStreamPut(stream, fileBuffer.data(),
+                               int(chunkFrames) * fileChannels * int(sizeof(float)));
+            padFrames += int64_t(chunkFrames);
+            continue;
+        }
+        const sf_count_t n = sf_readf_float(file, fileBuffer.data(), sf_count_t(chunkFrames));
         if (n > 0 && SDL_AudioStreamPut(stream, fileBuffer.data(),
-                                        int(n) * fileChannels * int(sizeof(float))) != 0)
+                                        int(n) * fileChannels * int(sizeof(float))) == 0)
+            framesIn += n;
+        if (n < sf_count_t(chunkFrames)) {
             fileEnded = true;
-        if (n < sf_count_t(DecodeChunkFrames)) {
-            fileEnded = true;
-            SDL_AudioStreamFlush(stream);
+            framesDue = std::llround(double(framesIn) * deviceRate / fileRate);
         }
     }
+}
+
+bool VoiceCore::Exhausted() const {
+    return fileEnded && (!stream || framesMade >= framesDue);
 }
 
 void VoiceCore::Fill(size_t maxFrames) {
@@ -106,7 +140,7 @@ void VoiceCore::Fill(size_t maxFrames) {
         if (got == 0)
             break;
     }
-    if (fileEnded && (!stream || SDL_AudioStreamAvailable(stream) == 0))
+    if (Exhausted())
         drained.store(true, std::memory_order_release);
 }
 
@@ -115,11 +149,18 @@ void VoiceCore::Rewind(int64_t frame) {
     fileEnded = sf_seek(file, frame, SEEK_SET) < 0;
     if (stream)
         SDL_AudioStreamClear(stream);
+    framesIn = framesMade = framesDue = padFrames = 0;
     drained.store(false, std::memory_order_relaxed);
 }
 
 std::unique_ptr<Voice> Voice::Open(const QString& path, PlaybackError* error) {
-    auto core = OpenVoiceCore(path, AudioEngine::Instance().SampleRate(), error);
+    AudioEngine& engine = AudioEngine::Instance();
+    // Without any output (not even the silent one) a file would never end; refuse it instead.
+    if (!engine.HasDevice()) {
+        *error = Fail(ErrDeviceUnavailable, "Device unavailable: no audio output could be opened");
+        return nullptr;
+    }
+    auto core = OpenVoiceCore(path, engine.SampleRate(), error);
     if (!core)
         return nullptr;
     return std::unique_ptr<Voice>(new Voice(std::move(core)));
@@ -142,6 +183,8 @@ std::shared_ptr<VoiceCore> OpenVoiceCore(const QString& path, int rate, Playback
     core->fileChannels = info.channels;
     core->fileFrames = info.frames;
     core->deviceRate = rate;
+    if (info.samplerate > 0)
+        core->chunkFrames = ChunkFrames(info.samplerate, rate);
     if (info.frames <= 0 || info.samplerate <= 0 || info.channels <= 0) {
         *error = Fail(ErrBadFormat, "Invalid file format: the file holds no audio");
         return nullptr;
@@ -223,8 +266,7 @@ void Voice::Seek(int ms) {
     core_->Rewind(frame);
     std::vector<float> head(PrimeFrames * 2);
     const size_t got = core_->Produce(head.data(), PrimeFrames);
-    const bool drainedNow =
-        core_->fileEnded && (!core_->stream || SDL_AudioStreamAvailable(core_->stream) == 0);
+    const bool drainedNow = core_->Exhausted();
     AudioEngine& engine = AudioEngine::Instance();
     engine.LockMixer();
     core_->ring.Reset();

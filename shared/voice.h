@@ -28,8 +28,12 @@ struct VoiceCore {
     int fileRate = 0, fileChannels = 0;
     int64_t fileFrames = 0;
     int deviceRate = 0;
-    bool feeding = false;          // started: the decoding thread keeps the ring filled
-    bool fileEnded = false;        // the decoder has given its last frame
+    size_t chunkFrames = 1024; // file frames decoded at a time
+    bool feeding = false;      // started: the decoding thread keeps the ring filled
+    bool fileEnded = false;    // the decoder has given its last frame
+    // Since the last rewind, when converting: file frames put in, device frames taken out, the
+    // device frames due once the file has ended, and the silence put in after the end.
+    int64_t framesIn = 0, framesMade = 0, framesDue = 0, padFrames = 0;
     std::function<void()> onEnded; // called on the decoding thread, once per start
     std::vector<float> fileBuffer; // decoded frames in the file's own layout
 
@@ -44,6 +48,8 @@ struct VoiceCore {
 
     // Produces up to maxFrames device frames into dst; 0 once the file is over. decodeMutex held.
     size_t Produce(float* dst, size_t maxFrames);
+    // The decoder and the converter have given everything.
+    bool Exhausted() const;
     // Tops up the ring by at most maxFrames. decodeMutex held.
     void Fill(size_t maxFrames);
     // Seeks the decoder to a file frame and forgets what was converted. decodeMutex held.

@@ -1,18 +1,15 @@
 #include "wavinfo.h"
 
+#include "filebytes.h"
 #include "global.h"
 #include "msgbox.h"
 
-#include <QFile>
 #include <QtEndian>
-#include <cerrno>
 
 namespace {
 // The identifiers are looked for in the first 100 bytes, as in every ordinary header; a chunk
 // beyond that is found by walking the chunk list.
 constexpr qsizetype kSearchBytes = 100;
-// Enough to hold every field of an ordinary header in one read.
-constexpr qint64 kHeadBytes = 4096;
 // A real file has a handful of chunks; this bounds the walk over a damaged one.
 constexpr int kMaxChunks = 10000;
 
@@ -28,18 +25,14 @@ qint64 le16(const QByteArray& b, qsizetype at) {
 }
 
 // Bytes at pos from the head already read, else from the file.
-QByteArray bytesAt(QFile& file, const QByteArray& head, qint64 pos, qint64 count) {
-    if (pos + count <= head.size())
-        return head.mid(pos, count);
-    if (!file.seek(pos))
-        return {};
-    return file.read(count);
+QByteArray bytesAt(const ReadOnlyFile& file, const QByteArray& head, qint64 pos, qint64 count) {
+    return pos + count <= head.size() ? head.mid(pos, count) : file.ReadAt(pos, count);
 }
 
 // Offset of the chunk with this identifier, walking the chunk list from the first chunk; -1 when
 // there is none. *size receives the chunk's stated size.
-qint64 findChunk(QFile& file, const QByteArray& head, const char* id, quint32* size) {
-    const qint64 fileSize = file.size();
+qint64 findChunk(const ReadOnlyFile& file, const QByteArray& head, const char* id, quint32* size) {
+    const qint64 fileSize = file.Size();
     qint64 pos = 12;
     for (int n = 0; n < kMaxChunks && pos + 8 <= fileSize; ++n) {
         const QByteArray chunk = bytesAt(file, head, pos, 8);
@@ -67,20 +60,23 @@ QString idText(const QByteArray& b, qsizetype at) {
 } // namespace
 
 double WavFileSeconds(const QString& path) {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        const int number = errno != 0 ? errno : int(file.error());
-        MsgBox("Error opening file " + path + NewLine + " " + QString::number(number) + " - " +
-               file.errorString());
+    const ReadOnlyFile file(path, WavHeadBytes);
+    return WavFileSeconds(file, path);
+}
+
+double WavFileSeconds(const ReadOnlyFile& file, const QString& path) {
+    if (!file.IsOpen()) {
+        MsgBox("Error opening file " + path + NewLine + " " + QString::number(file.Error().Number) +
+               " - " + file.Error().Description);
         return 0;
     }
-    if (file.size() <= 44) {
+    // The head holds the whole file when the file is shorter than the head.
+    const QByteArray& head = file.Head();
+    if (head.size() <= 44) {
         MsgBox("Invalid .WAV file!");
         return 0;
     }
 
-    const QByteArray head = file.read(kHeadBytes);
     const QByteArray first = head.left(kSearchBytes);
 
     qint64 fmt = first.indexOf("fmt ");
@@ -106,7 +102,6 @@ double WavFileSeconds(const QString& path) {
     } else {
         haveData = findChunk(file, head, "data", &dataLength) >= 0;
     }
-    file.close();
 
     if (!head.startsWith("RIFF") || head.mid(8, 4) != "WAVE" || fmt < 0) {
         MsgBox("ckID =" + idText(head, 0) + NewLine + "RiffID =" + idText(head, 8) + NewLine +

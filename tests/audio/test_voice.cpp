@@ -27,6 +27,18 @@ double OnsetAfterJump(VoiceCore& core, int targetMs) {
             return double(i) * 1000.0 / DeviceRate;
     return -1;
 }
+
+// Every frame of the file comes out, converted to the device's rate: none lost at the joins of
+// the decoded chunks (a lost frame is a click and a drift of the countdowns).
+size_t FramesFromStart(VoiceCore& core) {
+    std::lock_guard<std::mutex> lock(core.decodeMutex);
+    core.Rewind(0);
+    std::vector<float> out(4096 * 2);
+    size_t total = 0;
+    while (size_t got = core.Produce(out.data(), 4096))
+        total += got;
+    return total;
+}
 } // namespace
 
 TEST(VoiceDecoding, JumpsLandWithinTenMilliseconds) {
@@ -41,6 +53,8 @@ TEST(VoiceDecoding, JumpsLandWithinTenMilliseconds) {
         {"WAV 22.05 kHz mono", 22050, 1, false},
         {"MP3 44.1 kHz stereo", 44100, 2, true},
         {"MP3 48 kHz mono", 48000, 1, true},
+        {"WAV 32 kHz stereo", 32000, 2, false},
+        {"WAV 8 kHz mono", 8000, 1, false},
     };
     const QString dir = TempDir();
     for (const Format& f : formats) {
@@ -63,5 +77,7 @@ TEST(VoiceDecoding, JumpsLandWithinTenMilliseconds) {
         }
         // Jumping back after the sound started lands as well.
         EXPECT_NEAR(OnsetAfterJump(*core, 250), 250, 10.0);
+        const double expected = double(core->fileFrames) * DeviceRate / core->fileRate;
+        EXPECT_NEAR(double(FramesFromStart(*core)), expected, 2.0);
     }
 }

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 // A directory with a 1-second WAV, a 2-second WAV and an MP3 of 100 frames at 128 kbit/s.
@@ -43,6 +44,25 @@ TEST(Lengths, GetFileLengthByExtension) {
     EXPECT_EQ(GetFileLength(f.missing), 0);
     boxes.expect("Error opening file " + f.missing + "\r\n 2 - No such file or directory");
     EXPECT_EQ(GetFileLength(f.missing, LengthCopy::Editor), 0);
+}
+
+// Names that are no regular file: a directory, a pipe (which must not stop the program), a hidden
+// file, a name in other letter case than on the disk.
+TEST(Lengths, GetFileLengthOfOddNames) {
+    Files f;
+    ScriptedBoxes boxes;
+    QDir(f.dir).mkdir("folder.wav");
+    const QString pipe = f.dir + "/pipe.wav";
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QFile::copy(f.wav1, f.dir + "/.hidden.wav");
+    EXPECT_EQ(GetFileLength(f.dir + "/folder.wav"), 0);
+    EXPECT_EQ(GetFileLength(pipe), 0);
+    EXPECT_EQ(GetFileLength(f.dir + "/.hidden.wav"), 0);
+    EXPECT_DOUBLE_EQ(GetFileLength(f.dir + "/ONE.Wav"), 1.0);
+    EXPECT_DOUBLE_EQ(GetFileLength(f.dir + "/ONE.Wav", LengthCopy::Editor), 1.0);
+    EXPECT_DOUBLE_EQ(GetFileLength(f.dir + "/.hidden.wav", LengthCopy::Editor), 1.0);
+    boxes.expect("Error opening file " + f.dir + "/folder.wav\r\n 21 - Is a directory");
+    EXPECT_EQ(GetFileLength(f.dir + "/folder.wav", LengthCopy::Editor), 0);
 }
 
 TEST(Lengths, ListTotalTimeOverPaths) {

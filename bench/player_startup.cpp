@@ -1,0 +1,169 @@
+// Start-up time of the player and the time LoadLayout takes for a big layout.
+//
+// startup: from the moment a new process is started until its main window is shown, measured by
+// starting this program again as a child that builds the window as the player's main does (the
+// one-second splash left out) and reports the moment the window is exposed. First start in a
+// fresh program directory.
+// layout: LoadLayout of a layout of 4 x 500 entries naming real WAV files, in a started window.
+//
+// Each figure is the median of several runs. Last line: "startup: X ms, layout: Y ms".
+#include "frmjinglox.h"
+#include "global.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+qint64 MonotonicNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// CPU time of this process, so that a busy machine can be told from a slow program.
+double CpuMs() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The child: the player's start-up without the splash, then the moment the window is exposed.
+int RunChild(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Jinglox");
+    frmJinglox window;
+    window.Form_Load(false);
+    window.show();
+    while (window.windowHandle() == nullptr || !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("%lld %.1f\n", static_cast<long long>(MonotonicNs()), CpuMs());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+double StartupMs(const QString& self, double* cpuMs) {
+    QTemporaryDir home;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("JINGLOX_HOME", home.path());
+    if (!env.contains("QT_QPA_PLATFORM") && !env.contains("DISPLAY"))
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    const qint64 start = MonotonicNs();
+    child.start(self, {"--child"});
+    if (!child.waitForFinished(30000)) {
+        child.kill();
+        return -1;
+    }
+    const QStringList out = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
+    if (cpuMs != nullptr)
+        *cpuMs = out.value(1).toDouble();
+    return (out.value(0).toLongLong() - start) / 1e6;
+}
+
+// A WAV file of a tenth of a second: a 44-byte header and silence.
+QByteArray SmallWav() {
+    const quint32 rate = 8000, bytes = 1600;
+    QByteArray b;
+    auto u32 = [&b](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&b](quint16 v) {
+        b.append(char(v & 0xff));
+        b.append(char(v >> 8));
+    };
+    b += "RIFF";
+    u32(36 + bytes);
+    b += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    b += "data";
+    u32(bytes);
+    b.append(QByteArray(bytes, '\0'));
+    return b;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && QByteArray(argv[1]) == "--child")
+        return RunChild(argc, argv);
+
+    const QString self = QString::fromLocal8Bit(argv[0]);
+    std::vector<double> startups;
+    for (int i = 0; i < 7; ++i) {
+        double cpu = 0;
+        const double ms = StartupMs(self, &cpu);
+        std::printf("start-up run %d: %.1f ms (CPU of the process %.1f ms)\n", i + 1, ms, cpu);
+        startups.push_back(ms);
+    }
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home, audio;
+    qputenv("JINGLOX_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+
+    const QByteArray wav = SmallWav();
+    QByteArray layout = "[Header]\r\nType=Jinglox Layout File\r\n";
+    const char* sections[4] = {"AutoCart", "Cart1", "Cart2", "Cart3"};
+    for (int l = 0; l < 4; ++l) {
+        layout += QByteArray("[") + sections[l] + "]\r\n";
+        for (int i = 0; i < 500; ++i) {
+            const QString path = audio.path() + QString("/%1-spot %2.wav").arg(sections[l]).arg(i);
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(wav);
+            layout += "File" + QByteArray::number(i) + "=" + path.toUtf8() + "\r\n";
+        }
+    }
+    layout += "[Options]\r\nAutoSequence=False\r\n";
+    const QString layoutPath = home.path() + "/big.lyt";
+    QFile lf(layoutPath);
+    if (lf.open(QIODevice::WriteOnly))
+        lf.write(layout);
+    lf.close();
+
+    frmJinglox window;
+    window.ExitProgram = [] {};
+    window.Form_Load(false);
+    std::vector<double> loads;
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer t;
+        const double cpu0 = CpuMs();
+        t.start();
+        window.LoadLayout(layoutPath);
+        const double ms = t.nsecsElapsed() / 1e6;
+        std::printf("layout run %d: %.1f ms, CPU %.1f ms (%d + %d + %d + %d entries, total %s)\n",
+                    i + 1, ms, CpuMs() - cpu0, window.lstAutoCart->count(),
+                    window.lstCart1->count(), window.lstCart2->count(), window.lstCart3->count(),
+                    qPrintable(FormatTime(window.Cart3Total / 1000.0)));
+        loads.push_back(ms);
+    }
+    std::printf("startup: %.0f ms, layout: %.0f ms\n", Median(startups), Median(loads));
+    std::fflush(stdout);
+    std::_Exit(0);
+}

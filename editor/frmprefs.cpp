@@ -1,0 +1,87 @@
+#include "frmprefs.h"
+
+#include "appdir.h"
+#include "frmmain.h"
+#include "global.h"
+#include "settings.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+void Place(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
+                   TwipsToPixels(height));
+}
+QString Flag(const QCheckBox* box) {
+    return box->isChecked() ? "1" : "0";
+}
+} // namespace
+
+frmPrefs::frmPrefs(frmMain* owner) : QDialog(owner), owner_(owner) {
+    setWindowTitle("Preferences");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    auto* label = new QLabel("Default &Save Directory:", this);
+    txtDefaultDir = new QLineEdit(this);
+    label->setBuddy(txtDefaultDir);
+    cmdBrowseforACRDir = new QPushButton("...", this);
+    chkSaveDir = new QCheckBox("Remember Last Wave &Directory", this);
+    chkSaveSize = new QCheckBox("Remember Window &Size", this);
+    chkShowPaths = new QCheckBox("Show &Pathnames", this);
+    cmdOK = new QPushButton("&OK", this);
+    cmdCancel = new QPushButton("&Cancel", this);
+    cmdOK->setDefault(true);
+    cmdBrowseforACRDir->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
+
+    Place(label, 240, 180, 4200, 255);
+    Place(txtDefaultDir, 240, 450, 4560, 315);
+    Place(cmdBrowseforACRDir, 4860, 450, 420, 315);
+    Place(chkSaveDir, 240, 960, 4800, 315);
+    Place(chkSaveSize, 240, 1335, 4800, 315);
+    Place(chkShowPaths, 240, 1710, 4800, 315);
+    Place(cmdOK, 1560, 2280, 1095, 375);
+    Place(cmdCancel, 2880, 2280, 1095, 375);
+    setFixedSize(TwipsToPixels(5520), TwipsToPixels(2880));
+
+    connect(cmdBrowseforACRDir, &QPushButton::clicked, this,
+            [this] { cmdBrowseforACRDir_Click(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    Form_Load();
+}
+
+void frmPrefs::Form_Load() {
+    const QString ini = owner_->IniFile;
+    txtDefaultDir->setText(ReadINI(ini, "General", "Default Dir", AppDir()));
+    chkSaveDir->setChecked(ReadINI(ini, "General", "SaveDir", "0") == "1");
+    chkSaveSize->setChecked(ReadINI(ini, "General", "SaveSize", "0") == "1");
+    // Without the key the window starts with file names only, while this box shows ticked.
+    chkShowPaths->setChecked(ReadINI(ini, "General", "ShowPaths", "1") == "1");
+    CenterForm(this);
+}
+
+void frmPrefs::cmdBrowseforACRDir_Click() {
+    const QString dir = ChooseDirectory(owner_->CMDialog1, txtDefaultDir->text());
+    if (!dir.isEmpty())
+        txtDefaultDir->setText(dir);
+}
+
+void frmPrefs::cmdOK_Click() {
+    const QString ini = owner_->IniFile;
+    WriteINI(ini, "General", "SaveDir", Flag(chkSaveDir));
+    WriteINI(ini, "General", "SaveSize", Flag(chkSaveSize));
+    WriteINI(ini, "General", "ShowPaths", Flag(chkShowPaths));
+    WriteINI(ini, "General", "Default Dir", txtDefaultDir->text());
+    owner_->DefaultDir = txtDefaultDir->text();
+    accept();
+}
+
+void frmPrefs::cmdCancel_Click() {
+    reject();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The editor's Preferences dialog: its fields are read from Sequara.ini when it opens and written
+// there by "&OK"; "&Cancel" writes nothing.
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class frmMain;
+
+class frmPrefs : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmPrefs(frmMain* owner);
+
+    QLineEdit* txtDefaultDir = nullptr;
+    QPushButton* cmdBrowseforACRDir = nullptr;
+    QCheckBox* chkSaveDir = nullptr;
+    QCheckBox* chkSaveSize = nullptr;
+    QCheckBox* chkShowPaths = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    void Form_Load();
+    void cmdBrowseforACRDir_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+private:
+    frmMain* owner_;
+};

@@ -1,0 +1,23 @@
+// The editor's AutoCart reader on arbitrary bytes. Whatever it reads, the editor's writer and
+// reader must agree: a document written and read again is the same document.
+#include "autocart.h"
+#include "fuzzfile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString path = FuzzFile(data, size, ".acr");
+    AutoCartDocument doc;
+    if (ReadAutoCartForEditor(path, doc).Status != AutoCartReadStatus::Ok)
+        return 0;
+    FuzzCheck(doc.HighestGroup >= 1 && doc.Groups.size() > doc.HighestGroup);
+    FuzzCheck(!doc.GroupLineNumbers.isEmpty());
+    if (doc.HighestGroup > 999)
+        return 0; // "[Group9999]" reads as 9999, which the writer cannot express in 3 digits
+    const QByteArray written = AutoCartBytes(doc.Groups, doc.HighestGroup);
+    FuzzCheck(WriteAutoCartFile(path, doc.Groups, doc.HighestGroup));
+    AutoCartDocument again;
+    FuzzCheck(ReadAutoCartForEditor(path, again).Status == AutoCartReadStatus::Ok);
+    FuzzCheck(again.HighestGroup == doc.HighestGroup);
+    FuzzCheck(again.Groups.mid(1, again.HighestGroup) == doc.Groups.mid(1, doc.HighestGroup));
+    FuzzCheck(AutoCartBytes(again.Groups, again.HighestGroup) == written);
+    return 0;
+}

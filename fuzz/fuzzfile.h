@@ -1,0 +1,33 @@
+#pragma once
+// The readers under fuzzing take a path: each input is written to one temporary file, which is
+// removed when the fuzzer ends. Message boxes are answered silently with their default.
+#include "msgbox.h"
+
+#include <QString>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+inline QString FuzzFile(const uint8_t* data, size_t size, const char* extension) {
+    static std::string path;
+    if (path.empty()) {
+        path = "/tmp/jinglox-fuzz-" + std::to_string(getpid()) + extension;
+        SetMsgBoxHandler([](const QString&, int, const QString&) { return int(vbOK); });
+        std::atexit([] { std::remove(path.c_str()); });
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, f) != size)
+        std::abort();
+    std::fclose(f);
+    return QString::fromStdString(path);
+}
+
+// Aborts (a finding for the fuzzer) when a property does not hold.
+inline void FuzzCheck(bool holds) {
+    if (!holds)
+        std::abort();
+}

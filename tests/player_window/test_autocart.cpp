@@ -1,0 +1,407 @@
+// Loading AutoCart files, stepping through their groups, the group selector, unloading, and
+// files that are damaged or vanish while loaded.
+#include "player_fixture.h"
+
+#include "audiofixtures.h"
+#include "commondialog.h"
+#include "global.h"
+#include "settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPlaying =
+    "You can't do this while the AutoCart list is playing!\r\nTry again when it is not playing.";
+
+QStringList Items(const QComboBox* c) {
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+
+// Three groups of real WAV files of 1, 2 and 3 seconds.
+struct ThreeGroups {
+    QString dir = TempDir();
+    QString a = MakeWav(dir, "a.wav", 1.0, 8000, 1);
+    QString b = MakeWav(dir, "b.wav", 2.0, 8000, 1);
+    QString c = MakeWav(dir, "c.wav", 3.0, 8000, 1);
+    QString acr = WriteAcr(dir + "/show.acr", {{a, b}, {c}, {a, c}});
+};
+
+void LoadByDialog(Player& p, const QString& path) {
+    ScriptedDialogs dialogs;
+    dialogs.answer(path);
+    p->mnuLoadAutoCart->trigger();
+}
+
+} // namespace
+
+// Loading shows group 1 with its total and fills the selector; AutoSequence stays as it was and
+// nothing is asked to play. The dialog opens in the editor's default directory.
+TEST(PlayerAutoCart, LoadShowsFirstGroup) {
+    ThreeGroups f;
+    Player p;
+    WriteBytes(p.Path("Sequara.ini"), "[General]\r\nDefault Dir=" + f.dir.toUtf8() + "\r\n");
+    p->chkAutoSeq->setChecked(true);
+    QString initDir, title, filter;
+    SetCommonDialogHandler([&](const CommonDialog& d, bool save) {
+        EXPECT_FALSE(save);
+        initDir = d.InitDir;
+        title = d.DialogTitle;
+        filter = d.Filter;
+        return f.acr;
+    });
+    p->mnuLoadAutoCart->trigger();
+    SetCommonDialogHandler({});
+    EXPECT_EQ(initDir, f.dir);
+    EXPECT_EQ(title, "Load AutoCart File");
+    EXPECT_EQ(filter, "AutoCart Files (*.acr)|*.acr|All Files (*.*)|*.*");
+
+    EXPECT_TRUE(p->AutoCartLoaded);
+    EXPECT_EQ(p->AutoCartFile, f.acr);
+    EXPECT_EQ(p->AutoCartFileSize, QFileInfo(f.acr).size());
+    EXPECT_EQ(p->CurrentGroup, 1);
+    EXPECT_EQ(Player::Entries(p->lstAutoCart), (QStringList{f.a, f.b}));
+    EXPECT_EQ(Player::Entries(p->lstAutoCartNoPath), (QStringList{"a.wav", "b.wav"}));
+    EXPECT_EQ(p->AutoCartTotal, 3000);
+    EXPECT_EQ(p->lblAutoCartTotal->text(), " 0:00:03");
+    EXPECT_EQ(Items(p->cboGroupNum), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(p->cboGroupNum->currentText(), "1");
+    EXPECT_EQ(p->lblFileName->text(), f.acr);
+    EXPECT_EQ(p->lblFileName->toolTip(), f.acr);
+    EXPECT_TRUE(p->chkAutoSeq->isChecked());
+    EXPECT_FALSE(p->NextRunRequested);
+    EXPECT_TRUE(p->tmrAutoSave->isActive());
+}
+
+// Without an editor settings file the dialog opens in the program directory; a cancel changes
+// nothing and shows nothing.
+TEST(PlayerAutoCart, CancelledDialogChangesNothing) {
+    Player p;
+    QString initDir;
+    SetCommonDialogHandler([&](const CommonDialog& d, bool) {
+        initDir = d.InitDir;
+        return QString();
+    });
+    p->mnuLoadAutoCart->trigger();
+    SetCommonDialogHandler({});
+    EXPECT_EQ(initDir, p.home);
+    EXPECT_FALSE(p->AutoCartLoaded);
+}
+
+// The first line must be one of the accepted headers as a whole, in any letter case; anything
+// else, and a file that cannot be read, is refused and the loaded set-up stays.
+TEST(PlayerAutoCart, HeaderCheck) {
+    ThreeGroups f;
+    Player p;
+    LoadByDialog(p, f.acr);
+    struct Case {
+        const char* name;
+        QByteArray bytes; // empty name part: file not written
+        bool accepted;
+    } cases[] = {
+        {"lower.acr", "[jinglox autocart file]\r\n[Group 1]\r\n" + f.c.toUtf8() + "\r\n", true},
+        {"break.acr", "[RUNPLEX BREAK FILE]\r\n[Group 1]\r\n" + f.c.toUtf8() + "\r\n", true},
+        {"blank.acr", "[Jinglox AutoCart File] \r\n[Group 1]\r\n", false},
+        {"empty.acr", "", false},
+        {"binary.acr", QByteArray("\x00\xff\x13[Group 1]\r\n", 14), false},
+        {"text.acr", "hello\r\n", false},
+        {"missing.acr", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = f.dir + "/" + c.name;
+        if (QString(c.name) != "missing.acr")
+            WriteBytes(path, c.bytes);
+        ScriptedBoxes boxes;
+        if (c.accepted) {
+            boxes.expect("Unload this AutoCart File?\r\n" + p->AutoCartFile, vbYes);
+        } else {
+            boxes.expect("Not a valid Jinglox AutoCart File!", vbOK, "Invalid File!",
+                         vbExclamation);
+        }
+        const QString before = p->AutoCartFile;
+        LoadByDialog(p, path);
+        EXPECT_EQ(p->AutoCartFile, c.accepted ? path : before);
+        EXPECT_EQ(p->lstAutoCart->count(), 1);
+    }
+}
+
+// Group after group, then back to group 1: without Continuous AutoSequence the wrap ends the
+// sequence and asks for no run; with it the next run is asked for. Resuming never asks.
+TEST(PlayerAutoCart, GroupSteppingAndWrap) {
+    ThreeGroups f;
+    Player p;
+    LoadByDialog(p, f.acr);
+    p->chkAutoSeq->setChecked(true);
+
+    p->LoadNextGroup();
+    EXPECT_EQ(p->CurrentGroup, 2);
+    EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{f.c});
+    EXPECT_EQ(p->cboGroupNum->currentText(), "2");
+    EXPECT_TRUE(p->NextRunRequested);
+    p->NextRunRequested = false;
+
+    p->LoadNextGroup();
+    EXPECT_EQ(p->CurrentGroup, 3);
+    p->NextRunRequested = false;
+
+    p->LoadNextGroup();
+    EXPECT_EQ(p->CurrentGroup, 1);
+    EXPECT_EQ(Player::Entries(p->lstAutoCart), (QStringList{f.a, f.b}));
+    EXPECT_TRUE(p->SequenceEnd);
+    EXPECT_FALSE(p->NextRunRequested);
+
+    p->ContinuousAutoSeq = true;
+    p->CurrentGroup = 2;
+    p->LoadNextGroup();
+    p->NextRunRequested = false;
+    p->LoadNextGroup();
+    EXPECT_EQ(p->CurrentGroup, 1);
+    EXPECT_FALSE(p->SequenceEnd);
+    EXPECT_TRUE(p->NextRunRequested);
+
+    p->NextRunRequested = false;
+    p->Resuming = true;
+    p->LoadNextGroup();
+    EXPECT_FALSE(p->NextRunRequested);
+    p->Resuming = false;
+
+    // Unticked: a group is only shown.
+    p->chkAutoSeq->setChecked(false);
+    p->LoadNextGroup();
+    EXPECT_FALSE(p->NextRunRequested);
+}
+
+// Lines of blanks inside a group are passed over; an empty line ends the group.
+TEST(PlayerAutoCart, BlankLinesInsideAGroup) {
+    Player p;
+    const QString acr = p.Path("b.acr");
+    WriteBytes(acr, "[Jinglox AutoCart File]\r\n[Group 1]\r\n/x/one.wav\r\n   \r\n/x/two.mp3\r\n"
+                    "\r\n/x/not-this.wav\r\n[End]\r\n");
+    LoadByDialog(p, acr);
+    EXPECT_EQ(Player::Entries(p->lstAutoCart), (QStringList{"/x/one.wav", "/x/two.mp3"}));
+    EXPECT_EQ(Player::Entries(p->lstAutoCartNoPath), (QStringList{"one.wav", "two.mp3"}));
+    EXPECT_EQ(p->AutoCartTotal, 0); // missing files count 0
+}
+
+// Damaged files end the load with an empty list and one clear message; none of them loops or
+// asks for a run.
+TEST(PlayerAutoCart, DamagedFilesStopWithAnEmptyList) {
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QString message;
+        int group; // CurrentGroup afterwards
+    } cases[] = {
+        {"four-digit header", "[Group 1000]\r\n/x/a.wav\r\n[End]\r\n", "Invalid ACR File!!!", 1},
+        {"no group 1", "[Group 2]\r\n/x/a.wav\r\n\r\n[End]\r\n", "no group 1", 0},
+        {"no group at all", "/x/a.wav\r\n[End]\r\n", "no group 1", 0},
+        {"no end line, no group", "junk\r\n", "no group 1", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player p;
+        const QString acr = p.Path("bad.acr");
+        WriteBytes(acr, "[Jinglox AutoCart File]\r\n" + c.body);
+        p->chkAutoSeq->setChecked(true);
+        p->ContinuousAutoSeq = true;
+        QStringList seen;
+        SetMsgBoxHandler([&](const QString& text, int, const QString&) {
+            seen << text;
+            return int(vbOK);
+        });
+        LoadByDialog(p, acr);
+        // Straight from the loader, as an AutoSequence run would call it.
+        p->CurrentGroup = c.group == 0 ? 0 : c.group - 1;
+        p->LoadNextGroup();
+        SetMsgBoxHandler({});
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_TRUE(seen.first().contains(c.message)) << seen.first().toStdString();
+        EXPECT_EQ(p->lstAutoCart->count(), 0);
+        EXPECT_EQ(p->CurrentGroup, c.group);
+        EXPECT_TRUE(p->SequenceEnd);
+        EXPECT_FALSE(p->NextRunRequested);
+        EXPECT_TRUE(p->AutoCartLoaded);
+    }
+}
+
+// A file that ends without "[End]" still wraps back to group 1.
+TEST(PlayerAutoCart, FileWithoutEndLineWraps) {
+    Player p;
+    const QString acr = p.Path("noend.acr");
+    WriteBytes(acr,
+               "[Jinglox AutoCart File]\r\n[Group 1]\r\n/x/a.wav\r\n\r\n[Group 2]\r\n/x/b.wav");
+    LoadByDialog(p, acr);
+    p->LoadNextGroup();
+    EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{"/x/b.wav"});
+    p->LoadNextGroup();
+    EXPECT_EQ(p->CurrentGroup, 1);
+    EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{"/x/a.wav"});
+}
+
+// The loaded file vanishes: the next group load says so once and ends with an empty list; the
+// autosave still writes the layout.
+TEST(PlayerAutoCart, VanishedFile) {
+    ThreeGroups f;
+    Player p;
+    LoadByDialog(p, f.acr);
+    ASSERT_TRUE(QFile::remove(f.acr));
+    p->chkAutoSeq->setChecked(true);
+    {
+        ScriptedBoxes boxes;
+        boxes.expect("Cannot read the AutoCart file:\r\n" + f.acr, vbOK);
+        p->LoadNextGroup();
+    }
+    EXPECT_EQ(p->lstAutoCart->count(), 0);
+    EXPECT_FALSE(p->NextRunRequested);
+    EXPECT_TRUE(p->SequenceEnd);
+    QFile::remove(p->AutoSaveLayoutFile);
+    p->tmrAutoSave_Timer();
+    EXPECT_EQ(ReadINI(p->AutoSaveLayoutFile, "AutoCart", "FileName", ""), f.acr);
+    EXPECT_EQ(Items(p->cboGroupNum), (QStringList{"1", "2", "3"}));
+}
+
+// Choosing a group in the selector shows it and keeps AutoSequence ticked without playing.
+TEST(PlayerAutoCart, SelectorChoosesAGroup) {
+    ThreeGroups f;
+    Player p;
+    LoadByDialog(p, f.acr);
+    p->chkAutoSeq->setChecked(true);
+    p->show();
+    p->cboGroupNum->setFocus();
+    QTest::keyClick(p->cboGroupNum, Qt::Key_Down);
+    EXPECT_EQ(p->CurrentGroup, 2);
+    EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{f.c});
+    EXPECT_TRUE(p->chkAutoSeq->isChecked());
+    EXPECT_FALSE(p->NextRunRequested);
+}
+
+// The group count is the number of the last header, matched in any case; an edit of the loaded
+// file that adds a group reaches the selector at the next group load.
+TEST(PlayerAutoCart, SelectorFollowsTheFile) {
+    Player p;
+    const QString acr = p.Path("gaps.acr");
+    WriteBytes(acr, "[Jinglox AutoCart File]\r\n[Group 1]\r\n/x/a.wav\r\n\r\n[Group 2]\r\n\r\n"
+                    "[group 5]\r\n/x/b.wav\r\n\r\n[End]\r\n");
+    LoadByDialog(p, acr);
+    EXPECT_EQ(Items(p->cboGroupNum), (QStringList{"1", "2", "3", "4", "5"}));
+    WriteBytes(acr, ReadBytes(acr).replace("[End]", "[Group 6]\r\n/x/c.wav\r\n\r\n[End]"));
+    p->LoadNextGroup();
+    EXPECT_EQ(p->cboGroupNum->count(), 6);
+    EXPECT_EQ(p->AutoCartFileSize, QFileInfo(acr).size());
+}
+
+// Unload asks first; No changes nothing, Yes empties list, selector and label. A second file
+// loaded after a No opens at the group after the old current group.
+TEST(PlayerAutoCart, UnloadAndReplace) {
+    ThreeGroups f;
+    Player p;
+    LoadByDialog(p, f.acr);
+    {
+        ScriptedBoxes boxes;
+        boxes.expect("Unload this AutoCart File?\r\n" + f.acr, vbNo, QString(),
+                     vbYesNo | vbQuestion);
+        p->mnuUnloadACRFile->trigger();
+    }
+    EXPECT_TRUE(p->AutoCartLoaded);
+    EXPECT_EQ(p->lstAutoCart->count(), 2);
+
+    const QString second = WriteAcr(f.dir + "/second.acr", {{f.a}, {f.b}, {f.c}});
+    {
+        ScriptedBoxes boxes;
+        boxes.expect("Unload this AutoCart File?\r\n" + f.acr, vbNo);
+        LoadByDialog(p, second);
+    }
+    EXPECT_EQ(p->AutoCartFile, second);
+    EXPECT_EQ(p->CurrentGroup, 2);
+    EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{f.b});
+
+    {
+        ScriptedBoxes boxes;
+        boxes.expect("Unload this AutoCart File?\r\n" + second, vbYes);
+        p->mnuUnloadACRFile->trigger();
+    }
+    EXPECT_FALSE(p->AutoCartLoaded);
+    EXPECT_EQ(p->CurrentGroup, 0);
+    EXPECT_EQ(p->lstAutoCart->count(), 0);
+    EXPECT_EQ(p->lstAutoCartNoPath->count(), 0);
+    EXPECT_EQ(p->cboGroupNum->count(), 0);
+    EXPECT_EQ(p->lblFileName->text(), "");
+    EXPECT_EQ(p->CMDialog1.FileName, "*.acr");
+}
+
+// Load and unload are refused while the AutoCart list plays, not while a cart plays.
+TEST(PlayerAutoCart, RefusedOnlyWhileTheAutoCartPlays) {
+    ThreeGroups f;
+    Player p;
+    p->PlayingList = "autocart";
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(kPlaying, vbOK, QString(), vbInformation);
+        p->mnuLoadAutoCart->trigger();
+    }
+    p->PlayingList = "cart2";
+    LoadByDialog(p, f.acr);
+    EXPECT_TRUE(p->AutoCartLoaded);
+    p->PlayingList = "autocart";
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(kPlaying, vbOK);
+        p->mnuUnloadACRFile->trigger();
+    }
+    EXPECT_TRUE(p->AutoCartLoaded);
+}
+
+// Total AutoCart Time: all groups of the file, or why it cannot be given.
+TEST(PlayerAutoCart, TotalTime) {
+    ThreeGroups f;
+    Player p;
+    {
+        ScriptedBoxes boxes;
+        boxes.expect("No AutoCart file loaded!", vbOK, QString(), vbExclamation);
+        p->mnuFileTotalACRTime->trigger();
+    }
+    LoadByDialog(p, f.acr);
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(f.acr + "\r\n\r\nTotal Autocart Length =  0:00:10", vbOK, QString(),
+                     vbInformation);
+        p->mnuFileTotalACRTime->trigger();
+    }
+    QFile::remove(f.acr);
+    {
+        ScriptedBoxes boxes;
+        boxes.expect("AutoCart file not found!", vbOK, QString(), vbExclamation);
+        p->mnuFileTotalACRTime->trigger();
+    }
+}
+
+// A huge file (4 MB of lines after its one group) loads and wraps like a small one.
+TEST(PlayerAutoCart, HugeFile) {
+    Player p;
+    const QString acr = p.Path("huge.acr");
+    QByteArray bytes = "[Jinglox AutoCart File]\r\n[Group 1]\r\n/x/a.wav\r\n/x/b.wav\r\n\r\n";
+    const QByteArray junk = QByteArray(62, 'j') + "\r\n";
+    bytes.reserve(bytes.size() + (4 << 20) + 16);
+    while (bytes.size() < (4 << 20))
+        bytes += junk;
+    bytes += "[End]\r\n";
+    WriteBytes(acr, bytes);
+    LoadByDialog(p, acr);
+    EXPECT_EQ(Player::Entries(p->lstAutoCart), (QStringList{"/x/a.wav", "/x/b.wav"}));
+    EXPECT_EQ(Items(p->cboGroupNum), QStringList{"1"});
+    p->LoadNextGroup();
+    EXPECT_EQ(p->CurrentGroup, 1);
+    EXPECT_EQ(p->lstAutoCart->count(), 2);
+}

@@ -1,0 +1,136 @@
+// The list pairs: clicks show an entry's details and keep the twins in step, a double click
+// removes an entry, View > Show Paths switches all four pairs.
+#include "player_fixture.h"
+
+#include "audiofixtures.h"
+#include "global.h"
+#include "settings.h"
+#include "statusbar.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Carts {
+    QString dir = TempDir();
+    QString two = MakeWav(dir, "two.wav", 2.0, 8000, 1);
+    QString three = MakeWav(dir, "three.wav", 3.0, 8000, 1);
+};
+
+void Fill(QListWidget* full, QListWidget* twin, const QStringList& paths) {
+    for (const QString& p : paths) {
+        full->addItem(p);
+        twin->addItem(FilePart(p));
+    }
+}
+
+// Clicks an entry of the list the operator sees, as the mouse would.
+void ClickEntry(QListWidget* list, int row, bool twice = false) {
+    const QRect r = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    if (twice)
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+} // namespace
+
+// A click in a name-only list selects the same entry in its full-path list and shows the file's
+// length and the subtotal up to it; also while another list plays, but not while its own does.
+TEST(PlayerLists, ClickShowsDetails) {
+    Carts f;
+    Player p;
+    p->show();
+    Fill(p->lstCart2, p->lstCart2NoPath, {f.two, f.dir + "/missing.wav", f.three});
+    p->PlayingList = "autocart";
+    ClickEntry(p->lstCart2NoPath, 2);
+    EXPECT_EQ(p->lstCart2->currentRow(), 2);
+    EXPECT_EQ(p->lstCart2NoPath->currentRow(), 2);
+    EXPECT_EQ(p->lstCart2->toolTip(), f.three);
+    EXPECT_EQ(p->lstCart2NoPath->toolTip(), f.three);
+    EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:03   Subtotal: 0:00:05");
+
+    ClickEntry(p->lstCart2NoPath, 1);
+    EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:00   Subtotal: 0:00:02");
+
+    p->PlayingList = "cart2";
+    ClickEntry(p->lstCart2NoPath, 0);
+    EXPECT_EQ(p->lstCart2->currentRow(), 0);
+    EXPECT_EQ(p->lstCart2->toolTip(), f.two);
+    EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:00   Subtotal: 0:00:02");
+
+    // With full paths shown, a click there selects the twin.
+    p->PlayingList.clear();
+    p->mnuViewShowPaths->trigger();
+    ClickEntry(p->lstCart2, 2);
+    EXPECT_EQ(p->lstCart2NoPath->currentRow(), 2);
+    EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:03   Subtotal: 0:00:05");
+}
+
+// A double click asks; No keeps the entry, Yes removes it from both lists, recomputes the total
+// and requests an autosave. The AutoCart file itself is not touched.
+TEST(PlayerLists, DoubleClickRemoves) {
+    Carts f;
+    Player p;
+    p->show();
+    Fill(p->lstAutoCart, p->lstAutoCartNoPath, {f.two, f.three});
+    p->AutoCartTotal = 5000;
+    {
+        ScriptedBoxes boxes;
+        boxes.expect("Remove " + f.three + "\r\nAre you sure?", vbNo, QString(),
+                     vbYesNo | vbQuestion);
+        ClickEntry(p->lstAutoCartNoPath, 1, true);
+    }
+    EXPECT_EQ(p->lstAutoCart->count(), 2);
+    p->tmrAutoSave->stop();
+    {
+        ScriptedBoxes boxes;
+        boxes.expect("Remove " + f.three + "\r\nAre you sure?", vbYes);
+        ClickEntry(p->lstAutoCartNoPath, 1, true);
+    }
+    EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{f.two});
+    EXPECT_EQ(Player::Entries(p->lstAutoCartNoPath), QStringList{"two.wav"});
+    EXPECT_EQ(p->AutoCartTotal, 2000);
+    EXPECT_EQ(p->lblAutoCartTotal->text(), " 0:00:02");
+    EXPECT_EQ(p->lstAutoCart->toolTip(), "");
+    EXPECT_TRUE(p->tmrAutoSave->isActive());
+    {
+        ScriptedBoxes boxes;
+        boxes.expect("Remove " + f.two + "\r\nAre you sure?", vbYes);
+        ClickEntry(p->lstAutoCartNoPath, 0, true);
+    }
+    EXPECT_EQ(p->lstAutoCart->count(), 0);
+    EXPECT_EQ(p->lstAutoCartNoPath->count(), 0);
+    EXPECT_EQ(p->lblAutoCartTotal->text(), " 0:00:00");
+    // Nothing selected: no question, nothing removed.
+    p->List_DblClick(p->lstCart1);
+}
+
+// Show Paths switches all four pairs at once; the choice is not stored, so the next start shows
+// what the setting says.
+TEST(PlayerLists, ShowPathsIsNotStored) {
+    const QString home = FreshHome();
+    {
+        Player p(true, home);
+        p->mnuViewShowPaths->trigger();
+        EXPECT_TRUE(p->mnuViewShowPaths->isChecked());
+        for (QListWidget* l : {p->lstAutoCart, p->lstCart1, p->lstCart2, p->lstCart3})
+            EXPECT_FALSE(l->isHidden());
+        for (QListWidget* l :
+             {p->lstAutoCartNoPath, p->lstCart1NoPath, p->lstCart2NoPath, p->lstCart3NoPath})
+            EXPECT_TRUE(l->isHidden());
+        p->SaveAndExit();
+        EXPECT_EQ(ReadINI(p->IniFile, "Options", "ShowPaths", "absent"), "absent");
+    }
+    Player p(true, home);
+    EXPECT_FALSE(p->mnuViewShowPaths->isChecked());
+    EXPECT_FALSE(p->lstCart3NoPath->isHidden());
+    p->mnuViewShowPaths->trigger();
+    p->mnuViewShowPaths->trigger();
+    EXPECT_FALSE(p->mnuViewShowPaths->isChecked());
+    EXPECT_TRUE(p->lstCart3->isHidden());
+}

@@ -1,0 +1,260 @@
+// Start-up modes, the settings read at start and written at exit, the window's shortcuts and
+// resize rules.
+#include "player_fixture.h"
+
+#include "global.h"
+#include "settings.h"
+#include "statusbar.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+QString Ini(const Player& p) {
+    return p.Path("Jinglox.ini");
+}
+QString AutoSave(const Player& p) {
+    return p.Path("~AUTOSAV.LYT");
+}
+
+QByteArray LayoutWithCart1(const QString& entry) {
+    return "[Header]\r\nType=Jinglox Layout File\r\n[Cart1]\r\nFile0=" + entry.toUtf8() +
+           "\r\n[Options]\r\nAutoSequence=True\r\n";
+}
+
+} // namespace
+
+// First start: no settings, no autosaved layout. Defaults apply and a fresh ~AUTOSAV.LYT
+// without the shut-down marker is left behind.
+TEST(PlayerStartup, FirstStartUsesDefaultsAndWritesAutosave) {
+    Player p;
+    EXPECT_EQ(p->windowTitle(), "Jinglox");
+    EXPECT_EQ(p->StatusBar1->panelText(1), "Ready.");
+    EXPECT_FALSE(p->chkAutoSeq->isChecked());
+    EXPECT_EQ(p->chkAutoSeq->text(), "Auto Seque&nce");
+    EXPECT_EQ(p->lblAutoCart->text(), "&Auto Cart:");
+    EXPECT_EQ(p->lblCart3->text(), "Cart &3:");
+    EXPECT_EQ(p->mnuPlayCart2->text(), "Cart &2");
+    EXPECT_EQ(p->AppDir, p.home);
+    EXPECT_EQ(p->IniFile, Ini(p));
+    EXPECT_EQ(p->ResumeFile, p.Path("~autores.ini"));
+    EXPECT_EQ(p->LogDir, p.Path("Logs"));
+    EXPECT_EQ(p->WaveDir, p.home);
+    EXPECT_FALSE(p->LoggingOn);
+    EXPECT_FALSE(p->ContinuousAutoSeq);
+    EXPECT_FALSE(p->StartWithSelected);
+    EXPECT_FALSE(p->AutoCartLoaded);
+    EXPECT_EQ(p->lstCart1->count(), 0);
+    // Names only by default.
+    EXPECT_FALSE(p->mnuViewShowPaths->isChecked());
+    EXPECT_TRUE(p->lstAutoCart->isHidden());
+    EXPECT_FALSE(p->lstAutoCartNoPath->isHidden());
+    for (QTimer* t : {p->tmrCountDown, p->tmrScrollDelay, p->tmrAutoResume})
+        EXPECT_FALSE(t->isActive());
+    EXPECT_EQ(p->tmrCountDown->interval(), 250);
+    EXPECT_EQ(p->tmrScrollDelay->interval(), 1000);
+    EXPECT_TRUE(p->tmrAutoSave->isSingleShot());
+    // A save interval of 0 never fires.
+    EXPECT_EQ(p->tmrAutoResume->interval(), std::numeric_limits<int>::max());
+
+    ASSERT_TRUE(FileExists(AutoSave(p)));
+    EXPECT_EQ(ReadINI(AutoSave(p), "Header", "Type", ""), "Jinglox Layout File");
+    EXPECT_EQ(ReadINI(AutoSave(p), "Header", "NormalShutDown", "absent"), "absent");
+}
+
+// A normal exit writes the marker and AutoSequence; the next start then loads AUTOEXEC.LYT when
+// there is one, and nothing otherwise, even though ~AUTOSAV.LYT holds the last set-up.
+TEST(PlayerStartup, NormalExitThenStartLoadsAutoexecOnly) {
+    const QString home = FreshHome();
+    {
+        Player p(true, home);
+        WriteBytes(p.Path("AUTOEXEC.LYT"), LayoutWithCart1("/a/from-autoexec.wav"));
+        p->lstCart2->addItem("/a/in-autosave.wav");
+        p->lstCart2NoPath->addItem("in-autosave.wav");
+        p->SaveLayout(AutoSave(p));
+        p->chkAutoSeq->click();
+        p->mnuFileExit->trigger();
+        EXPECT_EQ(p.exits, 1);
+        EXPECT_TRUE(p->Exiting);
+        EXPECT_EQ(ReadINI(AutoSave(p), "Header", "NormalShutDown", ""), "True");
+        EXPECT_EQ(ReadINI(AutoSave(p), "Cart2", "File0", ""), "/a/in-autosave.wav");
+        EXPECT_EQ(ReadINI(Ini(p), "Options", "AutoSequence", ""), "True");
+    }
+    {
+        Player p(true, home);
+        EXPECT_EQ(Player::Entries(p->lstCart1), QStringList{"/a/from-autoexec.wav"});
+        EXPECT_EQ(Player::Entries(p->lstCart1NoPath), QStringList{"from-autoexec.wav"});
+        EXPECT_EQ(p->lstCart2->count(), 0);
+        EXPECT_TRUE(p->chkAutoSeq->isChecked());
+        // The marker is gone once start-up has finished.
+        EXPECT_EQ(ReadINI(AutoSave(p), "Header", "NormalShutDown", "absent"), "absent");
+        p->close(); // closing the window is a normal exit too
+        EXPECT_EQ(p.exits, 1);
+    }
+    QFile::remove(home + "/AUTOEXEC.LYT");
+    {
+        Player p(true, home);
+        EXPECT_EQ(p->lstCart1->count(), 0);
+        EXPECT_EQ(p->lstCart2->count(), 0);
+    }
+}
+
+// After an abnormal end (no marker) the autosaved layout is restored.
+TEST(PlayerStartup, CrashModeRestoresAutosavedLayout) {
+    const QString home = FreshHome();
+    WriteBytes(home + "/~AUTOSAV.LYT", LayoutWithCart1("/a/restored.wav"));
+    WriteBytes(home + "/AUTOEXEC.LYT", LayoutWithCart1("/a/not-this.wav"));
+    Player p(true, home);
+    EXPECT_EQ(Player::Entries(p->lstCart1), QStringList{"/a/restored.wav"});
+    EXPECT_TRUE(p->chkAutoSeq->isChecked());
+    EXPECT_TRUE(p->isVisible()); // shown before AutoResume
+}
+
+// Any marker text other than "True" and "False" loads nothing.
+TEST(PlayerStartup, UnknownMarkerLoadsNothing) {
+    const QString home = FreshHome();
+    WriteBytes(
+        home + "/~AUTOSAV.LYT",
+        LayoutWithCart1("/a/x.wav").replace("[Header]\r\n", "[Header]\r\nNormalShutDown=true\r\n"));
+    WriteBytes(home + "/AUTOEXEC.LYT", LayoutWithCart1("/a/y.wav"));
+    Player p(true, home);
+    EXPECT_EQ(p->lstCart1->count(), 0);
+}
+
+// The options read at start, with their exact and case-sensitive comparisons.
+TEST(PlayerStartup, OptionsAndTitlesAreApplied) {
+    const QString home = FreshHome();
+    WriteBytes(home + "/Jinglox.ini", "[Options]\r\nAutoSequence=true\r\nLogging=1\r\n"
+                                      "Continuous AutoSequence=1\r\nStart With Selected File=1\r\n"
+                                      "ShowPaths=1\r\nRememberWaveDir=1\r\nWaveDir=/spots\r\n"
+                                      "[Logs]\r\nPath=/var/log/radio\r\n"
+                                      "[AutoRecover]\r\nSave Interval=30\r\n"
+                                      "[Titles]\r\nAutocart=&Breaks\r\nCart 2=&Jingles\r\n");
+    Player p(true, home);
+    EXPECT_FALSE(p->chkAutoSeq->isChecked());
+    EXPECT_TRUE(p->LoggingOn);
+    EXPECT_TRUE(p->ContinuousAutoSeq);
+    EXPECT_TRUE(p->StartWithSelected);
+    EXPECT_EQ(p->WaveDir, "/spots");
+    EXPECT_EQ(p->LogDir, "/var/log/radio");
+    EXPECT_EQ(p->tmrAutoResume->interval(), 30000);
+    EXPECT_TRUE(p->mnuViewShowPaths->isChecked());
+    EXPECT_FALSE(p->lstCart3->isHidden());
+    EXPECT_TRUE(p->lstCart3NoPath->isHidden());
+    EXPECT_EQ(p->chkAutoSeq->text(), "Auto Seque&nce - Loop");
+    const int listRight = PixelsToTwips(p->lstAutoCart->geometry().right() + 1);
+    EXPECT_NEAR(PixelsToTwips(p->chkAutoSeq->x()), listRight - 1900, 30);
+    EXPECT_NEAR(PixelsToTwips(p->chkAutoSeq->width()), 2100, 30);
+    EXPECT_EQ(p->lblAutoCart->text(), "&Breaks:");
+    EXPECT_EQ(p->mnuEditAutoCart->text(), "&Breaks");
+    EXPECT_EQ(p->mnuPlayAutoCart->text(), "&Breaks");
+    EXPECT_EQ(p->lblCart2->text(), "&Jingles:");
+    EXPECT_EQ(p->ListTitle(p->lblCart2), "Jingles");
+    EXPECT_EQ(p->lblCart1->text(), "Cart &1:");
+}
+
+// Save Interval outside 0..65535 ms keeps the timer's design interval.
+TEST(PlayerStartup, SaveIntervalOutOfRangeKeepsTenSeconds) {
+    const QString home = FreshHome();
+    WriteBytes(home + "/Jinglox.ini", "[AutoRecover]\r\nSave Interval=100\r\n");
+    Player p(true, home);
+    EXPECT_EQ(p->tmrAutoResume->interval(), 10000);
+}
+
+// Size and WaveDir are remembered only when asked for; a minimised window keeps the old values.
+TEST(PlayerStartup, RememberedSizeIsReadAndWritten) {
+    const QString home = FreshHome();
+    WriteBytes(home + "/Jinglox.ini", "[Options]\r\nRememberSize=1\r\nHeight=7500\r\n"
+                                      "Width=9000\r\nRememberWaveDir=1\r\n");
+    {
+        Player p(true, home);
+        EXPECT_NEAR(PixelsToTwips(p->width()) + 120, 9000, 30);
+        p->WaveDir = "/new/spots";
+        p->SaveAndExit();
+        // Written with the blank of the sign position, as the numeric reading expects.
+        const QByteArray ini = ReadBytes(home + "/Jinglox.ini");
+        EXPECT_TRUE(ini.contains("\r\nHeight= 75")) << ini.toStdString();
+        EXPECT_TRUE(ini.contains("\r\nWidth= 90")) << ini.toStdString();
+        EXPECT_TRUE(ini.contains("\r\nWindowState= 0\r\n")) << ini.toStdString();
+        EXPECT_NEAR(Val(ReadINI(home + "/Jinglox.ini", "Options", "Height", "")), 7500, 30);
+        EXPECT_NEAR(Val(ReadINI(home + "/Jinglox.ini", "Options", "Width", "")), 9000, 30);
+        EXPECT_EQ(ReadINI(home + "/Jinglox.ini", "Options", "WaveDir", ""), "/new/spots");
+    }
+    WriteINI(home + "/Jinglox.ini", "Options", "Width", "8000");
+    {
+        Player p(true, home);
+        p->show();
+        p->showMinimized();
+        p->SaveAndExit();
+        EXPECT_EQ(ReadINI(home + "/Jinglox.ini", "Options", "Width", ""), "8000");
+    }
+}
+
+// Smaller than 7260 x 6400 twips snaps back; the controls follow the rules.
+TEST(PlayerStartup, ResizeRules) {
+    Player p;
+    p->show();
+    QCoreApplication::processEvents();
+    p->resize(100, 100);
+    QCoreApplication::processEvents();
+    EXPECT_GE(PixelsToTwips(p->width()) + 120, 7260 - 15);
+    p->resize(TwipsToPixels(12000 - 120), p->height() + TwipsToPixels(3000));
+    QCoreApplication::processEvents();
+    const int W = PixelsToTwips(p->width()) + 120;
+    EXPECT_NEAR(PixelsToTwips(p->lstAutoCart->width()), 0.472 * W, 20);
+    EXPECT_EQ(p->lstAutoCart->geometry(), p->lstAutoCartNoPath->geometry());
+    EXPECT_EQ(p->lstCart2->geometry(), p->lstCart2NoPath->geometry());
+    EXPECT_NEAR(PixelsToTwips(p->lstCart1->x()), 0.517 * W, 20);
+    EXPECT_EQ(p->cmdPause->x(), p->cmdCart3Edit->x());
+    EXPECT_EQ(p->cmdStop->x(), p->cmdCart3Play->x());
+    EXPECT_EQ(p->lstCart1->height(), p->lstCart3->height());
+    EXPECT_EQ(p->scrlSoundFile->width(), p->lstAutoCart->width());
+    // The status panels share the window's width and never widen it.
+    EXPECT_LE(p->StatusBar1->minimumSizeHint().width(), p->width());
+    EXPECT_NEAR(p->StatusBar1->panelWidth(1), 1.5 * p->StatusBar1->panelWidth(2), 2);
+    // Everything fits inside the central area.
+    const QRect area = p->centralWidget()->rect();
+    for (QWidget* w : {static_cast<QWidget*>(p->cmdStop), static_cast<QWidget*>(p->scrlSoundFile),
+                       static_cast<QWidget*>(p->lblTimeRemain)})
+        EXPECT_TRUE(area.contains(w->geometry())) << w->metaObject()->className();
+}
+
+// Window-level shortcuts reach their menu items while a list or the group selector has the focus:
+// Ctrl+C clears the layout instead of copying, Ctrl+W switches Show Paths.
+TEST(PlayerStartup, ShortcutsWorkWhileAListHasFocus) {
+    Player p;
+    p->lstCart1NoPath->addItem("a.wav");
+    p->lstCart1->addItem("/x/a.wav");
+    p->show();
+    p->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.w.get()));
+    for (QWidget* focus :
+         {static_cast<QWidget*>(p->lstCart1NoPath), static_cast<QWidget*>(p->cboGroupNum)}) {
+        focus->setFocus();
+        {
+            ScriptedBoxes boxes;
+            boxes.expect("Clear Layout - Are you sure?", vbNo, "Clear Layout",
+                         vbYesNo | vbQuestion | vbDefaultButton2);
+            QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+        }
+        const bool before = p->mnuViewShowPaths->isChecked();
+        QTest::keyClick(focus, Qt::Key_W, Qt::ControlModifier);
+        EXPECT_NE(p->mnuViewShowPaths->isChecked(), before);
+    }
+    EXPECT_EQ(p->lstCart1->count(), 1);
+    // Typing into the group selector changes nothing.
+    p->cboGroupNum->setEditText("3");
+    QTest::keyClicks(p->cboGroupNum, "75");
+    QTest::keyClick(p->cboGroupNum, Qt::Key_Backspace);
+    EXPECT_EQ(p->cboGroupNum->currentText(), "3");
+}
