@@ -13,9 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (doc.HighestGroup > 999)
         return 0; // "[Group9999]" reads as 9999, which the writer cannot express in 3 digits
     const QByteArray written = AutoCartBytes(doc.Groups, doc.HighestGroup);
-    FuzzCheck(WriteAutoCartFile(path, doc.Groups, doc.HighestGroup));
+    // Written through the fuzzer's file rather than the atomic writer, whose flush to the disk
+    // would dominate the run.
+    const QString copy = FuzzFile(reinterpret_cast<const uint8_t*>(written.constData()),
+                                  size_t(written.size()), ".acr");
     AutoCartDocument again;
-    FuzzCheck(ReadAutoCartForEditor(path, again).Status == AutoCartReadStatus::Ok);
+    FuzzCheck(ReadAutoCartForEditor(copy, again).Status == AutoCartReadStatus::Ok);
     FuzzCheck(again.HighestGroup == doc.HighestGroup);
     FuzzCheck(again.Groups.mid(1, again.HighestGroup) == doc.Groups.mid(1, doc.HighestGroup));
     FuzzCheck(AutoCartBytes(again.Groups, again.HighestGroup) == written);

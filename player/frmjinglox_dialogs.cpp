@@ -1,10 +1,96 @@
+// The list editor's main-window side, the two settings dialogs, and the commands that hand over
+// to programs outside the player.
 #include "frmjinglox.h"
 
-// Not built yet.
+#include "appdir.h"
+#include "frmabout.h"
+#include "frmadd.h"
+#include "frmautorecoverprefs.h"
+#include "frmprefs.h"
+#include "global.h"
+#include "lengths.h"
+#include "msgbox.h"
+#include "settings.h"
+#include "startprogram.h"
 
-void frmJinglox::EditList(int) {}
-void frmJinglox::mnuOptionsPreferences_Click() {}
-void frmJinglox::mnuOptionsAutoRecover_Click() {}
-void frmJinglox::mnuEditACRFile_Click() {}
-void frmJinglox::mnuHelpContents_Click() {}
-void frmJinglox::mnuHelpAbout_Click() {}
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+
+void frmJinglox::EditList(int listNum) {
+    struct Side {
+        QListWidget* list;
+        qint32* total;
+        QLabel* label;
+        const char* playing;
+    };
+    const Side sides[4] = {{lstAutoCart, &AutoCartTotal, lblAutoCartTotal, "autocart"},
+                           {lstCart1, &Cart1Total, lblCart1Total, "cart1"},
+                           {lstCart2, &Cart2Total, lblCart2Total, "cart2"},
+                           {lstCart3, &Cart3Total, lblCart3Total, "cart3"}};
+    if (listNum < 1 || listNum > 4)
+        return;
+    const Side& side = sides[listNum - 1];
+
+    if (listNum == 1 && AutoCartLoaded)
+        MsgBox("Changes made here are not permanent." + NewLine +
+                   "To make permanent changes, use the AutoCart Editor" + NewLine +
+                   "to edit this AutoCart file." + NewLine + AutoCartFile,
+               vbOKOnly | vbInformation);
+    EditListNum = listNum;
+    {
+        frmAdd dialog(this);
+        dialog.exec();
+    }
+
+    // Also after a cancel: the files may have changed on the disk meanwhile.
+    const qint32 oldTotal = *side.total;
+    *side.total = qint32(RoundHalfEven(ListTotalTime(side.list, side.list->count())));
+    // A playing list counts down the files added to it (or taken from it).
+    if (PlayingList == QLatin1String(side.playing))
+        TotalRemaining += float(*side.total - oldTotal);
+    side.label->setText(FormatTime(*side.total / 1000.0));
+}
+
+void frmJinglox::mnuOptionsPreferences_Click() {
+    frmPrefs dialog(this);
+    dialog.exec();
+}
+
+void frmJinglox::mnuOptionsAutoRecover_Click() {
+    frmAutoRecoverPrefs dialog(IniFile, this);
+    dialog.exec();
+}
+
+void frmJinglox::mnuEditACRFile_Click() {
+    QString editor = ReadINI(IniFile, "Accessories", "AutoCart Editor", DefaultAutoCartEditor());
+    // A setting that names an existing program is the program itself, blanks and all; anything
+    // else is a command with arguments.
+    if (QFileInfo(editor).isFile())
+        editor = '"' + editor + '"';
+    QStringList args;
+    if (AutoCartLoaded)
+        args << AutoCartFile;
+    int number = 0;
+    QString description;
+    if (!StartProgram(editor, args, false, &number, &description))
+        MsgBox("Error executing program!" + NewLine + "Error #" + NumText(number) + NewLine +
+                   description,
+               vbExclamation);
+}
+
+void frmJinglox::mnuHelpContents_Click() {
+    // The help file ships beside the programs, which need not be the program directory.
+    QString help = JoinPath(QCoreApplication::applicationDirPath(), "Jinglox.hlp");
+    if (!QFileInfo::exists(help))
+        help = JoinPath(::AppDir(), "Jinglox.hlp");
+    CMDialog1.HelpFile = help;
+    CMDialog1.HelpCommand = 3; // contents
+    CMDialog1.ShowHelp();
+}
+
+void frmJinglox::mnuHelpAbout_Click() {
+    frmAbout about(this);
+    about.exec();
+}

@@ -1,7 +1,180 @@
+// Playback status saves during AutoCart runs, and AutoResume after an abnormal end.
 #include "frmjinglox.h"
 
-// Not built yet.
+#include "autocart.h"
+#include "clock.h"
+#include "events.h"
+#include "global.h"
+#include "lengths.h"
+#include "mp3control.h"
+#include "msgbox.h"
+#include "playlog.h"
+#include "resumepoint.h"
+#include "settings.h"
+#include "wavecontrol.h"
 
-void frmJinglox::SaveResumeStatus() {}
-void frmJinglox::AutoResume() {}
-void frmJinglox::tmrAutoResume_Timer() {}
+#include <QCheckBox>
+#include <QFile>
+#include <QListWidget>
+
+namespace {
+
+const QString Section = QStringLiteral("AutoResume");
+
+int SelectedRow(QListWidget* list) {
+    const QList<QListWidgetItem*> sel = list->selectedItems();
+    return sel.isEmpty() ? -1 : list->row(sel.first());
+}
+
+qint64 LengthMs(const QString& path) {
+    return RoundHalfEven(GetFileLength(path) * 1000.0);
+}
+
+// The keys of the resume file, and whether each holds a number.
+const std::pair<const char*, bool> StatusKeys[] = {{"TimeStamp", false}, {"ListIndex", true},
+                                                   {"Position", true},   {"AutoCartFile", false},
+                                                   {"GroupNum", true},   {"RecoverPosition", true}};
+
+// Writes the keys to the resume file in one atomic replacement, so that a crash in the middle
+// of a save never pairs a new time or entry with an old position. The file is the player's own
+// and is written afresh each time, the keys not given keeping their values, so that its lines
+// never grow however often it is saved.
+void WriteResumeKeys(const QString& resumeFile, const QList<std::pair<QString, QString>>& keys) {
+    const QString missing = QStringLiteral("\u0001");
+    QByteArray old;
+    QFile f(resumeFile);
+    if (f.open(QIODevice::ReadOnly))
+        old = f.readAll();
+    f.close();
+    QByteArray content;
+    for (const auto& [key, numeric] : StatusKeys) {
+        QString value = ProfileGetString(old, Section, key, missing);
+        if (numeric && value != missing && !value.isEmpty())
+            value = NumText(qint64(Val(value)));
+        for (const auto& [k, v] : keys)
+            if (k == QLatin1String(key))
+                value = v;
+        if (value != missing)
+            ProfileSetString(content, Section, key, value);
+    }
+    QString error;
+    if (!WriteFileAtomic(resumeFile, content, &error))
+        MsgBox("Error writing to INI file!" + error);
+}
+
+} // namespace
+
+void frmJinglox::tmrAutoResume_Timer() {
+    SaveResumeStatus();
+}
+
+void frmJinglox::SaveResumeStatus() {
+    int position = 0;
+    if (Wave1->WaveState() == 1)
+        position = Wave1->WavePosition();
+    else if (MP3Player1->Mp3Playing())
+        position = MP3Player1->Mp3Position();
+
+    WriteResumeKeys(ResumeFile, {{"TimeStamp", ResumeTimeStampText(Now())},
+                                 {"ListIndex", NumText(qMax(SelectedRow(lstAutoCart), 0))},
+                                 {"Position", NumText(position)},
+                                 {"AutoCartFile", AutoCartFile},
+                                 {"GroupNum", NumText(CurrentGroup)}});
+}
+
+void frmJinglox::AutoResume() {
+    DoEvents();
+    ResumeSettings s;
+    s.AutoResume = ReadINI(IniFile, "AutoRecover", "AutoResume", "0") == "1";
+    if (!s.AutoResume)
+        return; // a stale resume file must not start playback with recovery switched off
+    s.StartAtLast = ReadINI(IniFile, "AutoRecover", "Start At Last", "0") == "1";
+    s.IgnoreTime = ReadINI(IniFile, "AutoRecover", "Ignore Time", "");
+    s.DownTooLong = ReadINI(IniFile, "AutoRecover", "DownTooLong", "1");
+    s.AutoSequence = chkAutoSeq->isChecked();
+
+    ResumeStatus status;
+    const QString timeStamp = ReadINI(ResumeFile, Section, "TimeStamp", "");
+    status.ListIndex = int(Val(ReadINI(ResumeFile, Section, "ListIndex", "")));
+    status.PositionMs = qint64(Val(ReadINI(ResumeFile, Section, "Position", "")));
+    status.GroupNum = int(Val(ReadINI(ResumeFile, Section, "GroupNum", "")));
+    const QString file = ReadINI(ResumeFile, Section, "AutoCartFile", "");
+
+    const bool sameFile = AutoCartLoaded && !file.isEmpty() && file == AutoCartFile;
+    QStringList list;
+    for (int i = 0; i < lstAutoCart->count(); ++i)
+        list << lstAutoCart->item(i)->text();
+    // The layout is saved a second after a group change, the status at once: after a crash in
+    // that second the restored list still holds the group before. The status's own group is
+    // then the list it speaks of.
+    int statusGroup = 0;
+    if (sameFile && status.GroupNum >= 1 && status.GroupNum != CurrentGroup) {
+        const GroupReadResult group = ReadAutoCartGroup(AutoCartFile, status.GroupNum);
+        if (group.Status == GroupReadResult::Found) {
+            list = group.Entries;
+            statusGroup = status.GroupNum;
+        }
+    }
+
+    // The following groups are read from the file the status was saved for, and only when it
+    // is the one loaded now: the found group is loaded from that.
+    std::optional<QStringList> lines;
+    if (s.AutoSequence && sameFile) {
+        QFile acr(file);
+        if (acr.open(QIODevice::ReadOnly))
+            lines = SplitAutoCartLines(acr.readAll());
+    }
+
+    ResumePoint p =
+        FindResumePoint(s, status, SecondsSinceTimeStamp(timeStamp, Now()), list, lines, LengthMs);
+    if (statusGroup && p.Action == ResumeAction::InList) {
+        p.Action = ResumeAction::InGroup;
+        p.Group = statusGroup;
+    }
+    if (p.LogDowntime)
+        WriteLogEntry(LogDir, "Autoresume - System has been down for " + FormatTime(p.DownSeconds),
+                      5);
+    for (int i = 0; i < p.InvalidHeaders; ++i)
+        MsgBox("Invalid ACR File!!!", vbCritical, "File Error");
+
+    switch (p.Action) {
+    case ResumeAction::Nothing:
+        return;
+    case ResumeAction::Stop:
+        WriteLogEntry(LogDir, "Downtime exceeded remaining play time - Play stopped.", 5);
+        return;
+    case ResumeAction::StartOver:
+        if (!AutoCartLoaded)
+            return;
+        CurrentGroup = 0;
+        Resuming = true; // keeps the loader from asking for a run of its own
+        LoadNextGroup();
+        Resuming = false;
+        Button1();
+        return;
+    case ResumeAction::InGroup:
+        Resuming = true;
+        CurrentGroup = p.Group - 1;
+        LoadNextGroup();
+        break;
+    case ResumeAction::InList:
+        Resuming = true;
+        break;
+    }
+    // An entry the restored list does not hold is nothing to resume.
+    if (p.Entry >= lstAutoCart->count()) {
+        Resuming = false;
+        return;
+    }
+    lstAutoCart->setCurrentRow(p.Entry);
+    lstAutoCartNoPath->setCurrentRow(p.Entry);
+    // The status now describes the resume point itself, so that a second crash before the next
+    // timed save counts from here rather than from a point the programme has left.
+    WriteResumeKeys(ResumeFile, {{"TimeStamp", ResumeTimeStampText(Now())},
+                                 {"ListIndex", NumText(p.Entry)},
+                                 {"Position", NumText(p.PositionMs)},
+                                 {"AutoCartFile", AutoCartFile},
+                                 {"GroupNum", NumText(CurrentGroup)},
+                                 {"RecoverPosition", NumText(p.PositionMs)}});
+    Button1();
+}

@@ -1,0 +1,235 @@
+#include "frmprefs.h"
+
+#include "appdir.h"
+#include "frmjinglox.h"
+#include "global.h"
+#include "settings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QString DefaultAutoCartEditor() {
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("sequara.exe");
+#else
+    const QString name = QStringLiteral("sequara");
+#endif
+    return JoinPath(QCoreApplication::applicationDirPath(), name);
+}
+
+namespace {
+
+// A labelled text box with a "..." button on one row of the grid.
+QLineEdit* PathRow(QGridLayout* grid, int row, const QString& caption, QPushButton** browse) {
+    auto* box = new QLineEdit;
+    auto* label = new QLabel(caption);
+    label->setBuddy(box);
+    *browse = new QPushButton("...");
+    (*browse)->setFixedWidth(TwipsToPixels(375));
+    grid->addWidget(label, row, 0);
+    grid->addWidget(box, row, 1);
+    grid->addWidget(*browse, row, 2);
+    return box;
+}
+
+QLineEdit* TitleRow(QGridLayout* grid, int row, const QString& caption) {
+    auto* box = new QLineEdit;
+    auto* label = new QLabel(caption);
+    label->setBuddy(box);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(box, row, 1);
+    return box;
+}
+
+const char* OnOff(bool on) {
+    return on ? "1" : "0";
+}
+
+} // namespace
+
+frmPrefs::frmPrefs(frmJinglox* owner)
+    : QDialog(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint), CMDialog1(this), owner_(owner) {
+    setWindowTitle("Jinglox Preferences");
+
+    auto* paths = new QGridLayout;
+    txtLogViewer = PathRow(paths, 0, "Log &Viewer:", &cmdBrowseLogViewer);
+    txtLogPath = PathRow(paths, 1, "Log File &Path:", &cmdBrowseLogPath);
+    txtAutoCartEditorPath = PathRow(paths, 2, "AutoCart &Editor:", &cmdBrowseEditor);
+
+    auto* titles = new QGroupBox("&Titles");
+    auto* titleGrid = new QGridLayout(titles);
+    txtAutoCartTitle = TitleRow(titleGrid, 0, "&AutoCart List:");
+    txtCart1Title = TitleRow(titleGrid, 1, "Cart &1 List:");
+    txtCart2Title = TitleRow(titleGrid, 2, "Cart &2 List:");
+    txtCart3Title = TitleRow(titleGrid, 3, "Cart &3 List:");
+    cmdDefaults = new QPushButton("&Defaults");
+    cmdSatDefaults = new QPushButton("&Satellite Defaults");
+    auto* presets = new QHBoxLayout;
+    presets->addWidget(cmdDefaults);
+    presets->addWidget(cmdSatDefaults);
+    titleGrid->addLayout(presets, 4, 0, 1, 2);
+
+    chkLogging = new QCheckBox("AutoCart &Logging");
+    chkWaveDir = new QCheckBox("Remember &Wave Directory");
+    chkWindowSize = new QCheckBox("Remember Window Si&ze");
+    chkShowPaths = new QCheckBox("Show Path&names");
+    chkStartSelectedFile = new QCheckBox("Start Play with Selected &File");
+    chkContAutoSeq = new QCheckBox("Continuous AutoSe&quence");
+    auto* checks = new QGridLayout;
+    checks->addWidget(chkLogging, 0, 0);
+    checks->addWidget(chkWaveDir, 1, 0);
+    checks->addWidget(chkWindowSize, 2, 0);
+    checks->addWidget(chkShowPaths, 0, 1);
+    checks->addWidget(chkStartSelectedFile, 1, 1);
+    checks->addWidget(chkContAutoSeq, 2, 1);
+
+    cmdOK = new QPushButton("&Ok");
+    cmdCancel = new QPushButton("&Cancel");
+    cmdOK->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+
+    auto* form = new QVBoxLayout(this);
+    form->addLayout(paths);
+    form->addWidget(titles);
+    form->addLayout(checks);
+    form->addLayout(buttons);
+
+    connect(cmdBrowseLogViewer, &QPushButton::clicked, this,
+            [this] { cmdBrowseLogViewer_Click(); });
+    connect(cmdBrowseLogPath, &QPushButton::clicked, this, [this] { cmdBrowseLogPath_Click(); });
+    connect(cmdBrowseEditor, &QPushButton::clicked, this, [this] { cmdBrowseEditor_Click(); });
+    connect(cmdDefaults, &QPushButton::clicked, this, [this] { cmdDefaults_Click(); });
+    connect(cmdSatDefaults, &QPushButton::clicked, this, [this] { cmdSatDefaults_Click(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    Form_Load();
+}
+
+void frmPrefs::Form_Load() {
+    const QString& ini = owner_->IniFile;
+    chkLogging->setChecked(owner_->LoggingOn);
+    CMDialog1.Flags = cdlOFNHideReadOnly;
+    txtLogViewer->setText(ReadINI(ini, "Logs", "Viewer", "notepad"));
+    txtLogPath->setText(ReadINI(ini, "Logs", "Path", JoinPath(AppDir(), "Logs")));
+    txtAutoCartEditorPath->setText(
+        ReadINI(ini, "Accessories", "AutoCart Editor", DefaultAutoCartEditor()));
+    SetTitles(ReadINI(ini, "Titles", "Autocart", "&Auto Cart"),
+              ReadINI(ini, "Titles", "Cart 1", "Cart &1"),
+              ReadINI(ini, "Titles", "Cart 2", "Cart &2"),
+              ReadINI(ini, "Titles", "Cart 3", "Cart &3"));
+    chkWaveDir->setChecked(Val(ReadINI(ini, "Options", "RememberWaveDir", "1")) == 1);
+    chkWindowSize->setChecked(Val(ReadINI(ini, "Options", "RememberSize", "0")) == 1);
+    chkShowPaths->setChecked(Val(ReadINI(ini, "Options", "ShowPaths", "0")) == 1);
+    chkStartSelectedFile->setChecked(
+        Val(ReadINI(ini, "Options", "Start with Selected File", "0")) == 1);
+    chkContAutoSeq->setChecked(Val(ReadINI(ini, "Options", "Continuous AutoSequence", "0")) == 1);
+    // A fixed window of at least its designed size.
+    const QSize designed(TwipsToPixels(4950), TwipsToPixels(5400));
+    setFixedSize(designed.expandedTo(sizeHint()));
+    CenterForm(this);
+}
+
+void frmPrefs::SetTitles(const QString& autoCart, const QString& cart1, const QString& cart2,
+                         const QString& cart3) {
+    txtAutoCartTitle->setText(autoCart);
+    txtCart1Title->setText(cart1);
+    txtCart2Title->setText(cart2);
+    txtCart3Title->setText(cart3);
+}
+
+void frmPrefs::cmdDefaults_Click() {
+    SetTitles("&Auto Cart", "Cart &1", "Cart &2", "Cart &3");
+}
+
+void frmPrefs::cmdSatDefaults_Click() {
+    SetTitles("&Commercial Break", "&Magic Call", "&Top of The Hour", "&Liners");
+}
+
+QString frmPrefs::LocateProgram(const QString& title) {
+    CMDialog1.CancelError = true;
+    CMDialog1.DialogTitle = title;
+    CMDialog1.InitDir = AppDir();
+    CMDialog1.Filter = "Programs (*.exe)|*.exe|All Files (*.*)|*.*";
+#ifdef Q_OS_WIN
+    CMDialog1.FilterIndex = 1;
+#else
+    CMDialog1.FilterIndex = 2; // programs here carry no extension
+#endif
+    CMDialog1.FileName.clear();
+    if (CMDialog1.ShowOpen() != 0)
+        return {};
+    return CMDialog1.FileName;
+}
+
+void frmPrefs::cmdBrowseLogViewer_Click() {
+    const QString path = LocateProgram("Locate Log Viewer");
+    if (!path.isEmpty())
+        txtLogViewer->setText(path);
+}
+
+void frmPrefs::cmdBrowseEditor_Click() {
+    const QString path = LocateProgram("Locate AutoCart Editor");
+    if (!path.isEmpty())
+        txtAutoCartEditorPath->setText(path);
+}
+
+void frmPrefs::cmdBrowseLogPath_Click() {
+    const QString dir = ChooseDirectory(CMDialog1, txtLogPath->text());
+    if (!dir.isEmpty())
+        txtLogPath->setText(dir);
+}
+
+void frmPrefs::cmdOK_Click() {
+    frmJinglox& w = *owner_;
+    const QString& ini = w.IniFile;
+    w.LoggingOn = chkLogging->isChecked();
+    WriteINI(ini, "Logs", "Viewer", txtLogViewer->text());
+    WriteINI(ini, "Logs", "Path", txtLogPath->text());
+    WriteINI(ini, "Accessories", "AutoCart Editor", txtAutoCartEditorPath->text());
+    WriteINI(ini, "Titles", "Autocart", txtAutoCartTitle->text());
+    WriteINI(ini, "Titles", "Cart 1", txtCart1Title->text());
+    WriteINI(ini, "Titles", "Cart 2", txtCart2Title->text());
+    WriteINI(ini, "Titles", "Cart 3", txtCart3Title->text());
+    WriteINI(ini, "Options", "Logging", OnOff(chkLogging->isChecked()));
+    WriteINI(ini, "Options", "RememberWaveDir", OnOff(chkWaveDir->isChecked()));
+    WriteINI(ini, "Options", "RememberSize", OnOff(chkWindowSize->isChecked()));
+    WriteINI(ini, "Options", "ShowPaths", OnOff(chkShowPaths->isChecked()));
+    WriteINI(ini, "Options", "Start With Selected File", OnOff(chkStartSelectedFile->isChecked()));
+    WriteINI(ini, "Options", "Continuous AutoSequence", OnOff(chkContAutoSeq->isChecked()));
+
+    w.ShowPaths(chkShowPaths->isChecked() ? "1" : "0");
+
+    const QString titles[4] = {txtAutoCartTitle->text(), txtCart1Title->text(),
+                               txtCart2Title->text(), txtCart3Title->text()};
+    QLabel* labels[4] = {w.lblAutoCart, w.lblCart1, w.lblCart2, w.lblCart3};
+    QAction* edits[4] = {w.mnuEditAutoCart, w.mnuEditCart1, w.mnuEditCart2, w.mnuEditCart3};
+    QAction* plays[4] = {w.mnuPlayAutoCart, w.mnuPlayCart1, w.mnuPlayCart2, w.mnuPlayCart3};
+    for (int i = 0; i < 4; ++i) {
+        labels[i]->setText(titles[i] + ":");
+        edits[i]->setText(titles[i]);
+        plays[i]->setText(titles[i]);
+    }
+
+    // The window places the AutoSequence box by its caption.
+    w.ContinuousAutoSeq = chkContAutoSeq->isChecked();
+    w.chkAutoSeq->setText(w.ContinuousAutoSeq ? "Auto Seque&nce - Loop" : "Auto Seque&nce");
+    w.Form_Resize();
+
+    w.StartWithSelected = chkStartSelectedFile->isChecked();
+    accept();
+}
+
+void frmPrefs::cmdCancel_Click() {
+    reject();
+}
