@@ -1,11 +1,11 @@
 #include "frmmain.h"
 
 #include "appdir.h"
-#include "frmabout.h"
 #include "frmfavorites.h"
-#include "frmprefs.h"
 #include "global.h"
 #include "mp3control.h"
+#include "sequara_frmabout.h"
+#include "sequara_frmprefs.h"
 #include "settings.h"
 #include "statusbar.h"
 #include "wavecontrol.h"
@@ -306,7 +306,7 @@ void frmMain::mnuViewShowPaths_Click() {
 }
 
 void frmMain::mnuFilePreferences_Click() {
-    frmPrefs prefs(this);
+    Sequara::frmPrefs prefs(this);
     prefs.exec();
 }
 
@@ -326,6 +326,6 @@ void frmMain::ShowHelp() {
 }
 
 void frmMain::mnuAbout_Click() {
-    frmAbout about(this);
+    Sequara::frmAbout about(this);
     about.exec();
 }
