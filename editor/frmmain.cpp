@@ -224,8 +224,8 @@ void frmMain::Form_Resize() {
     const int captionWidth = TwipsToPixels(addWidth) - 8;
     const int captionHeight =
         cmdChooseDir->fontMetrics()
-            .boundingRect(QRect(0, 0, captionWidth, 1000),
-                          Qt::TextWordWrap | Qt::TextShowMnemonic, cmdChooseDir->text())
+            .boundingRect(QRect(0, 0, captionWidth, 1000), Qt::TextWordWrap | Qt::TextShowMnemonic,
+                          cmdChooseDir->text())
             .height();
     const int chooseHeight = qMax(kButtonHeight, PixelsToTwips(captionHeight + 10));
     Place(cmdAdd, addLeft, kListTop, addWidth, kButtonHeight);

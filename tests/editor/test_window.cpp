@@ -10,10 +10,13 @@
 #include "statusbar.h"
 #include "wavecontrol.h"
 
+#include "mp3control.h"
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 const QString Title = "AutoCart Editor";
@@ -260,4 +263,61 @@ TEST(Window, AboutBox) {
         Click(a->cmdOK);
     });
     e->mnuAbout->trigger();
+}
+
+// An MP3 preview pauses by the button's caption; Stop leaves "Res&ume", and the next press
+// resumes nothing (the file is closed) and turns the caption back.
+TEST(Window, PreviewOfAnMp3KeepsThePauseCaptionAcrossStop) {
+    if (QStandardPaths::findExecutable("lame").isEmpty())
+        GTEST_SKIP() << "no MP3 encoder (lame) on this machine";
+    FreshHome();
+    const QString audio = TempDir();
+    const QString wav = MakeWav(audio, "tone.wav", 1.0);
+    QProcess lame;
+    lame.start("lame", {"--quiet", "-b", "128", wav, audio + "/tone.mp3"});
+    ASSERT_TRUE(lame.waitForFinished(30000) && lame.exitCode() == 0);
+    Editor e;
+    e->SetPath(audio);
+    SelectFile(*e.w, "tone.mp3");
+    EXPECT_EQ(e->lblFileTime->text().left(9), " 0:00:01.");
+    Click(e->cmdPlayWAV);
+    EXPECT_TRUE(e->MP3Player1->Mp3Playing());
+    Click(e->cmdPause);
+    EXPECT_TRUE(e->MP3Player1->Mp3Paused());
+    EXPECT_EQ(e->cmdPause->text(), "Res&ume");
+    Click(e->cmdStop);
+    EXPECT_FALSE(e->MP3Player1->Mp3Playing());
+    EXPECT_EQ(e->cmdPause->text(), "Res&ume");
+    Click(e->cmdPause);
+    EXPECT_EQ(e->cmdPause->text(), "Pa&use");
+    EXPECT_FALSE(e->MP3Player1->Mp3Playing());
+}
+
+// Keyboard commands reach the window even while a list has the focus (Ctrl+A is Save As there,
+// not "select all").
+TEST(Window, ShortcutsFromTheLists) {
+    FreshHome();
+    const QString audio = TempDir();
+    MakeWav(audio, "a.wav", 0.2, 8000, 1);
+    Editor e;
+    e->SetPath(audio);
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e.w.get()));
+    e->File1->setFocus();
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answer("");
+        QTest::keyClick(e->File1, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(dialogs.titles, QStringList({"Save File..."}));
+    }
+    QTest::keyClick(e->File1, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(e->lstGroup->isVisible());
+    {
+        ScriptedBoxes boxes;
+        boxes.expect("Untitled\r\n\r\nTotal Autocart Length =  0:00:00.0", vbOK, Title,
+                     vbInformation);
+        QTest::keyClick(e->File1, Qt::Key_T, Qt::ControlModifier);
+    }
+    QTest::keyClick(e->File1, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(e.exits, 1);
 }
