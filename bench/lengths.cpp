@@ -164,6 +164,14 @@ int main(int argc, char** argv) {
 
     std::printf("%d files (%d measured 0 by us, %d by taglib, %d by sndfile)\n", int(files.size()),
                 oursZero, taglibZero, sndfileZero);
+    // Our lengths beside libsndfile's, which decodes the frame count exactly.
+    double wavDiff = 0, mp3Diff = 0;
+    for (const QString& file : files) {
+        const double d = std::fabs(GetFileLength(file) - sndfileLength(file));
+        double& worst = file.endsWith(".wav") ? wavDiff : mp3Diff;
+        worst = std::max(worst, d);
+    }
+    std::printf("largest difference from sndfile: WAV %.3f s, MP3 %.3f s\n", wavDiff, mp3Diff);
     std::printf("floor   %10.0f files/s\n", floorRate);
     std::printf("ours    %10.0f files/s  (%.2fx the floor's time)\n", ours, floorRate / ours);
     std::printf("taglib  %10.0f files/s  (ours is %.2fx as fast)\n", taglib, ours / taglib);

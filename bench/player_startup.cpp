@@ -46,19 +46,27 @@ double Median(std::vector<double> v) {
 
 // The child: the player's start-up without the splash, then the moment the window is exposed.
 int RunChild(int argc, char** argv) {
+    const qint64 t0 = MonotonicNs();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Jinglox");
+    const qint64 t1 = MonotonicNs();
     frmJinglox window;
+    const qint64 t2 = MonotonicNs();
     window.Form_Load(false);
+    const qint64 t3 = MonotonicNs();
     window.show();
     while (window.windowHandle() == nullptr || !window.windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::printf("%lld %.1f\n", static_cast<long long>(MonotonicNs()), CpuMs());
+    const qint64 t4 = MonotonicNs();
+    // When the window was shown, the CPU time so far, then the phases: application object,
+    // window with its controls and audio output, start-up sequence, showing.
+    std::printf("%lld %.1f %.1f %.1f %.1f %.1f\n", static_cast<long long>(t4), CpuMs(),
+                (t1 - t0) / 1e6, (t2 - t1) / 1e6, (t3 - t2) / 1e6, (t4 - t3) / 1e6);
     std::fflush(stdout);
     std::_Exit(0);
 }
 
-double StartupMs(const QString& self, double* cpuMs) {
+double StartupMs(const QString& self, double* cpuMs, QString* phases) {
     QTemporaryDir home;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -75,6 +83,8 @@ double StartupMs(const QString& self, double* cpuMs) {
     const QStringList out = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
     if (cpuMs != nullptr)
         *cpuMs = out.value(1).toDouble();
+    if (phases != nullptr)
+        *phases = out.mid(2).join(u'/');
     return (out.value(0).toLongLong() - start) / 1e6;
 }
 
@@ -116,8 +126,11 @@ int main(int argc, char** argv) {
     std::vector<double> startups;
     for (int i = 0; i < 7; ++i) {
         double cpu = 0;
-        const double ms = StartupMs(self, &cpu);
-        std::printf("start-up run %d: %.1f ms (CPU of the process %.1f ms)\n", i + 1, ms, cpu);
+        QString phases;
+        const double ms = StartupMs(self, &cpu, &phases);
+        std::printf("start-up run %d: %.1f ms (CPU %.1f ms; application/window/start-up/show "
+                    "%s ms)\n",
+                    i + 1, ms, cpu, qPrintable(phases));
         startups.push_back(ms);
     }
 

@@ -1,11 +1,11 @@
 #include "frmmain.h"
 
 #include "appdir.h"
-#include "frmabout.h"
 #include "frmfavorites.h"
-#include "frmprefs.h"
 #include "global.h"
 #include "mp3control.h"
+#include "sequara_frmabout.h"
+#include "sequara_frmprefs.h"
 #include "settings.h"
 #include "statusbar.h"
 #include "wavecontrol.h"
@@ -218,13 +218,22 @@ void frmMain::Form_Resize() {
     Place(lstGroup, groupLeft, kListTop, W - groupLeft - 240, H - 2500);
     lstGroupNoPath->setGeometry(lstGroup->geometry());
 
+    // The buttons between the lists wrap their captions; the tallest one grows to hold it.
     const int addLeft = groupLeft - 1440;
-    const int addWidth = 1440 - 225;
+    const int addWidth = 1440 - 150;
+    const int captionWidth = TwipsToPixels(addWidth) - 8;
+    const int captionHeight =
+        cmdChooseDir->fontMetrics()
+            .boundingRect(QRect(0, 0, captionWidth, 1000), Qt::TextWordWrap | Qt::TextShowMnemonic,
+                          cmdChooseDir->text())
+            .height();
+    const int chooseHeight = qMax(kButtonHeight, PixelsToTwips(captionHeight + 10));
     Place(cmdAdd, addLeft, kListTop, addWidth, kButtonHeight);
     Place(cmdAddBefore, addLeft, kListTop + 480, addWidth, kButtonHeight);
     Place(cmdRemove, addLeft, kListTop + 960, addWidth, kButtonHeight);
-    Place(cmdChooseDir, addLeft, kListTop + 960 + 480, addWidth, 525);
-    Place(cmdFavorites, addLeft, kListTop + 960 + 480 + 630, addWidth, kButtonHeight);
+    Place(cmdChooseDir, addLeft, kListTop + 960 + 480, addWidth, chooseHeight);
+    Place(cmdFavorites, addLeft, kListTop + 960 + 480 + chooseHeight + 105, addWidth,
+          kButtonHeight);
 
     Place(cmdPlayWAV, 120, H - 2025, 1095, kButtonHeight);
     Place(cmdQuit, 120, H - 1545, 1095, kButtonHeight);
@@ -306,7 +315,7 @@ void frmMain::mnuViewShowPaths_Click() {
 }
 
 void frmMain::mnuFilePreferences_Click() {
-    frmPrefs prefs(this);
+    Sequara::frmPrefs prefs(this);
     prefs.exec();
 }
 
@@ -326,6 +335,6 @@ void frmMain::ShowHelp() {
 }
 
 void frmMain::mnuAbout_Click() {
-    frmAbout about(this);
+    Sequara::frmAbout about(this);
     about.exec();
 }

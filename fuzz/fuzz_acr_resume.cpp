@@ -1,22 +1,26 @@
-// AutoResume's walk on arbitrary bytes, from the group named by the first byte: it ends, visits
-// groups in rising order and entries in order within a group.
+// AutoResume's walk through the groups of an AutoCart file, on arbitrary file bytes: the saved
+// group and the downtime come from the first bytes, every file measures by its name. It ends,
+// and a point it finds lies within the group and file it names.
 #include "autocart.h"
 #include "fuzzfile.h"
+#include "resumepoint.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1)
+    if (size < 2)
         return 0;
-    const int first = 1 + data[0] % 12;
-    const QString path = FuzzFile(data + 1, size - 1, ".acr");
-    int lastGroup = first - 1, lastIndex = -1, stopAfter = data[0] / 12;
-    const ResumeWalkEnd end =
-        WalkAutoCartForResume(path, first, [&](int g, int k, const QString& line) {
-            FuzzCheck(!line.isEmpty());
-            FuzzCheck(g > lastGroup ? k == 0 : (g == lastGroup && k == lastIndex + 1));
-            lastGroup = g;
-            lastIndex = k;
-            return --stopAfter > 0;
-        });
-    FuzzCheck(end != ResumeWalkEnd::CannotOpen);
+    ResumeSettings settings;
+    settings.AutoSequence = true;
+    settings.DownTooLong = "2";
+    ResumeStatus status;
+    status.GroupNum = data[0] % 12;
+    const qint64 down = qint64(data[1]) * 7;
+    const QStringList lines = SplitAutoCartLines(
+        QByteArray(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2)));
+    const auto lengthMs = [](const QString& path) { return qint64(path.size() % 5) * 1000; };
+    const ResumePoint p = FindResumePoint(settings, status, down, {}, lines, lengthMs);
+    if (p.Action == ResumeAction::InGroup) {
+        FuzzCheck(p.Group > status.GroupNum && p.Entry >= 0);
+        FuzzCheck(p.PositionMs >= 0 && p.PositionMs < 5000);
+    }
     return 0;
 }

@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+namespace jinglox_player {
+
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     setWindowTitle("About Jinglox");
     lblTitle = new QLabel("Jinglox", this);
@@ -87,3 +89,5 @@ void frmAbout::cmdSysInfo_Click() {
                    description,
                vbExclamation);
 }
+
+} // namespace jinglox_player

@@ -6,6 +6,10 @@
 class QLabel;
 class QPushButton;
 
+// The editor has an About box of the same name; the inline namespace keeps the two apart in a
+// program that links both windows' libraries (the test programs), while code names it frmAbout.
+inline namespace jinglox_player {
+
 class frmAbout : public QDialog {
     Q_OBJECT
 public:
@@ -23,3 +27,5 @@ public:
     // The first installed system information tool, or "" when there is none.
     static QString SystemInfoProgram();
 };
+
+} // namespace jinglox_player

@@ -1,18 +1,14 @@
 #include "frmjinglox.h"
+#include "frmjinglox_twips.h"
 
-#include "appdir.h"
-#include "events.h"
-#include "frmlegal.h"
 #include "global.h"
 #include "joystick.h"
 #include "mp3control.h"
-#include "settings.h"
 #include "statusbar.h"
 #include "wavecontrol.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,22 +21,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 namespace {
-
-// The form's outer size in twips counts a caption and borders, a menu bar and a status bar of
-// fixed classic sizes around the central widget, so that the twip rules give the same client
-// layout whatever the style's bars measure.
-constexpr int kFrameWidthTwips = 120;
-constexpr int kFrameHeightTwips = 405;
-constexpr int kMenuTwips = 285;
-constexpr int kStatusTwips = 285;
-constexpr int kNonClientHeightTwips = kFrameHeightTwips + kMenuTwips + kStatusTwips;
-constexpr int kMinFormWidth = 7260;
-constexpr int kMinFormHeight = 6400;
-// Margins and spacing of the status bar's layout around its two panels.
-constexpr int kStatusBarSpacingPixels = 24;
 
 // Window-level shortcuts must reach their menu items even when a list or the group selector has
 // the focus (Ctrl+C is Clear Layout, not copy; Ctrl+A loads an AutoCart file, not select-all).
@@ -83,49 +65,9 @@ QLabel* makeLabel(QWidget* parent, const QString& text) {
     return l;
 }
 
-// Twips to a widget geometry inside its parent.
-void place(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(TwipsToPixels(qRound(left)), TwipsToPixels(qRound(top)),
-                   qMax(0, TwipsToPixels(qRound(width))), qMax(0, TwipsToPixels(qRound(height))));
-}
-
-int leftT(const QWidget* w) {
-    return PixelsToTwips(w->x());
-}
-int topT(const QWidget* w) {
-    return PixelsToTwips(w->y());
-}
-int widthT(const QWidget* w) {
-    return PixelsToTwips(w->width());
-}
-int heightT(const QWidget* w) {
-    return PixelsToTwips(w->height());
-}
-
-// The height of the bars around the central widget, in pixels.
-int barsHeight(const frmJinglox* f) {
-    int bars = 0;
-    if (f->menuWidget() != nullptr)
-        bars += f->menuWidget()->sizeHint().height();
-    if (f->StatusBar1 != nullptr)
-        bars += f->StatusBar1->sizeHint().height();
-    return bars;
-}
-
-int formWidthTwips(const frmJinglox* f) {
-    return PixelsToTwips(f->width()) + kFrameWidthTwips;
-}
-
-int formHeightTwips(const frmJinglox* f) {
-    return PixelsToTwips(f->height() - barsHeight(f)) + kNonClientHeightTwips;
-}
-
-void setFormSizeTwips(frmJinglox* f, int widthTwips, int heightTwips) {
-    f->resize(TwipsToPixels(widthTwips - kFrameWidthTwips),
-              TwipsToPixels(heightTwips - kNonClientHeightTwips) + barsHeight(f));
-}
-
 } // namespace
+
+using namespace twips;
 
 frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     setWindowTitle("Jinglox");
@@ -404,208 +346,6 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
 
 frmJinglox::~frmJinglox() = default;
 
-void frmJinglox::Form_Load(bool showSplash) {
-    // Failing steps are passed over; every setting has its default.
-    CMDialog1.Flags = cdlOFNOverwritePrompt | cdlOFNHideReadOnly;
-    CMDialog1.CancelError = true;
-
-    AppDir = ::AppDir();
-    IniFile = JoinPath(AppDir, "Jinglox.ini");
-
-    if (showSplash) {
-        frmLegal splash(this);
-        splash.exec();
-    }
-
-    WaveDir = AppDir;
-    Joystick1->setEnabled(true);
-    Wave1->setWaveOption(false);
-    setWindowTitle("Jinglox");
-    StatusBar1->setPanelText(1, "Ready.");
-    StatusBar1->setToolTip("Ready.");
-
-    ResumeFile = JoinPath(AppDir, "~autores.ini");
-    CMDialog1.HelpFile = JoinPath(AppDir, "Jinglox.hlp");
-
-    LogDir = ReadINI(IniFile, "Logs", "Path", JoinPath(AppDir, "Logs"));
-    LoggingOn = ReadINI(IniFile, "Options", "Logging", "0") == "1";
-
-    if (ReadINI(IniFile, "Options", "RememberWaveDir", "0") == "1")
-        WaveDir = ReadINI(IniFile, "Options", "WaveDir", AppDir);
-
-    if (ReadINI(IniFile, "Options", "RememberSize", "0") == "1") {
-        const int h = int(Val(ReadINI(IniFile, "Options", "Height", "5940")));
-        setFormSizeTwips(this, formWidthTwips(this), h);
-        const int w = int(Val(ReadINI(IniFile, "Options", "Width", "7665")));
-        setFormSizeTwips(this, w, formHeightTwips(this));
-        const int state = int(Val(ReadINI(IniFile, "Options", "WindowState", "0")));
-        if (state == 1)
-            setWindowState(Qt::WindowMinimized);
-        else if (state == 2)
-            setWindowState(Qt::WindowMaximized);
-        else if (state == 0)
-            setWindowState(Qt::WindowNoState);
-    }
-
-    ShowPaths(ReadINI(IniFile, "Options", "ShowPaths", "0"));
-    chkAutoSeq->setChecked(ReadINI(IniFile, "Options", "AutoSequence", "") == "True");
-    AutoSaveLayoutFile = JoinPath(AppDir, "~AUTOSAV.LYT");
-
-    // The timer takes 0 to 65535 ms; 0 means it never fires, which a Qt timer cannot express, so
-    // it gets an interval that never elapses in practice.
-    const double interval = Val(ReadINI(IniFile, "AutoRecover", "Save Interval", "0")) * 1000;
-    if (interval >= 0 && interval <= 65535)
-        tmrAutoResume->setInterval(interval < 1 ? std::numeric_limits<int>::max() : int(interval));
-
-    CenterForm(this);
-
-    const QString mode = ReadINI(AutoSaveLayoutFile, "Header", "NormalShutDown", "False");
-    if (mode == "True") {
-        const QString autoexec = JoinPath(AppDir, "AUTOEXEC.LYT");
-        if (FileExists(autoexec))
-            LoadLayout(autoexec);
-    } else if (mode == "False" && FileExists(AutoSaveLayoutFile)) {
-        LoadLayout(AutoSaveLayoutFile);
-        show();
-        DoEvents();
-        AutoResume();
-        if (Exiting)
-            return;
-    }
-
-    const QString titles[4] = {ReadINI(IniFile, "Titles", "Autocart", "&Auto Cart"),
-                               ReadINI(IniFile, "Titles", "Cart 1", "Cart &1"),
-                               ReadINI(IniFile, "Titles", "Cart 2", "Cart &2"),
-                               ReadINI(IniFile, "Titles", "Cart 3", "Cart &3")};
-    QAction* editItems[4] = {mnuEditAutoCart, mnuEditCart1, mnuEditCart2, mnuEditCart3};
-    QAction* playItems[4] = {mnuPlayAutoCart, mnuPlayCart1, mnuPlayCart2, mnuPlayCart3};
-    QLabel* labels[4] = {lblAutoCart, lblCart1, lblCart2, lblCart3};
-    for (int i = 0; i < 4; ++i) {
-        editItems[i]->setText(titles[i]);
-        playItems[i]->setText(titles[i]);
-        labels[i]->setText(titles[i] + ":");
-    }
-
-    ContinuousAutoSeq = false;
-    if (ReadINI(IniFile, "Options", "Continuous AutoSequence", "0") == "1") {
-        chkAutoSeq->setText("Auto Seque&nce - Loop");
-        ContinuousAutoSeq = true;
-        const int listRight = leftT(lstAutoCart) + widthT(lstAutoCart);
-        place(chkAutoSeq, listRight - 1900, topT(chkAutoSeq), 2100, heightT(chkAutoSeq));
-    }
-
-    StartWithSelected = ReadINI(IniFile, "Options", "Start With Selected File", "0") == "1";
-
-    SaveLayout(AutoSaveLayoutFile);
-}
-
-void frmJinglox::SaveAndExit() {
-    if (Exiting)
-        return;
-    cmdStop_Click();
-
-    // A change made within the last second is still waiting for its autosave.
-    if (tmrAutoSave->isActive() && !AutoSaveLayoutFile.isEmpty()) {
-        tmrAutoSave->stop();
-        SaveLayout(AutoSaveLayoutFile);
-    }
-    if (!AutoSaveLayoutFile.isEmpty())
-        WriteINI(AutoSaveLayoutFile, "Header", "NormalShutDown", "True");
-
-    if (!IniFile.isEmpty()) {
-        if (ReadINI(IniFile, "Options", "RememberSize", "0") == "1" && !isMinimized()) {
-            WriteINI(IniFile, "Options", "Width", NumText(formWidthTwips(this)));
-            WriteINI(IniFile, "Options", "Height", NumText(formHeightTwips(this)));
-            WriteINI(IniFile, "Options", "WindowState", NumText(isMaximized() ? 2 : 0));
-        }
-        if (ReadINI(IniFile, "Options", "RememberWaveDir", "0") == "1")
-            WriteINI(IniFile, "Options", "WaveDir", WaveDir);
-        WriteINI(IniFile, "Options", "AutoSequence", chkAutoSeq->isChecked() ? "True" : "False");
-    }
-
-    Exiting = true;
-    for (QTimer* t : {tmrCountDown, tmrScrollDelay, tmrAutoResume, tmrAutoSave})
-        t->stop();
-    if (ExitProgram)
-        ExitProgram();
-}
-
-void frmJinglox::Form_Resize() {
-    if (isMinimized())
-        return;
-    if (formHeightTwips(this) < kMinFormHeight || formWidthTwips(this) < kMinFormWidth)
-        setFormSizeTwips(this, qMax(formWidthTwips(this), kMinFormWidth),
-                         qMax(formHeightTwips(this), kMinFormHeight));
-    const int H = qMax(formHeightTwips(this), kMinFormHeight);
-    const int W = qMax(formWidthTwips(this), kMinFormWidth);
-
-    // AutoCart column
-    const double acLeft = leftT(lstAutoCart);
-    const double acTop = topT(lstAutoCart);
-    const double acWidth = 0.472 * W;
-    const double acHeight = H - 2600 - acTop;
-    place(lstAutoCart, acLeft, acTop, acWidth, acHeight);
-    lstAutoCartNoPath->setGeometry(lstAutoCart->geometry());
-    const double acRight = acLeft + acWidth;
-    const double acBottom = acTop + acHeight;
-    place(scrlSoundFile, leftT(scrlSoundFile), H - 1450, acWidth, heightT(scrlSoundFile));
-    place(lblFileName, leftT(lblFileName), topT(lblFileName), acWidth, heightT(lblFileName));
-
-    // Shares of the width the bar really has: panels as wide as the whole window would widen
-    // the window in turn.
-    const int barWidth = qMax(0, width() - kStatusBarSpacingPixels);
-    StatusBar1->setPanelWidth(1, qRound(0.6 * barWidth));
-    StatusBar1->setPanelWidth(2, barWidth - qRound(0.6 * barWidth));
-
-    // Cart column
-    const double cLeft = 0.517 * W;
-    const double cWidth = 0.456 * W;
-    const double cTop[3] = {double(topT(lstCart1)), 0.30 * H, 0.57 * H};
-    const double cHeight = cTop[1] - 1185;
-    QListWidget* carts[3] = {lstCart1, lstCart2, lstCart3};
-    QListWidget* twins[3] = {lstCart1NoPath, lstCart2NoPath, lstCart3NoPath};
-    QLabel* labels[3] = {lblCart1, lblCart2, lblCart3};
-    QPushButton* edits[3] = {cmdCart1Edit, cmdCart2Edit, cmdCart3Edit};
-    QPushButton* plays[3] = {cmdCart1Play, cmdCart2Play, cmdCart3Play};
-    QLabel* totals[3] = {lblCart1Total, lblCart2Total, lblCart3Total};
-    for (int i = 0; i < 3; ++i) {
-        place(carts[i], cLeft, cTop[i], cWidth, cHeight);
-        twins[i]->setGeometry(carts[i]->geometry());
-        const double labelTop = i == 0 ? topT(labels[0]) : cTop[i] - 240;
-        place(labels[i], cLeft, labelTop, widthT(labels[i]), heightT(labels[i]));
-        const double buttonTop = cTop[i] + cHeight + 105;
-        place(edits[i], cLeft + 240, buttonTop, widthT(edits[i]), heightT(edits[i]));
-        place(plays[i], cLeft + cWidth - 1095, buttonTop, widthT(plays[i]), heightT(plays[i]));
-        const double tw = widthT(totals[i]);
-        place(totals[i], cLeft + (cWidth - tw) / 2, buttonTop, tw, heightT(totals[i]));
-    }
-
-    // Under the AutoCart list
-    const double editTop = acBottom + 100;
-    place(cmdAutoCartEdit, leftT(cmdAutoCartEdit), editTop, widthT(cmdAutoCartEdit),
-          heightT(cmdAutoCartEdit));
-    place(cmdAutoCartPlay, acRight - 975, editTop, widthT(cmdAutoCartPlay),
-          heightT(cmdAutoCartPlay));
-    const double tw = widthT(lblAutoCartTotal);
-    place(lblAutoCartTotal, acLeft + (acWidth - tw) / 2, editTop + 100, tw,
-          heightT(lblAutoCartTotal));
-    for (QLabel* l : {lblTotalTime, lblTimeRemain})
-        place(l, leftT(l), editTop + 500, widthT(l), heightT(l));
-    for (QLabel* l : {lblTotal, lblFile})
-        place(l, leftT(l), editTop + 600, widthT(l), heightT(l));
-
-    // Transport under Cart 3
-    const double transportTop = topT(cmdCart3Edit) + 550;
-    place(cmdPause, leftT(cmdCart3Edit), transportTop, widthT(cmdPause), heightT(cmdPause));
-    place(cmdSkip, leftT(lblCart3Total), transportTop, widthT(cmdSkip), heightT(cmdSkip));
-    place(cmdStop, leftT(cmdCart3Play), transportTop, widthT(cmdStop), heightT(cmdStop));
-
-    if (chkAutoSeq->text().contains("LOOP", Qt::CaseInsensitive))
-        place(chkAutoSeq, acRight - 1900, topT(chkAutoSeq), 2100, heightT(chkAutoSeq));
-    else
-        place(chkAutoSeq, acRight - 1400, topT(chkAutoSeq), 1600, heightT(chkAutoSeq));
-}
-
 void frmJinglox::ShowPaths(const QString& flag) {
     const bool paths = flag == "1";
     for (QListWidget* l : {lstAutoCart, lstCart1, lstCart2, lstCart3})
@@ -622,18 +362,4 @@ void frmJinglox::ShowPaths(const QString& flag) {
 
 QString frmJinglox::ListTitle(QLabel* label) const {
     return ReplaceText(ReplaceText(label->text(), "&", ""), ":", "");
-}
-
-void frmJinglox::mnuFileExit_Click() {
-    SaveAndExit();
-}
-
-void frmJinglox::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    SaveAndExit();
-}
-
-void frmJinglox::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    Form_Resize();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The player's main window. Its members are the player's whole run-time state; the class is
 // spread over several files by concern:
-//   frmjinglox.cpp            construction, menus, resize, start-up and SaveAndExit
+//   frmjinglox.cpp            construction: controls, menus, shortcuts, signals
+//   frmjinglox_startup.cpp    start-up and SaveAndExit
+//   frmjinglox_resize.cpp     the resize rules (twip helpers in frmjinglox_twips.h)
 //   frmjinglox_autocart.cpp   loading AutoCart files, LoadNextGroup, the group selector
 //   frmjinglox_layout.cpp     layout files and the autosave
 //   frmjinglox_lists.cpp      list pairs: clicks, removal, Show Paths

@@ -33,7 +33,7 @@ frmLegal::frmLegal(QWidget* parent)
 
     Label1 = centredLine(this, "Jinglox", 24);
     lblVersion = centredLine(this, QString(), 12);
-    Label2 = centredLine(this, "No warranty: try every set-up before going on air.", 12);
+    Label2 = centredLine(this, "Use at your own risk.", 12);
     Label3 = centredLine(this, "Radio Automation and Sequencing Software", 9.75);
     cmdOK = new QPushButton("&Ok", this);
     QFont bf = cmdOK->font();

@@ -270,39 +270,3 @@ QStringList ReadAutoCartLengthEntries(const QString& path) {
     }
     return entries;
 }
-
-ResumeWalkEnd
-WalkAutoCartForResume(const QString& path, int firstGroup,
-                      const std::function<bool(int group, int index, const QString& line)>& entry,
-                      const std::function<void()>& invalidHeader) {
-    QStringList lines;
-    if (!readLines(path, &lines))
-        return ResumeWalkEnd::CannotOpen;
-    int g = firstGroup;
-    qsizetype i = 0;
-    while (i < lines.size()) {
-        const QString& line = lines[i++];
-        if (line == kEndLine)
-            return ResumeWalkEnd::EndLine;
-        bool bad = false;
-        const int n = PlayerGroupLineNumber(line, &bad);
-        if (n < 0)
-            continue;
-        if (bad) {
-            if (invalidHeader)
-                invalidHeader();
-            continue;
-        }
-        if (n > g) {
-            ++g;
-            continue;
-        }
-        if (n < g)
-            continue;
-        for (int k = 0; i < lines.size() && !lines[i].isEmpty(); ++k, ++i)
-            if (!entry(g, k, lines[i]))
-                return ResumeWalkEnd::Stopped;
-        ++g;
-    }
-    return ResumeWalkEnd::EndOfFile;
-}

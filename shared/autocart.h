@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 // "AutoCart Files (*.acr)|*.acr|All Files (*.*)|*.*"
 extern const QString AutoCartFilter;
@@ -82,15 +81,3 @@ int ReadHighestGroupNum(const QString& path, bool* invalid);
 // unreadable file gives no entries.
 QStringList ReadAutoCartLengthEntries(const QString& path);
 
-// AutoResume's walk through the groups from firstGroup on. The file is read whole and closed
-// before the first call back. Lines before an exact "[End]" are passed over except group lines
-// ("[Group", case respected): one of a bad length calls invalidHeader and is passed over; the line
-// of the group looked for starts it, and every line after it up to an exactly empty line (or the
-// file's end) is handed to entry(group, index in the group, line); then the next group is looked
-// for. A group line of a higher number than the one looked for moves the search on by one group.
-// entry returns false to stop the walk. The walk never wraps to group 1.
-enum class ResumeWalkEnd { Stopped, EndLine, EndOfFile, CannotOpen };
-ResumeWalkEnd
-WalkAutoCartForResume(const QString& path, int firstGroup,
-                      const std::function<bool(int group, int index, const QString& line)>& entry,
-                      const std::function<void()>& invalidHeader = {});

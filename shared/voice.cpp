@@ -213,8 +213,14 @@ std::shared_ptr<VoiceCore> OpenVoiceCore(const QString& path, int rate, Playback
 
 Voice::Voice(std::shared_ptr<VoiceCore> core) : core_(std::move(core)) {}
 
+// The file is closed here and now, even if the decoding thread still holds the shared part for a
+// moment: a released file may be deleted at once (Windows refuses to delete an open file).
 Voice::~Voice() {
     Stop();
+    std::lock_guard<std::mutex> lock(core_->decodeMutex);
+    if (core_->file)
+        sf_close(core_->file);
+    core_->file = nullptr;
 }
 
 int Voice::LengthMs() const {

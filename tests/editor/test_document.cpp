@@ -276,3 +276,39 @@ TEST(Document, MissingFilesAreAskedAbout) {
     EXPECT_EQ(ReadBytes(file), Acr({{audio.a, m1}, {}, {audio.b}}));
     EXPECT_EQ(e->windowTitle(), "AutoCart Editor - missing.acr");
 }
+
+// While a group is being shown, the commands that would store or change its partly filled lists
+// are off; they come back when it is shown.
+TEST(Document, CommandsWaitWhileAGroupLoads) {
+    FreshHome();
+    Audio audio;
+    const QString missing = audio.dir + "/missing.wav";
+    const QString file = audio.dir + "/load.acr";
+    WriteBytes(file, Acr({{audio.a, missing, audio.b}}));
+    Editor e;
+    auto commands = [&] {
+        return QList<bool>{e->cmdAdd->isEnabled(),      e->cmdAddBefore->isEnabled(),
+                           e->cmdRemove->isEnabled(),   e->cmdNext->isEnabled(),
+                           e->cmdPrevious->isEnabled(), e->cboGroupNumber->isEnabled(),
+                           e->mnuFileNew->isEnabled(),  e->mnuOpen->isEnabled(),
+                           e->mnuSave->isEnabled(),     e->mnuFileSaveAs->isEnabled()};
+    };
+    QList<bool> duringLoad;
+    QStringList partlyFilled;
+    SetMsgBoxHandler([&](const QString&, int, const QString&) {
+        duringLoad = commands();
+        partlyFilled = Entries(e->lstGroup);
+        return int(vbNo);
+    });
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answer(file);
+        e->mnuOpen->trigger();
+    }
+    SetMsgBoxHandler({});
+    EXPECT_EQ(duringLoad, QList<bool>(10, false));
+    EXPECT_EQ(partlyFilled, QStringList({audio.a}));
+    EXPECT_EQ(commands(), QList<bool>(10, true));
+    EXPECT_EQ(Entries(e->lstGroup), QStringList({audio.a, missing, audio.b}));
+    EXPECT_EQ(e->StatusBar1->panelText(2), "Ready.");
+}

@@ -348,33 +348,3 @@ TEST(AutoCartTotalReader, Rules) {
               QStringList({"/before.wav", "/a.wav", "   ", "/b.mp3"}));
     EXPECT_TRUE(ReadAutoCartLengthEntries(TempDir() + "/none.acr").isEmpty());
 }
-
-// AutoResume's walk: groups from the one after the saved one, every line up to the empty line.
-TEST(AutoCartResumeWalk, Rules) {
-    const QString path =
-        writeAcr(crlf({"[Jinglox AutoCart File]", "[Group 1]", "/1.wav", "", "[Group 2]", "/2a.wav",
-                       "   ", "", "[Group 3]", "", "[Group5]", "[Group 4]", "/4.wav", "", "[End]",
-                       "[Group 5]", "/5.wav", ""}));
-    QStringList seen;
-    int invalid = 0;
-    auto record = [&](int g, int k, const QString& line) {
-        seen << QString("%1.%2 %3").arg(g).arg(k).arg(line);
-        return true;
-    };
-    EXPECT_EQ(WalkAutoCartForResume(path, 2, record, [&] { ++invalid; }), ResumeWalkEnd::EndLine);
-    EXPECT_EQ(seen, QStringList({"2.0 /2a.wav", "2.1    ", "4.0 /4.wav"}));
-    EXPECT_EQ(invalid, 1);
-
-    // Stopping early; a file that ends without "[End]".
-    seen.clear();
-    EXPECT_EQ(WalkAutoCartForResume(path, 1,
-                                    [&](int g, int k, const QString& l) {
-                                        record(g, k, l);
-                                        return g < 2;
-                                    }),
-              ResumeWalkEnd::Stopped);
-    EXPECT_EQ(seen, QStringList({"1.0 /1.wav", "2.0 /2a.wav"}));
-    EXPECT_EQ(WalkAutoCartForResume(writeAcr(crlf({"[Group 1]", "/a.wav"})), 1, record),
-              ResumeWalkEnd::EndOfFile);
-    EXPECT_EQ(WalkAutoCartForResume(TempDir() + "/none.acr", 1, record), ResumeWalkEnd::CannotOpen);
-}

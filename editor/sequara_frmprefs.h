@@ -8,6 +8,9 @@ class QLineEdit;
 class QPushButton;
 class frmMain;
 
+// The player has a preferences dialog of the same name; the editor's lives in its own namespace.
+namespace Sequara {
+
 class frmPrefs : public QDialog {
     Q_OBJECT
 public:
@@ -29,3 +32,5 @@ public:
 private:
     frmMain* owner_;
 };
+
+} // namespace Sequara

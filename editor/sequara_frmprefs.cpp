@@ -1,4 +1,4 @@
-#include "frmprefs.h"
+#include "sequara_frmprefs.h"
 
 #include "appdir.h"
 #include "frmmain.h"
@@ -19,6 +19,8 @@ QString Flag(const QCheckBox* box) {
     return box->isChecked() ? "1" : "0";
 }
 } // namespace
+
+namespace Sequara {
 
 frmPrefs::frmPrefs(frmMain* owner) : QDialog(owner), owner_(owner) {
     setWindowTitle("Preferences");
@@ -85,3 +87,5 @@ void frmPrefs::cmdOK_Click() {
 void frmPrefs::cmdCancel_Click() {
     reject();
 }
+
+} // namespace Sequara

@@ -1,4 +1,4 @@
-#include "frmabout.h"
+#include "sequara_frmabout.h"
 
 #include "global.h"
 
@@ -12,6 +12,8 @@ QString EditorVersionText() {
         .arg(SEQUARA_VERSION_MINOR)
         .arg(SEQUARA_VERSION_REVISION);
 }
+
+namespace Sequara {
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     setWindowTitle("About AutoCart Editor...");
@@ -40,3 +42,5 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     CenterForm(this);
 }
+
+} // namespace Sequara

@@ -5,6 +5,9 @@
 class QLabel;
 class QPushButton;
 
+// The player has an about box of the same name; the editor's lives in its own namespace.
+namespace Sequara {
+
 class frmAbout : public QDialog {
     Q_OBJECT
 public:
@@ -14,6 +17,8 @@ public:
     QLabel* lblVersion = nullptr;
     QPushButton* cmdOK = nullptr;
 };
+
+} // namespace Sequara
 
 // "Version - 1.0.8" from the program's version numbers.
 QString EditorVersionText();

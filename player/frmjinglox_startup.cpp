@@ -1,0 +1,156 @@
+#include "frmjinglox.h"
+#include "frmjinglox_twips.h"
+
+#include "appdir.h"
+#include "events.h"
+#include "frmlegal.h"
+#include "global.h"
+#include "joystick.h"
+#include "settings.h"
+#include "statusbar.h"
+#include "wavecontrol.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+#include <limits>
+
+using namespace twips;
+
+void frmJinglox::Form_Load(bool showSplash) {
+    // Failing steps are passed over; every setting has its default.
+    CMDialog1.Flags = cdlOFNOverwritePrompt | cdlOFNHideReadOnly;
+    CMDialog1.CancelError = true;
+
+    AppDir = ::AppDir();
+    IniFile = JoinPath(AppDir, "Jinglox.ini");
+
+    if (showSplash) {
+        frmLegal splash(this);
+        splash.exec();
+    }
+
+    WaveDir = AppDir;
+    Joystick1->setEnabled(true);
+    Wave1->setWaveOption(false);
+    setWindowTitle("Jinglox");
+    StatusBar1->setPanelText(1, "Ready.");
+    StatusBar1->setToolTip("Ready.");
+
+    ResumeFile = JoinPath(AppDir, "~autores.ini");
+    CMDialog1.HelpFile = JoinPath(AppDir, "Jinglox.hlp");
+
+    LogDir = ReadINI(IniFile, "Logs", "Path", JoinPath(AppDir, "Logs"));
+    LoggingOn = ReadINI(IniFile, "Options", "Logging", "0") == "1";
+
+    if (ReadINI(IniFile, "Options", "RememberWaveDir", "0") == "1")
+        WaveDir = ReadINI(IniFile, "Options", "WaveDir", AppDir);
+
+    if (ReadINI(IniFile, "Options", "RememberSize", "0") == "1") {
+        const int h = int(Val(ReadINI(IniFile, "Options", "Height", "5940")));
+        setFormSizeTwips(this, formWidthTwips(this), h);
+        const int w = int(Val(ReadINI(IniFile, "Options", "Width", "7665")));
+        setFormSizeTwips(this, w, formHeightTwips(this));
+        const int state = int(Val(ReadINI(IniFile, "Options", "WindowState", "0")));
+        if (state == 1)
+            setWindowState(Qt::WindowMinimized);
+        else if (state == 2)
+            setWindowState(Qt::WindowMaximized);
+        else if (state == 0)
+            setWindowState(Qt::WindowNoState);
+    }
+
+    ShowPaths(ReadINI(IniFile, "Options", "ShowPaths", "0"));
+    chkAutoSeq->setChecked(ReadINI(IniFile, "Options", "AutoSequence", "") == "True");
+    AutoSaveLayoutFile = JoinPath(AppDir, "~AUTOSAV.LYT");
+
+    // The timer takes 0 to 65535 ms; 0 means it never fires, which a Qt timer cannot express, so
+    // it gets an interval that never elapses in practice.
+    const double interval = Val(ReadINI(IniFile, "AutoRecover", "Save Interval", "0")) * 1000;
+    if (interval >= 0 && interval <= 65535)
+        tmrAutoResume->setInterval(interval < 1 ? std::numeric_limits<int>::max() : int(interval));
+
+    CenterForm(this);
+
+    const QString mode = ReadINI(AutoSaveLayoutFile, "Header", "NormalShutDown", "False");
+    if (mode == "True") {
+        const QString autoexec = JoinPath(AppDir, "AUTOEXEC.LYT");
+        if (FileExists(autoexec))
+            LoadLayout(autoexec);
+    } else if (mode == "False" && FileExists(AutoSaveLayoutFile)) {
+        LoadLayout(AutoSaveLayoutFile);
+        show();
+        DoEvents();
+        AutoResume();
+        if (Exiting)
+            return;
+    }
+
+    const QString titles[4] = {ReadINI(IniFile, "Titles", "Autocart", "&Auto Cart"),
+                               ReadINI(IniFile, "Titles", "Cart 1", "Cart &1"),
+                               ReadINI(IniFile, "Titles", "Cart 2", "Cart &2"),
+                               ReadINI(IniFile, "Titles", "Cart 3", "Cart &3")};
+    QAction* editItems[4] = {mnuEditAutoCart, mnuEditCart1, mnuEditCart2, mnuEditCart3};
+    QAction* playItems[4] = {mnuPlayAutoCart, mnuPlayCart1, mnuPlayCart2, mnuPlayCart3};
+    QLabel* labels[4] = {lblAutoCart, lblCart1, lblCart2, lblCart3};
+    for (int i = 0; i < 4; ++i) {
+        editItems[i]->setText(titles[i]);
+        playItems[i]->setText(titles[i]);
+        labels[i]->setText(titles[i] + ":");
+    }
+
+    ContinuousAutoSeq = false;
+    if (ReadINI(IniFile, "Options", "Continuous AutoSequence", "0") == "1") {
+        chkAutoSeq->setText("Auto Seque&nce - Loop");
+        ContinuousAutoSeq = true;
+        const int listRight = leftT(lstAutoCart) + widthT(lstAutoCart);
+        place(chkAutoSeq, listRight - 1900, topT(chkAutoSeq), 2100, heightT(chkAutoSeq));
+    }
+
+    StartWithSelected = ReadINI(IniFile, "Options", "Start With Selected File", "0") == "1";
+
+    SaveLayout(AutoSaveLayoutFile);
+}
+
+void frmJinglox::SaveAndExit() {
+    if (Exiting)
+        return;
+    cmdStop_Click();
+
+    // A change made within the last second is still waiting for its autosave.
+    if (tmrAutoSave->isActive() && !AutoSaveLayoutFile.isEmpty()) {
+        tmrAutoSave->stop();
+        SaveLayout(AutoSaveLayoutFile);
+    }
+    if (!AutoSaveLayoutFile.isEmpty())
+        WriteINI(AutoSaveLayoutFile, "Header", "NormalShutDown", "True");
+
+    if (!IniFile.isEmpty()) {
+        if (ReadINI(IniFile, "Options", "RememberSize", "0") == "1" && !isMinimized()) {
+            WriteINI(IniFile, "Options", "Width", NumText(formWidthTwips(this)));
+            WriteINI(IniFile, "Options", "Height", NumText(formHeightTwips(this)));
+            WriteINI(IniFile, "Options", "WindowState", NumText(isMaximized() ? 2 : 0));
+        }
+        if (ReadINI(IniFile, "Options", "RememberWaveDir", "0") == "1")
+            WriteINI(IniFile, "Options", "WaveDir", WaveDir);
+        WriteINI(IniFile, "Options", "AutoSequence", chkAutoSeq->isChecked() ? "True" : "False");
+    }
+
+    Exiting = true;
+    for (QTimer* t : {tmrCountDown, tmrScrollDelay, tmrAutoResume, tmrAutoSave})
+        t->stop();
+    if (ExitProgram)
+        ExitProgram();
+}
+
+void frmJinglox::mnuFileExit_Click() {
+    SaveAndExit();
+}
+
+void frmJinglox::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    SaveAndExit();
+}
