@@ -227,4 +227,33 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override; // QueryUnload: cancel, then SaveAndExit
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // ---- Steps shared by the AutoCart and cart runs (frmjinglox_run.cpp) --------------------
+    enum class WaitResult { Done, Stopped, Exit };
+    // Whether a run may start now: nothing plays and no other run is under way (for an AutoCart
+    // run, no chain either). A run waiting on a paused WAV file is stopped instead, and retry is
+    // called once that run has ended.
+    bool MayStartRun(bool autoCart, const std::function<void()>& retry);
+    // Starts path by its kind; lengthMs receives its length. False when nothing was started.
+    bool StartFile(const QString& path, bool mayResume, int* lengthMs);
+    WaitResult WaitForFile();
+    void ShowStatus(const QString& text);
+    void SetPauseCaptions(const QString& caption);
+    void FinishRun(); // hands a request that waited for the run's end on
+    // One AutoCart run with its end steps; true when a file was started.
+    bool AutoCartRun();
+    // Runs until no further run is asked for; true when the last run started a file.
+    bool AutoCartChain();
+    // The pause before a run that follows one in which nothing could be played; false when the
+    // chain must end.
+    bool PauseBetweenRuns();
+    void PlayCart(int cart);
+
+    bool ChainActive = false;  // an AutoCart chain is under way (also between its runs)
+    bool ChainPausing = false; // ... and waits before its next run
+    // Files recorded as not played by the runs since the last run that played something, so
+    // that a chain meeting them again and again records them once.
+    QStringList UnplayableRecorded;
+    std::function<void()> RunAfterStop;
 };

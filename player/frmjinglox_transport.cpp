@@ -1,11 +1,118 @@
+// Pause, Skip and Stop, the countdown, the position bar and its seek, and the WAV completion.
+// They start nothing: they change the playback controls and the flags the waiting run reads.
 #include "frmjinglox.h"
 
-// Not built yet.
+#include "global.h"
+#include "mp3control.h"
+#include "wavecontrol.h"
 
-void frmJinglox::cmdPause_Click() {}
-void frmJinglox::cmdSkip_Click() {}
-void frmJinglox::cmdStop_Click() {}
-void frmJinglox::tmrCountDown_Timer() {}
-void frmJinglox::scrlSoundFile_Scroll() {}
-void frmJinglox::tmrScrollDelay_Timer() {}
-void frmJinglox::Wave1_WaveDone() {}
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+void frmJinglox::SetPauseCaptions(const QString& caption) {
+    cmdPause->setText(caption);
+    mnuPlayPause->setText(caption);
+}
+
+void frmJinglox::cmdPause_Click() {
+    int state = Wave1->WaveState();
+    if (state == 1) {
+        SetPauseCaptions("Res&ume");
+        Wave1->setWaveCommand(2);
+    } else if (state == 2) {
+        SetPauseCaptions("Pa&use");
+        Wave1->setWaveCommand(3);
+    }
+    if (!MP3Player1->Mp3Paused() && MP3Player1->Mp3Playing()) {
+        SetPauseCaptions("Res&ume");
+        MP3Player1->Mp3Pause();
+    } else if (MP3Player1->Mp3Paused()) {
+        SetPauseCaptions("Pa&use");
+        MP3Player1->Mp3Resume();
+    }
+}
+
+void frmJinglox::cmdSkip_Click() {
+    int state = Wave1->WaveState();
+    if (state == 2 || MP3Player1->Mp3Paused())
+        SetPauseCaptions("Pa&use");
+    if (state == 1 || state == 2)
+        Wave1->setWaveCommand(4);
+    else if (MP3Player1->Mp3Playing())
+        MP3Player1->Mp3Stop();
+}
+
+void frmJinglox::cmdStop_Click() {
+    int state = Wave1->WaveState();
+    bool wavLoaded = state == 1 || state == 2;
+    bool mp3Loaded = MP3Player1->Mp3Playing();
+    if (state == 2 || MP3Player1->Mp3Paused())
+        SetPauseCaptions("Pa&use");
+    if (wavLoaded) {
+        StopPressed = true;
+        Wave1->setWaveCommand(4);
+        Wave1->setWaveFileName(QString());
+        scrlSoundFile->setValue(0);
+    }
+    if (mp3Loaded) {
+        StopPressed = true;
+        MP3Player1->Mp3Stop();
+        MP3Player1->Mp3Close();
+        scrlSoundFile->setValue(0);
+    }
+    // An AutoSequence chain waiting before its next run has nothing loaded, yet Stop ends it.
+    if (!wavLoaded && !mp3Loaded && ChainPausing)
+        StopPressed = true;
+}
+
+void frmJinglox::tmrCountDown_Timer() {
+    int length = 0;
+    int position = 0;
+    int state = Wave1->WaveState();
+    if (state == 1 || state == 2) {
+        length = Wave1->WaveLength();
+        position = Wave1->WavePosition();
+    } else if (MP3Player1->Mp3Playing()) {
+        length = MP3Player1->Mp3Length();
+        position = MP3Player1->Mp3Position();
+    }
+    scrlSoundFile->setValue(int(RoundHalfEven(position / 1000.0)));
+    QString fileText = FormatTime((length - position) / 1000.0);
+    QString totalText = FormatTime((double(TotalRemaining) - position) / 1000.0);
+    lblTimeRemain->setText(fileText);
+    lblTotalTime->setText(totalText);
+}
+
+void frmJinglox::scrlSoundFile_Scroll() {
+    if (PlayingList.isEmpty())
+        return;
+    int seconds = scrlSoundFile->value();
+    if (Wave1->WaveState() == 1) {
+        // The file goes silent and restarts from the thumb one second later; Seeking keeps the
+        // waiting run from taking the stopped file for a finished one.
+        Seeking = true;
+        tmrScrollDelay->start();
+        tmrCountDown->stop();
+        Wave1->setWaveCommand(4);
+        Wave1->setWaveStartPosition(seconds * 1000);
+    } else if (MP3Player1->Mp3Playing()) {
+        MP3Player1->Mp3Seek(seconds * 1000);
+    }
+}
+
+void frmJinglox::tmrScrollDelay_Timer() {
+    int seconds = scrlSoundFile->value();
+    Wave1->setWaveStartPosition(seconds * 1000);
+    Wave1->setWaveCommand(1);
+    tmrScrollDelay->stop();
+    if (!PlayingList.isEmpty())
+        tmrCountDown->start();
+    Seeking = false;
+}
+
+void frmJinglox::Wave1_WaveDone() {
+    Wave1->setWaveCommand(4);
+}

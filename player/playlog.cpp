@@ -1,9 +1,139 @@
 #include "playlog.h"
 
-// Not built yet.
+#include "clock.h"
+#include "global.h"
+#include "msgbox.h"
+#include "textcodec.h"
 
-void WriteLogEntry(const QString&, const QString&, int) {}
-void WriteErrorLog(const QString&, const QString&) {}
-bool CheckPlayFile(const QString&, bool, const QString&) {
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+QString LogTime(const QDateTime& t) {
+    return t.toString("HH:mm:ss");
+}
+QString LogDate(const QDateTime& t) {
+    return t.toString("MM-dd-yyyy");
+}
+
+// "01-02-2006" gives "01-02-06.LOG".
+QString DayLogName(const QDateTime& t) {
+    QString date = LogDate(t);
+    return date.left(6) + date.right(2) + ".LOG";
+}
+
+// Appends the lines, each ended by CR LF, in one write. Any failure loses the entry quietly.
+void AppendLines(const QString& path, const QStringList& lines) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    QString text;
+    for (const QString& line : lines)
+        text += line + NewLine;
+    file.write(EncodeText(text));
+}
+
+// Makes dir (one level). Returns 0, or the error number and description of the failure.
+int MakeLogDir(const QString& dir, QString* description) {
+    const QString clean = QDir::cleanPath(dir); // no trailing separator
+    if (dir.isEmpty() || !QFileInfo(QFileInfo(clean).absolutePath()).isDir()) {
+        *description = "Path not found";
+        return 76;
+    }
+    if (!QDir().mkdir(clean)) {
+        *description = "Path/File access error";
+        return 75;
+    }
+    return 0;
+}
+
+} // namespace
+
+void WriteLogEntry(const QString& logDir, const QString& text, int kind) {
+    if (!DirExists(logDir)) {
+        QString description;
+        int number = MakeLogDir(logDir, &description);
+        if (number != 0)
+            MsgBox("Error creating Log directory!" + NewLine + "Error #" + NumText(number) +
+                       NewLine + description,
+                   vbExclamation);
+    }
+    QDateTime now = Now();
+    QString time = LogTime(now);
+    QString date = LogDate(now);
+    QStringList lines;
+    switch (kind) {
+    case 1:
+        lines << "[AutoCart Started at " + time + " on " + date + "]";
+        break;
+    case 2:
+        lines << "[AutoCart Ended at " + time + " on " + date + "]" << QString();
+        break;
+    case 3:
+        lines << time + "  " + text;
+        break;
+    case 4:
+        lines << "Did Not Play '" + text + "' -File Not Found Error.";
+        break;
+    case 5:
+        lines << QString() << time + "  Message: " + text << QString();
+        break;
+    default:
+        return;
+    }
+    AppendLines(JoinPath(logDir, DayLogName(now)), lines);
+}
+
+void WriteErrorLog(const QString& logDir, const QString& path) {
+    // With the play log off nothing else would ever make the directory, and every record of a
+    // file that did not play would be lost. A failure here stays quiet.
+    if (!DirExists(logDir)) {
+        QString description;
+        MakeLogDir(logDir, &description);
+    }
+    QDateTime now = Now();
+    AppendLines(JoinPath(logDir, "ERROR.LOG"),
+                {"Error Playing file '" + path + "' -File Not Found!",
+                 "Error occurred at " + LogTime(now) + " on " + LogDate(now), "----------"});
+}
+
+bool CheckPlayFile(const QString& path, bool loggingOn, const QString& logDir, QString* foundPath) {
+    namespace fs = std::filesystem;
+    QString name = FilePart(path);
+    // Only ordinary, visible files are found; a name with wildcards names no file.
+    if (name.isEmpty() || name.startsWith('.') || name.contains('*') || name.contains('?'))
+        return false;
+
+    std::error_code ec;
+    fs::file_status status = fs::status(path.toStdString(), ec);
+    if (ec && status.type() != fs::file_type::not_found) {
+        // The lookup itself failed (unreachable share, refused name, no access, I/O error).
+        if (loggingOn)
+            WriteLogEntry(logDir, path, 4);
+        return false;
+    }
+    if (status.type() == fs::file_type::regular) {
+        if (foundPath)
+            *foundPath = path;
+        return true;
+    }
+    if (status.type() != fs::file_type::not_found)
+        return false;
+
+    // The name on disk may differ in the case of its letters only.
+    QDir dir(PathPart(path).isEmpty() ? QString(".") : PathPart(path));
+    const QStringList files = dir.entryList(QDir::Files);
+    for (const QString& file : files) {
+        if (file.compare(name, Qt::CaseInsensitive) == 0) {
+            if (foundPath)
+                *foundPath = PathPart(path) + file;
+            return true;
+        }
+    }
     return false;
 }

@@ -8,10 +8,12 @@
 // missing (one level).
 void WriteLogEntry(const QString& logDir, const QString& text, int kind);
 
-// Appends the three-line entry for a file that could not be played to logDir/ERROR.LOG. Does not
-// make logDir.
+// Appends the three-line entry for a file that could not be played to logDir/ERROR.LOG, making
+// logDir (one level, quietly) when it is missing.
 void WriteErrorLog(const QString& logDir, const QString& path);
 
 // True when path names an existing, playable regular file (its name compared without regard to
-// case). A lookup that fails with an error writes a kind-4 entry when loggingOn.
-bool CheckPlayFile(const QString& path, bool loggingOn, const QString& logDir);
+// case). A lookup that fails with an error writes a kind-4 entry when loggingOn. foundPath, when
+// given, receives the path with the name as it is spelt on disk.
+bool CheckPlayFile(const QString& path, bool loggingOn, const QString& logDir,
+                   QString* foundPath = nullptr);

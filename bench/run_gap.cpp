@@ -1,0 +1,194 @@
+// A full AutoCart run of 20 short tone files through the real player window, with SDL's disk
+// driver writing every sample sent to the device into a file. Prints the silences between the
+// files as they went out, and the process CPU time per second of audio next to ffplay playing
+// the same material in the same run.
+//
+//   run_gap            (builds with JINGLOX_BENCH=ON)
+#include "audioengine.h"
+#include "frmjinglox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kFiles = 20;
+constexpr double kSeconds = 0.5;
+constexpr int kRate = 44100;
+
+// A 16-bit stereo PCM WAV of a sine tone that starts and ends at full level.
+QByteArray ToneWav(double seconds, double freq) {
+    const int frames = int(std::lround(seconds * kRate));
+    QByteArray data(frames * 4, Qt::Uninitialized);
+    for (int i = 0; i < frames; ++i) {
+        // A phase offset keeps the first and last samples away from zero.
+        auto s = qint16(std::lround(12000 * std::sin(2 * M_PI * freq * i / kRate + 0.7)));
+        qToLittleEndian<qint16>(s, data.data() + i * 4);
+        qToLittleEndian<qint16>(s, data.data() + i * 4 + 2);
+    }
+    QByteArray h;
+    auto u32 = [&](quint32 v) { h.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](quint16 v) { h.append(reinterpret_cast<const char*>(&v), 2); };
+    h += "RIFF";
+    u32(36 + data.size());
+    h += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(kRate);
+    u32(kRate * 4);
+    u16(4);
+    u16(16);
+    h += "data";
+    u32(data.size());
+    return h + data;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+double CpuSeconds(const rusage& r) {
+    return r.ru_utime.tv_sec + r.ru_utime.tv_usec / 1e6 + r.ru_stime.tv_sec +
+           r.ru_stime.tv_usec / 1e6;
+}
+
+double SelfCpu() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return CpuSeconds(r);
+}
+
+// Silences between the tones in the float stereo samples the device received, in ms: runs of
+// samples below the threshold on both channels, between the first and the last sound. A gap of
+// no samples at all leaves no run; it counts as 0.
+std::vector<double> Gaps(const QByteArray& raw, int rate, int expected) {
+    const auto* f = reinterpret_cast<const float*>(raw.constData());
+    const qsizetype frames = raw.size() / 8;
+    auto silent = [&](qsizetype i) {
+        return std::fabs(f[2 * i]) < 1e-4f && std::fabs(f[2 * i + 1]) < 1e-4f;
+    };
+    qsizetype first = 0, last = frames - 1;
+    while (first < frames && silent(first))
+        ++first;
+    while (last > first && silent(last))
+        --last;
+    std::vector<double> gaps;
+    qsizetype run = 0;
+    for (qsizetype i = first; i <= last; ++i) {
+        if (silent(i)) {
+            ++run;
+        } else {
+            if (run >= 3) // a sine never stays this close to zero for three samples
+                gaps.push_back(run * 1000.0 / rate);
+            run = 0;
+        }
+    }
+    while (int(gaps.size()) < expected)
+        gaps.push_back(0);
+    return gaps;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir tmp;
+    const QString deviceFile = tmp.filePath("device.raw");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", deviceFile.toLocal8Bit());
+    qputenv("JINGLOX_HOME", tmp.filePath("home").toLocal8Bit());
+    QDir().mkpath(tmp.filePath("home"));
+    QApplication app(argc, argv);
+
+    QStringList files;
+    QByteArray all;
+    for (int i = 0; i < kFiles; ++i) {
+        QByteArray wav = ToneWav(kSeconds, 330 + 40 * i);
+        QString path = tmp.filePath(QString("tone%1.wav").arg(i, 2, 10, QChar('0')));
+        if (!WriteFile(path, wav))
+            return 1;
+        files << path;
+        all += wav.mid(44);
+    }
+
+    frmJinglox w;
+    w.ExitProgram = [] {};
+    w.Form_Load(false);
+    w.show();
+    if (AudioEngine::Instance().DriverName() != "disk") {
+        std::fprintf(stderr, "the disk driver did not open (%s)\n",
+                     qPrintable(AudioEngine::Instance().DriverName()));
+        return 1;
+    }
+    for (const QString& p : files) {
+        w.lstAutoCart->addItem(p);
+        w.lstAutoCartNoPath->addItem(QFileInfo(p).fileName());
+    }
+    w.AutoCartTotal = qint32(kFiles * kSeconds * 1000);
+
+    const double audioSeconds = kFiles * kSeconds;
+    const double cpuBefore = SelfCpu();
+    w.cmdAutoCartPlay_Click();
+    const double ours = (SelfCpu() - cpuBefore) / audioSeconds * 100;
+
+    // Let the last samples reach the file, then read what went out.
+    QApplication::processEvents();
+    usleep(300 * 1000);
+    QFile device(deviceFile);
+    if (!device.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "no device output\n");
+        return 1;
+    }
+    std::vector<double> gaps =
+        Gaps(device.readAll(), AudioEngine::Instance().SampleRate(), kFiles - 1);
+    std::sort(gaps.begin(), gaps.end());
+    std::printf("files: %d of %.1f s; gaps found: %zu (sorted, ms):", kFiles, kSeconds,
+                gaps.size());
+    for (double g : gaps)
+        std::printf(" %.2f", g);
+    std::printf("\n");
+
+    // ffplay on the same samples, as one file, through SDL's disk driver too.
+    QString joined = tmp.filePath("joined.wav");
+    QByteArray header = ToneWav(0, 0);
+    qToLittleEndian<quint32>(quint32(36 + all.size()), header.data() + 4);
+    qToLittleEndian<quint32>(quint32(all.size()), header.data() + 40);
+    WriteFile(joined, header + all);
+    double ffplay = -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("SDL_DISKAUDIOFILE", qPrintable(tmp.filePath("ffplay.raw")), 1);
+        execlp("ffplay", "ffplay", "-nodisp", "-autoexit", "-loglevel", "quiet", qPrintable(joined),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid > 0) {
+        int status = 0;
+        rusage r{};
+        if (wait4(pid, &status, 0, &r) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            ffplay = CpuSeconds(r) / audioSeconds * 100;
+    }
+    if (ffplay < 0)
+        std::fprintf(stderr, "ffplay did not run\n");
+
+    const double median =
+        (gaps[gaps.size() / 2 - (gaps.size() % 2 == 0 ? 1 : 0)] + gaps[gaps.size() / 2]) / 2;
+    std::printf("run gap: median %.1f ms, max %.1f ms\n", median, gaps.back());
+    std::printf("run cpu: ours %.1f %%, ffplay %.1f %%\n", ours, ffplay);
+    return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Entry access of a list pair as the runs use it: the full-path list and its name-only twin are
+// selected together.
+#include <QListWidget>
+#include <QString>
+
+// Selects (only) entry row of both lists, or clears its selection.
+inline void SelectRow(QListWidget* list, QListWidget* twin, int row, bool on) {
+    for (QListWidget* l : {list, twin}) {
+        if (!l || row < 0 || row >= l->count())
+            continue;
+        l->setCurrentRow(row,
+                         on ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Deselect);
+    }
+}
+
+// Index of the selected entry, -1 when none is selected.
+inline int SelectedRow(QListWidget* list) {
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected())
+            return i;
+    return -1;
+}
+
+// Text of an entry, empty when there is no such entry.
+inline QString RowText(QListWidget* list, int row) {
+    QListWidgetItem* item = list->item(row);
+    return item ? item->text() : QString();
+}

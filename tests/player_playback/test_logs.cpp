@@ -1,0 +1,157 @@
+// The day log, ERROR.LOG, the presence test of a file to play, and View > Logs.
+#include "playerfixture.h"
+
+#include "audiofixtures.h"
+#include "clock.h"
+#include "msgbox.h"
+#include "playlog.h"
+#include "settings.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = QDir(TempDir()).filePath("Logs");
+        SetClockForTest(QDateTime(QDate(2006, 1, 2), QTime(13, 5, 9)));
+    }
+    void TearDown() override { SetClockForTest(QDateTime()); }
+    QByteArray DayLog() { return ReadBytes(QDir(dir).filePath("01-02-06.LOG")); }
+    ScriptedBoxes unexpectedBoxes;
+    QString dir;
+};
+
+} // namespace
+
+// Every kind writes its lines byte for byte, CR LF ended, appended to the day's file.
+TEST_F(LogTest, EntryKindsByteForByte) {
+    const struct {
+        int kind;
+        const char* text;
+        const char* bytes;
+    } cases[] = {
+        {1, "", "[AutoCart Started at 13:05:09 on 01-02-2006]\r\n"},
+        {2, "", "[AutoCart Ended at 13:05:09 on 01-02-2006]\r\n\r\n"},
+        {3, "/audio/Spots/spot 12.wav", "13:05:09  /audio/Spots/spot 12.wav\r\n"},
+        {4, "/net/share/x.wav", "Did Not Play '/net/share/x.wav' -File Not Found Error.\r\n"},
+        {5, "Autoresume - hello", "\r\n13:05:09  Message: Autoresume - hello\r\n\r\n"},
+        {0, "ignored", ""},
+        {6, "ignored", ""},
+    };
+    QByteArray expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        WriteLogEntry(dir, c.text, c.kind);
+        expected += c.bytes;
+        EXPECT_EQ(DayLog(), expected);
+    }
+}
+
+// Text is written as UTF-8, whatever characters a path holds.
+TEST_F(LogTest, PathsAreWrittenAsUtf8) {
+    QString path = QString::fromUtf8("/audio/Spots/Grüße – café.wav");
+    WriteLogEntry(dir, path, 3);
+    EXPECT_EQ(DayLog(), "13:05:09  " + path.toUtf8() + "\r\n");
+}
+
+// Either log makes the missing log directory (one level); a directory that already ends with a
+// separator is not doubled.
+TEST_F(LogTest, LogDirectoryHandling) {
+    WriteErrorLog(dir + "/", "/a/b c.wav");
+    EXPECT_EQ(ReadBytes(QDir(dir).filePath("ERROR.LOG")),
+              "Error Playing file '/a/b c.wav' -File Not Found!\r\n"
+              "Error occurred at 13:05:09 on 01-02-2006\r\n"
+              "----------\r\n");
+
+    QDir(dir).removeRecursively();
+    WriteLogEntry(dir + "/", "", 1);
+    EXPECT_TRUE(QFile::exists(QDir(dir).filePath("01-02-06.LOG")));
+
+    // Where the directory cannot be made, ERROR.LOG is lost without a message.
+    WriteErrorLog(QDir(dir).filePath("no/such"), "/a/b.wav");
+    EXPECT_FALSE(QDir(dir).exists("no"));
+}
+
+// A log directory whose parent is missing cannot be made: a warning, and the entry is lost.
+TEST_F(LogTest, LogDirectoryThatCannotBeMade) {
+    QString deep = QDir(dir).filePath("no/such");
+    ScriptedBoxes boxes;
+    boxes.expect("Error creating Log directory!\r\nError # 76\r\nPath not found", vbOK, QString(),
+                 vbExclamation);
+    WriteLogEntry(deep, "/a.wav", 3);
+    EXPECT_FALSE(QDir(deep).exists());
+}
+
+// The presence test: ordinary visible files, names compared without regard to case; a failed
+// lookup is recorded in the day log when it is on.
+TEST_F(LogTest, CheckPlayFile) {
+    QString audio = TempDir();
+    QString real = MakeWav(audio, "Spot.WAV", 0.1);
+    QDir(audio).mkdir("folder.wav");
+    WriteBytes(QDir(audio).filePath(".hidden.wav"), "x");
+    const struct {
+        QString path;
+        bool playable;
+        QString found;
+    } cases[] = {
+        {real, true, real},
+        {QDir(audio).filePath("spot.wav"), true, real},
+        {QDir(audio).filePath("absent.wav"), false, {}},
+        {QDir(audio).filePath("folder.wav"), false, {}},
+        {QDir(audio).filePath(".hidden.wav"), false, {}},
+        {QDir(audio).filePath("*.WAV"), false, {}},
+        {QDir(audio).filePath("nodir/Spot.WAV"), false, {}},
+        {"", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QString found;
+        EXPECT_EQ(CheckPlayFile(c.path, true, dir, &found), c.playable);
+        EXPECT_EQ(found, c.found);
+    }
+    // A simply absent file leaves no line; only a lookup that fails does.
+    EXPECT_TRUE(DayLog().isEmpty());
+
+    QString refused = "/" + QString(300, 'n') + ".wav"; // a name the file system refuses
+    EXPECT_FALSE(CheckPlayFile(refused, false, dir));
+    EXPECT_TRUE(DayLog().isEmpty());
+    EXPECT_FALSE(CheckPlayFile(refused, true, dir));
+    EXPECT_EQ(DayLog(), "Did Not Play '" + refused.toUtf8() + "' -File Not Found Error.\r\n");
+}
+
+// View > Logs opens the chosen file in the viewer of the settings: no shell, the path one
+// argument whatever it holds; a cancel starts nothing.
+TEST_F(PlayerTest, ViewLogsStartsTheViewerWithThePath) {
+    QString tools = TempDir();
+    QString out = QDir(tools).filePath("args.txt");
+    QString viewer = QDir(tools).filePath("viewer.sh");
+    WriteBytes(
+        viewer,
+        ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + out + "'\n").toUtf8());
+    QFile::setPermissions(viewer, QFile::permissions(viewer) | QFile::ExeOwner);
+    ASSERT_TRUE(WriteINI(w->IniFile, "Logs", "Viewer", viewer + " --read-only"));
+
+    QString logs = QDir(TempDir()).filePath("log dir");
+    QDir().mkpath(logs);
+    QString chosen = QDir(logs).filePath("it's; rm -rf x $(id) \"q\".LOG");
+    WriteBytes(chosen, "x");
+
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answer("");
+        w->mnuViewLogs_Click();
+    }
+    QTest::qWait(300);
+    EXPECT_FALSE(QFile::exists(out));
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(chosen);
+    QTest::keyClick(w.get(), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(out) && !ReadBytes(out).isEmpty(); }));
+    EXPECT_EQ(QString::fromUtf8(ReadBytes(out)), "--read-only\n" + chosen + "\n");
+}

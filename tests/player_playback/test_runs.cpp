@@ -1,0 +1,412 @@
+// The AutoCart run as the operator drives it: Play, the displays during the run, the day log and
+// ERROR.LOG, Start With Selected File, AutoSequence chains.
+#include "playerfixture.h"
+
+#include "audiofixtures.h"
+#include "clock.h"
+#include "global.h"
+#include "mp3control.h"
+#include "statusbar.h"
+#include "testenv.h"
+#include "wavecontrol.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// A log line with "%T" standing for a time of day; the time is returned for range checks.
+bool MatchLogLine(const QString& line, const QString& pattern, QTime* time) {
+    QString re = "^" + QRegularExpression::escape(pattern) + "$";
+    re.replace(QRegularExpression::escape("%T"), "(\\d\\d:\\d\\d:\\d\\d)");
+    QRegularExpressionMatch m = QRegularExpression(re).match(line);
+    if (!m.hasMatch())
+        return false;
+    if (time && m.lastCapturedIndex() >= 1)
+        *time = QTime::fromString(m.captured(1), "HH:mm:ss");
+    return true;
+}
+
+// Lines must match the patterns one for one; every time lies in [from, to] (whole seconds).
+void ExpectLog(const QStringList& lines, const QStringList& patterns, const QTime& from,
+               const QTime& to) {
+    ASSERT_EQ(lines.size(), patterns.size()) << lines.join("|").toStdString();
+    for (int i = 0; i < lines.size(); ++i) {
+        QTime t;
+        EXPECT_TRUE(MatchLogLine(lines[i], patterns[i], &t))
+            << "line " << i << ": " << lines[i].toStdString() << " vs "
+            << patterns[i].toStdString();
+        if (t.isValid()) {
+            EXPECT_GE(t, QTime(from.hour(), from.minute(), from.second())) << i;
+            EXPECT_LE(t, to) << i;
+        }
+    }
+}
+
+} // namespace
+
+// Three WAV files, nothing selected: each is selected in turn in both lists and released when
+// done, the caption and status follow, the countdowns fall, and the day log holds the run.
+TEST_F(PlayerTest, ThreeFileRunShowsEachFileAndLogsIt) {
+    QString a = Wav("a.wav", 1.3), b = Wav("b.wav", 0.3), c = Wav("c.wav", 0.3);
+    SetList(0, {a, b, c});
+    w->LoggingOn = true;
+    SetClockForTest(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
+    QTime from = Now().time();
+
+    // On every countdown tick, what the labels show against what is known of the files.
+    struct Tick {
+        QString fileText, totalText;
+        int position;
+        float totalRemaining;
+        int length;
+    };
+    std::vector<Tick> ticks;
+    QObject::connect(w->tmrCountDown, &QTimer::timeout, w.get(), [&] {
+        if (w->Wave1->WaveState() == 1) // not in the moment between two files
+            ticks.push_back({w->lblTimeRemain->text(), w->lblTotalTime->text(),
+                             w->Wave1->WavePosition(), w->TotalRemaining, w->Wave1->WaveLength()});
+    });
+
+    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+    QTest::qWait(20);
+    QTime to = Now().time();
+
+    EXPECT_EQ(obs.statuses(),
+              QStringList({"Playing: " + a, "Playing: " + b, "Playing: " + c, "Ready."}));
+    const QStringList files = {a, b, c};
+    for (const Snapshot& s : obs.trace) {
+        int i = files.indexOf(s.status.mid(9));
+        if (!s.status.startsWith("Playing: ") || i < 0)
+            continue;
+        EXPECT_EQ(s.title, "Playing Auto Cart...");
+        EXPECT_EQ(s.row, i) << s.status.toStdString();
+        EXPECT_EQ(s.twinRow, i);
+        EXPECT_FALSE(s.listEnabled);
+    }
+    EXPECT_EQ(w->windowTitle(), "Jinglox");
+    EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
+    EXPECT_EQ(w->lblTimeRemain->text(), "");
+    EXPECT_EQ(w->lblTotalTime->text(), "");
+    EXPECT_TRUE(w->lstAutoCart->isEnabled());
+    EXPECT_TRUE(w->cboGroupNum->isEnabled());
+    EXPECT_EQ(w->cmdAutoCartEdit->text(), "Edit");
+    EXPECT_TRUE(w->PlayingList.isEmpty());
+    EXPECT_TRUE(w->lstAutoCart->selectedItems().isEmpty());
+    EXPECT_TRUE(w->lstAutoCartNoPath->selectedItems().isEmpty());
+
+    // The file countdown is the time left in the file, the total the time left in the list.
+    ASSERT_GE(ticks.size(), 3u);
+    for (const Tick& t : ticks) {
+        auto near = [](const QString& text, double seconds) {
+            return text == FormatTime(seconds) || text == FormatTime(seconds - 0.02) ||
+                   text == FormatTime(seconds + 0.02);
+        };
+        EXPECT_TRUE(near(t.fileText, (t.length - t.position) / 1000.0))
+            << t.fileText.toStdString() << " length " << t.length << " position " << t.position;
+        EXPECT_TRUE(near(t.totalText, (t.totalRemaining - t.position) / 1000.0))
+            << t.totalText.toStdString();
+        // From the start of the playing file: a 1.3 s file first, then 0.3 s ones.
+        if (t.length == 1300)
+            EXPECT_NEAR(t.totalRemaining, 1900, 2);
+        else
+            EXPECT_TRUE(std::abs(t.totalRemaining - 600) < 2 ||
+                        std::abs(t.totalRemaining - 300) < 2)
+                << t.totalRemaining;
+    }
+
+    ExpectLog(LogLines(DayLogPath(QDate(2026, 3, 4))),
+              {"[AutoCart Started at %T on 03-04-2026]", "%T  " + a, "%T  " + b, "%T  " + c,
+               "[AutoCart Ended at %T on 03-04-2026]", ""},
+              from, to);
+    EXPECT_FALSE(QFile::exists(ErrorLogPath()));
+}
+
+// With the play log off a run writes no day log at all.
+TEST_F(PlayerTest, RunWithLoggingOffWritesNoDayLog) {
+    SetList(0, {Wav("a.wav", 0.2)});
+    PressKey(Qt::Key_F5);
+    EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
+    EXPECT_TRUE(QDir(w->LogDir).entryList(QDir::Files).isEmpty());
+}
+
+// Start With Selected File: play begins at the selected entry and the total countdown starts at
+// the total less the entries before it.
+TEST_F(PlayerTest, StartWithSelectedBeginsAtTheSelectedEntry) {
+    // Long files that are never played: only their headers are read.
+    QString a = Wav("a.wav", 60, 8000, 1), b = Wav("b.wav", 120, 8000, 1);
+    QString c = Wav("c.wav", 0.4);
+    SetList(0, {a, b, c});
+    w->StartWithSelected = true;
+    w->lstAutoCart->setCurrentRow(2);
+
+    float firstTotal = -1;
+    QString firstTotalText;
+    QObject::connect(w->tmrCountDown, &QTimer::timeout, w.get(), [&] {
+        if (firstTotal < 0) {
+            firstTotal = w->TotalRemaining;
+            firstTotalText = w->lblTotalTime->text();
+        }
+    });
+    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+    QTest::qWait(20);
+
+    EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + c, "Ready."}));
+    EXPECT_NEAR(firstTotal, 400, 2);
+    EXPECT_EQ(firstTotalText, FormatTime(0)) << firstTotalText.toStdString();
+}
+
+// A file that cannot be played is skipped; where it is recorded depends on the play log.
+TEST_F(PlayerTest, UnplayableFilesAreSkippedAndRecorded) {
+    struct Case {
+        const char* name;
+        bool logging;
+        int broken; // 0 missing, 1 not audio, 2 neither WAV nor MP3
+    };
+    const Case cases[] = {
+        {"missing, log off", false, 0},    {"missing, log on", true, 0},
+        {"not audio, log off", false, 1},  {"not audio, log on", true, 1},
+        {"other kind, log off", false, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QDir(w->LogDir).removeRecursively();
+        QString a = Wav("a.wav", 0.2), c = Wav("c.wav", 0.3);
+        QString bad = QDir(audio).filePath(k.broken == 2 ? "jingle.ogg" : "bad.wav");
+        QFile::remove(bad);
+        if (k.broken != 0)
+            WriteBytes(bad, "this is not audio");
+        {
+            // Measuring the list's total tells the operator about a WAV file that is not one.
+            ScriptedBoxes boxes;
+            if (k.broken == 1)
+                boxes.expect("Invalid .WAV file!");
+            SetList(0, {a, bad, c});
+        }
+        w->LoggingOn = k.logging;
+
+        float totalAtC = -1;
+        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+        obs.when([&] { return w->StatusBar1->panelText(1) == "Playing: " + c; },
+                 [&] { totalAtC = w->TotalRemaining; });
+        PressKey(Qt::Key_F5);
+        QTest::qWait(20);
+
+        EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + a, "Playing: " + c, "Ready."}));
+        EXPECT_NEAR(totalAtC, 300, 2); // the skipped entry takes nothing off the total
+        QStringList day = LogLines(DayLogPath(Now().date()));
+        QStringList errors = LogLines(ErrorLogPath());
+        if (!k.logging) {
+            EXPECT_TRUE(day.isEmpty());
+            ASSERT_EQ(errors.size(), 3);
+            EXPECT_EQ(errors[0], "Error Playing file '" + bad + "' -File Not Found!");
+            EXPECT_TRUE(MatchLogLine(
+                errors[1], "Error occurred at %T on " + Now().toString("MM-dd-yyyy"), nullptr))
+                << errors[1].toStdString();
+            EXPECT_EQ(errors[2], "----------");
+        } else {
+            EXPECT_TRUE(errors.isEmpty());
+            ASSERT_EQ(day.size(), k.broken == 0 ? 5 : 6) << day.join("|").toStdString();
+            EXPECT_TRUE(day[1].endsWith("  " + a));
+            // Nothing may claim that the broken file went out.
+            for (const QString& line : day)
+                EXPECT_FALSE(line.endsWith("  " + bad)) << line.toStdString();
+            if (k.broken != 0) {
+                EXPECT_EQ(day[2], "Did Not Play '" + bad + "' -File Not Found Error.");
+            }
+        }
+    }
+}
+
+// A Play command or the joystick while the AutoCart list plays changes nothing.
+TEST_F(PlayerTest, PlayWhilePlayingIsIgnored) {
+    QString a = Wav("a.wav", 0.6), b = Wav("b.wav", 0.2);
+    SetList(0, {a, b});
+    w->LoggingOn = true;
+    w->chkAutoSeq->setChecked(true);
+    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    obs.when([&] { return w->Wave1->WavePosition() > 100; },
+             [&] {
+                 PressKey(Qt::Key_F5);
+                 w->Button1();
+                 QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+             })
+        .when([&] { return w->StatusBar1->panelText(1) == "Playing: " + b; },
+              [&] { w->Button1(); });
+    PressKey(Qt::Key_F5);
+    EXPECT_TRUE(obs.done());
+    EXPECT_EQ(CountLines(DayLogPath(Now().date()), "[AutoCart Started"), 1);
+    EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + a, "Playing: " + b, "Ready."}));
+}
+
+// AutoSequence carries the run from group to group; without Continuous AutoSequence it stops
+// after the last group with group 1 shown, with it group 1 follows the last group.
+TEST_F(PlayerTest, AutoSequenceOverThreeGroups) {
+    for (bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous ? "continuous" : "once");
+        if (continuous) {
+            TearDown();
+            SetUp();
+        }
+        QString g1a = Wav("g1a.wav", 0.2), g1b = Wav("g1b.wav", 0.2);
+        QString g2 = Wav("g2.wav", 0.2), g3 = Wav("g3.wav", 0.2);
+        w->LoggingOn = true;
+        w->ContinuousAutoSeq = continuous;
+        QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
+        ASSERT_TRUE(w->chkAutoSeq->isChecked());
+        LoadAutoCart({{g1a, g1b}, {g2}, {g3}});
+        ASSERT_EQ(w->lstAutoCart->count(), 2);
+
+        // With the loop, the operator stops group 1 when it comes round again.
+        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+        bool wrapped = false;
+        if (continuous) {
+            obs.when([&] { return w->StatusBar1->panelText(1) == "Playing: " + g3; }, [] {})
+                .when([&] { return w->StatusBar1->panelText(1) == "Playing: " + g1a; },
+                      [&] {
+                          wrapped = true;
+                          QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+                      });
+        }
+        PressKey(Qt::Key_F5);
+        QTest::qWait(20);
+
+        QStringList played;
+        for (const QString& line : LogLines(DayLogPath(Now().date())))
+            if (line.contains("  "))
+                played << QFileInfo(line.mid(10)).fileName();
+        QStringList expected = {"g1a.wav", "g1b.wav", "g2.wav", "g3.wav"};
+        if (continuous) {
+            expected << "g1a.wav";
+            EXPECT_TRUE(wrapped);
+            EXPECT_EQ(obs.statuses().mid(obs.statuses().size() - 2),
+                      QStringList({"Playing: " + g1a, "Ready."}));
+        }
+        EXPECT_EQ(played, expected);
+        EXPECT_EQ(CountLines(DayLogPath(Now().date()), "[AutoCart Ended"), continuous ? 4 : 3);
+        EXPECT_EQ(w->CurrentGroup, 1);
+        EXPECT_EQ(w->cboGroupNum->currentText(), "1");
+        ASSERT_EQ(w->lstAutoCart->count(), 2);
+        EXPECT_EQ(w->lstAutoCart->item(0)->text(), g1a);
+        EXPECT_TRUE(w->SequenceEnd);
+        EXPECT_FALSE(w->StopPressed);
+    }
+}
+
+// Without AutoSequence a run loads the next group and stops there.
+TEST_F(PlayerTest, WithoutAutoSequenceTheNextGroupWaits) {
+    QString g1 = Wav("g1.wav", 0.2), g2 = Wav("g2.wav", 0.2);
+    LoadAutoCart({{g1}, {g2}});
+    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    PressKey(Qt::Key_F5);
+    QTest::qWait(20);
+    EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + g1, "Ready."}));
+    EXPECT_EQ(w->CurrentGroup, 2);
+    EXPECT_EQ(w->lstAutoCart->item(0)->text(), g2);
+}
+
+// A chain of groups in which nothing can be played waits between its runs, records each file in
+// ERROR.LOG once, and ends at once when AutoSequence is unticked or the window is closed.
+TEST_F(PlayerTest, ChainOfUnplayableGroupsNeitherSpinsNorFloods) {
+    for (bool close : {false, true}) {
+        SCOPED_TRACE(close ? "window closed" : "AutoSequence unticked");
+        if (close) {
+            TearDown();
+            SetUp();
+        }
+        QString m1 = QDir(audio).filePath("gone1.wav"), m2 = QDir(audio).filePath("gone2.wav");
+        QString m3 = QDir(audio).filePath("gone3.mp3");
+        w->ContinuousAutoSeq = true;
+        QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
+        LoadAutoCart({{m1}, {m2, m1}, {m3}});
+
+        // Count the runs by the groups shown; after two rounds, the operator steps in.
+        int groupChanges = 0;
+        int lastGroup = w->CurrentGroup;
+        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+        obs.when(
+            [&] {
+                if (w->CurrentGroup != lastGroup) {
+                    lastGroup = w->CurrentGroup;
+                    ++groupChanges;
+                }
+                return groupChanges >= 5;
+            },
+            [&] {
+                if (close)
+                    w->close();
+                else
+                    QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
+            });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        PressKey(Qt::Key_F5);
+
+        EXPECT_TRUE(obs.done());
+        // Each run that found nothing was followed by a pause of a second: no spinning chain.
+        EXPECT_LE(groupChanges, elapsed.elapsed() / 1000 + 1);
+        QStringList errors = LogLines(ErrorLogPath());
+        EXPECT_EQ(errors.size(), 9) << errors.join("|").toStdString();
+        EXPECT_EQ(CountLines(ErrorLogPath(), "Error Playing file '" + m1), 1);
+        EXPECT_EQ(exited, close);
+        EXPECT_EQ(w->chkAutoSeq->isChecked(), close);
+    }
+}
+
+// A new run while a WAV file is paused ends the paused run first (as Stop would), then starts.
+TEST_F(PlayerTest, NewRunWhileAWavFileIsPausedStopsItFirst) {
+    QString a = Wav("a.wav", 1.0), b = Wav("b.wav", 0.2), c = Wav("c.wav", 0.2);
+    SetList(0, {a, b});
+    SetList(1, {c});
+    w->LoggingOn = true;
+    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    obs.when([&] { return w->Wave1->WavePosition() > 100; },
+             [&] { QTest::mouseClick(w->cmdPause, Qt::LeftButton); })
+        .when([&] { return w->Wave1->WaveState() == 2; },
+              [&] { QTest::mouseClick(w->cmdCart1Play, Qt::LeftButton); });
+    QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] {
+        return w->StatusBar1->panelText(1) == "Ready." && w->lstCart1->isEnabled() &&
+               obs.statuses().contains("Playing: " + c);
+    }));
+    QTest::qWait(20);
+    QStringList seen = obs.statuses();
+    seen.removeAll("Ready."); // whether it was seen between the runs is a matter of timing
+    EXPECT_EQ(seen, QStringList({"Playing: " + a, "Playing: " + c}));
+    EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
+    EXPECT_EQ(w->cmdPause->text(), "Pa&use");
+    EXPECT_EQ(CountLines(DayLogPath(Now().date()), "[AutoCart"), 2); // one run, started and ended
+}
+
+// The day's file is named for every entry: a run across midnight ends in the next day's log.
+TEST_F(PlayerTest, RunAcrossMidnightEndsInTheNextDaysLog) {
+    QString a = Wav("a.wav", 0.9), b = Wav("b.wav", 0.6);
+    SetList(0, {a, b});
+    w->LoggingOn = true;
+    SetClockForTest(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59, 300)));
+    PressKey(Qt::Key_F5);
+
+    QStringList before = LogLines(DayLogPath(QDate(2025, 12, 31)));
+    QStringList after = LogLines(DayLogPath(QDate(2026, 1, 1)));
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_EQ(before[0], "[AutoCart Started at 23:59:59 on 12-31-2025]");
+    EXPECT_EQ(before[1], "23:59:59  " + a);
+    ASSERT_GE(after.size(), 2);
+    EXPECT_TRUE(
+        MatchLogLine(after[after.size() - 2], "[AutoCart Ended at %T on 01-01-2026]", nullptr));
+    EXPECT_EQ(after.last(), "");
+    EXPECT_EQ(before.size() + after.size(), 5);
+    EXPECT_TRUE(QFile::exists(QDir(w->LogDir).filePath("12-31-25.LOG")));
+    EXPECT_TRUE(QFile::exists(QDir(w->LogDir).filePath("01-01-26.LOG")));
+}

@@ -1,0 +1,289 @@
+// Pause, Skip and Stop on WAV and MP3 files in each state, the position bar and seeking.
+#include "playerfixture.h"
+
+#include "global.h"
+#include "mp3control.h"
+#include "statusbar.h"
+#include "testenv.h"
+#include "wavecontrol.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+enum class Kind { Wav, Mp3 };
+
+struct StateCase {
+    const char* name;
+    Kind kind;
+    bool paused;
+    bool byKey; // F11 / F12 instead of the button
+};
+
+const StateCase kStates[] = {
+    {"WAV playing", Kind::Wav, false, false},
+    {"WAV paused", Kind::Wav, true, true},
+    {"MP3 playing", Kind::Mp3, false, true},
+    {"MP3 paused", Kind::Mp3, true, false},
+};
+
+} // namespace
+
+class TransportTest : public PlayerTest {
+protected:
+    // The first file of the list, 2 s long, of the given kind.
+    QString First(Kind kind) {
+        return kind == Kind::Wav ? Wav("first.wav", 2.0) : Mp3("first.mp3", 2.0);
+    }
+    int Position() {
+        return w->Wave1->WaveState() != 4 ? w->Wave1->WavePosition() : w->MP3Player1->Mp3Position();
+    }
+    bool Paused() { return w->Wave1->WaveState() == 2 || w->MP3Player1->Mp3Paused(); }
+    // Steps that bring the file into the state of the case once it has played a little.
+    void Reach(Observer& obs, const StateCase& k, const QString& file) {
+        obs.when(
+            [this, file] {
+                return w->StatusBar1->panelText(1) == "Playing: " + file && Position() > 150;
+            },
+            [&, k] {
+                if (k.paused)
+                    QTest::mouseClick(w->cmdPause, Qt::LeftButton);
+            });
+        if (k.paused)
+            obs.when([&] { return Paused(); }, [] {});
+    }
+};
+
+// Skip ends the file in any state; the run goes on with the next entry; Pause shows "Pa&use".
+TEST_F(TransportTest, SkipGoesOnWithTheNextEntry) {
+    for (const StateCase& k : kStates) {
+        SCOPED_TRACE(k.name);
+        QString first = First(k.kind), next = Wav("next.wav", 0.2);
+        SetList(0, {first, next});
+        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+        bool captionsWhilePaused = !k.paused;
+        Reach(obs, k, first);
+        obs.when([] { return true; },
+                 [&] {
+                     if (k.paused)
+                         captionsWhilePaused = w->cmdPause->text() == "Res&ume" &&
+                                               w->mnuPlayPause->text() == "Res&ume";
+                     if (k.byKey)
+                         PressKey(Qt::Key_F11);
+                     else
+                         QTest::mouseClick(w->cmdSkip, Qt::LeftButton);
+                 });
+        PressKey(Qt::Key_F5);
+        QTest::qWait(20);
+        EXPECT_TRUE(obs.done());
+        EXPECT_TRUE(captionsWhilePaused);
+        EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + first, "Playing: " + next, "Ready."}));
+        EXPECT_EQ(w->cmdPause->text(), "Pa&use");
+        EXPECT_EQ(w->mnuPlayPause->text(), "Pa&use");
+        EXPECT_FALSE(w->StopPressed);
+    }
+}
+
+// Stop ends the file and the run in any state with "Ready."; the stopped entry stays
+// selected, no further entry plays; a later Play with Start With Selected File restarts it.
+TEST_F(TransportTest, StopEndsTheRun) {
+    for (const StateCase& k : kStates) {
+        SCOPED_TRACE(k.name);
+        QString before = Wav("before.wav", 0.2), first = First(k.kind);
+        QString next = Wav("next.wav", 0.2);
+        SetList(0, {before, first, next});
+        w->StartWithSelected = false;
+        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+        Reach(obs, k, first);
+        obs.when([] { return true; },
+                 [&] {
+                     if (k.byKey)
+                         PressKey(Qt::Key_F12);
+                     else
+                         QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+                 });
+        PressKey(Qt::Key_F5);
+        QTest::qWait(20);
+
+        EXPECT_TRUE(obs.done());
+        EXPECT_EQ(obs.statuses(),
+                  QStringList({"Playing: " + before, "Playing: " + first, "Ready."}));
+        EXPECT_EQ(w->lstAutoCart->currentRow(), 1);
+        EXPECT_TRUE(w->lstAutoCart->item(1)->isSelected());
+        EXPECT_TRUE(w->lstAutoCartNoPath->item(1)->isSelected());
+        EXPECT_EQ(w->cmdPause->text(), "Pa&use");
+        EXPECT_EQ(w->scrlSoundFile->value(), 0);
+        EXPECT_TRUE(w->SequenceEnd);
+        EXPECT_FALSE(w->StopPressed);
+        EXPECT_EQ(w->Wave1->WaveState(), 4);
+        EXPECT_FALSE(w->MP3Player1->Mp3Playing());
+
+        // Start With Selected File plays the stopped entry again, then the rest.
+        w->StartWithSelected = true;
+        Observer again(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+        again.when([&] { return Position() > 50; },
+                   [&] { QTest::mouseClick(w->cmdSkip, Qt::LeftButton); });
+        PressKey(Qt::Key_F5);
+        QTest::qWait(20);
+        EXPECT_EQ(again.statuses(),
+                  QStringList({"Playing: " + first, "Playing: " + next, "Ready."}));
+    }
+}
+
+// Stop with nothing playing does nothing; the next run is whole.
+TEST_F(TransportTest, StopWithNothingPlayingDoesNothing) {
+    QString a = Wav("a.wav", 0.2), b = Wav("b.wav", 0.2);
+    SetList(0, {a, b});
+    QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+    PressKey(Qt::Key_F12);
+    EXPECT_FALSE(w->StopPressed);
+    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    PressKey(Qt::Key_F5);
+    QTest::qWait(20);
+    EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + a, "Playing: " + b, "Ready."}));
+}
+
+// Pause holds the file where it is, with both countdowns standing still, and Pause again goes on
+// from there; the button and the menu item carry the same caption.
+TEST_F(TransportTest, PauseAndResume) {
+    for (Kind kind : {Kind::Wav, Kind::Mp3}) {
+        SCOPED_TRACE(kind == Kind::Wav ? "WAV" : "MP3");
+        QString first = kind == Kind::Wav ? Wav("p.wav", 1.0) : Mp3("p.mp3", 1.0);
+        SetList(0, {first});
+        struct Seen {
+            int position = -1;
+            QString fileText, totalText, caption, menuCaption;
+        } atPause, later, resumed;
+        int firstAfterResume = -1;
+        auto look = [&](Seen& s) {
+            s.position = Position();
+            s.fileText = w->lblTimeRemain->text();
+            s.totalText = w->lblTotalTime->text();
+            s.caption = w->cmdPause->text();
+            s.menuCaption = w->mnuPlayPause->text();
+        };
+        QElapsedTimer pausedFor;
+        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+        obs.when([&] { return Position() > 300; }, [&] { PressKey(Qt::Key_F9); })
+            .when([&] { return Paused() && !w->lblTimeRemain->text().isEmpty(); },
+                  [&] {
+                      look(atPause);
+                      pausedFor.start();
+                  })
+            // Long enough for two countdown ticks.
+            .when([&] { return pausedFor.elapsed() > 600; },
+                  [&] {
+                      look(later);
+                      QTest::mouseClick(w->cmdPause, Qt::LeftButton);
+                  })
+            .when([] { return true; }, [&] { firstAfterResume = Position(); })
+            .when([&] { return Position() > later.position + 50; }, [&] { look(resumed); });
+        PressKey(Qt::Key_F5);
+        QTest::qWait(20);
+
+        EXPECT_TRUE(obs.done());
+        EXPECT_EQ(atPause.caption, "Res&ume");
+        EXPECT_EQ(atPause.menuCaption, "Res&ume");
+        EXPECT_EQ(later.position, atPause.position);
+        EXPECT_EQ(later.fileText, atPause.fileText);
+        EXPECT_EQ(later.totalText, atPause.totalText);
+        EXPECT_EQ(resumed.caption, "Pa&use");
+        EXPECT_EQ(resumed.menuCaption, "Pa&use");
+        EXPECT_GE(firstAfterResume, atPause.position - 20); // on from where it stood
+        EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + first, "Ready."}));
+    }
+}
+
+// The position bar's maximum is the file's length in whole seconds, halves to even.
+TEST_F(TransportTest, PositionBarMaximumRoundsHalvesToEven) {
+    const std::pair<double, int> cases[] = {{2.5, 2}, {3.5, 4}, {1.4, 1}};
+    for (auto [seconds, expected] : cases) {
+        SCOPED_TRACE(seconds);
+        SetList(0, {Wav("len.wav", seconds, 8000, 1)});
+        int maximum = -1;
+        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+        obs.when([&] { return w->Wave1->WaveState() == 1; },
+                 [&] {
+                     maximum = w->scrlSoundFile->maximum();
+                     QTest::mouseClick(w->cmdSkip, Qt::LeftButton);
+                 });
+        PressKey(Qt::Key_F5);
+        EXPECT_EQ(maximum, expected);
+    }
+}
+
+// Dragging the thumb over a WAV file silences it for a second, during which the run neither
+// ends the file nor takes Stop, and then plays on from the thumb's position.
+TEST_F(TransportTest, WavSeekRestartsFromTheThumbAfterASecond) {
+    QString first = Wav("seek.wav", 3.0), next = Wav("next.wav", 0.2);
+    SetList(0, {first, next});
+    bool seekingSeen = false, countdownOff = false, stopIgnored = false;
+    int restartPosition = -1;
+    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    obs.when([&] { return w->Wave1->WavePosition() > 200; },
+             [&] {
+                 w->scrlSoundFile->setSliderDown(true);
+                 w->scrlSoundFile->setValue(2);
+                 w->scrlSoundFile->setSliderDown(false);
+                 seekingSeen = w->Seeking && w->Wave1->WaveState() == 4;
+                 countdownOff = !w->tmrCountDown->isActive();
+                 QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+                 stopIgnored = !w->StopPressed;
+             })
+        .when([&] { return !w->Seeking; },
+              [&] {
+                  restartPosition = w->Wave1->WavePosition();
+                  EXPECT_EQ(w->Wave1->WaveState(), 1);
+                  EXPECT_TRUE(w->tmrCountDown->isActive());
+              });
+    PressKey(Qt::Key_F5);
+    QTest::qWait(20);
+    EXPECT_TRUE(seekingSeen);
+    EXPECT_TRUE(countdownOff);
+    EXPECT_TRUE(stopIgnored);
+    EXPECT_GE(restartPosition, 2000);
+    EXPECT_LT(restartPosition, 2500);
+    EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + first, "Playing: " + next, "Ready."}));
+}
+
+// Over an MP3 file the seek happens at once, without silence.
+TEST_F(TransportTest, Mp3SeekIsImmediate) {
+    QString first = Mp3("seek.mp3", 3.0);
+    SetList(0, {first});
+    int after = -1;
+    bool stillPlaying = false;
+    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    obs.when([&] { return w->MP3Player1->Mp3Position() > 200; },
+             [&] {
+                 w->scrlSoundFile->setSliderDown(true);
+                 w->scrlSoundFile->setValue(2);
+                 w->scrlSoundFile->setSliderDown(false);
+                 stillPlaying = w->MP3Player1->Mp3Playing() && !w->Seeking;
+             })
+        .when([] { return true; },
+              [&] {
+                  after = w->MP3Player1->Mp3Position();
+                  QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+              });
+    PressKey(Qt::Key_F5);
+    EXPECT_TRUE(stillPlaying);
+    EXPECT_GE(after, 1990);
+    EXPECT_LT(after, 2500);
+}
+
+// With no run, moving the thumb does nothing.
+TEST_F(TransportTest, ScrollWithoutARunDoesNothing) {
+    w->scrlSoundFile->setMaximum(10);
+    w->scrlSoundFile->setSliderDown(true);
+    w->scrlSoundFile->setValue(3);
+    w->scrlSoundFile->setSliderDown(false);
+    EXPECT_FALSE(w->Seeking);
+    EXPECT_FALSE(w->tmrScrollDelay->isActive());
+}
