@@ -1,0 +1,219 @@
+// AutoResume inside the player's start-up after an abnormal end, and the playback status saves,
+// checked through the window, the resume file and the day log.
+#include "audiofixtures.h"
+#include "clock.h"
+#include "global.h"
+#include "playerfixture.h"
+#include "settings.h"
+#include "testenv.h"
+#include "wavecontrol.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A programme of two groups: group 1 holds a.wav and b.wav (2 s each), group 2 c.wav (2 s) and
+// d.wav (5 s). The player last ran with group 1 in its list, AutoSequence ticked, and saved
+// its status 0.5 s into a.wav at T0.
+struct Crashed {
+    QString home, audio, acr;
+    QDateTime t0 = QDateTime(QDate(2026, 5, 4), QTime(14, 0, 0));
+
+    explicit Crashed(const QString& downTooLong = "1", bool autoResume = true) {
+        home = FreshHome();
+        audio = TempDir();
+        for (auto [name, seconds] :
+             {std::pair{"a.wav", 2.0}, {"b.wav", 2.0}, {"c.wav", 2.0}, {"d.wav", 5.0}})
+            MakeWav(audio, name, seconds, 8000, 1, 16);
+        acr = JoinPath(audio, "show.acr");
+        WriteLines(acr, {"[Jinglox AutoCart File]", "[Group 1]", Path("a.wav"), Path("b.wav"), "",
+                         "[Group 2]", Path("c.wav"), Path("d.wav"), "", "[End]"});
+        WriteLines(JoinPath(home, "~AUTOSAV.LYT"),
+                   {"[Header]", "Type=Jinglox Layout File", "[AutoCart]", "FileName=" + acr,
+                    "Group Number=1", "File0=" + Path("a.wav"), "File1=" + Path("b.wav"),
+                    "[Options]", "AutoSequence=True"});
+        WriteLines(JoinPath(home, "Jinglox.ini"),
+                   {"[Options]", "Logging=1", "[AutoRecover]",
+                    QString("AutoResume=") + (autoResume ? "1" : "0"),
+                    "DownTooLong=" + downTooLong});
+        WriteLines(JoinPath(home, "~autores.ini"),
+                   {"[AutoResume]", "TimeStamp=2026-05-04 14:00:00", "ListIndex= 0",
+                    "Position= 500", "AutoCartFile=" + acr, "GroupNum= 1"});
+    }
+    QString Path(const QString& name) const { return JoinPath(audio, name); }
+    QString Resume(const QString& key) const {
+        return RawIniValue(JoinPath(home, "~autores.ini"), key);
+    }
+    QString Log() const { return DayLogText(JoinPath(home, "Logs")); }
+    // Starts the player downSeconds after the status save and notes what the resumed run
+    // plays first, then stops it.
+    struct Seen {
+        bool played = false;
+        QString group, entry;
+        int selected = -1;
+        int position = -1;
+    };
+    Seen StartAfter(int downSeconds, const std::function<void(frmJinglox&)>& alsoDo = {}) {
+        SetClockForTest(t0.addSecs(downSeconds));
+        Seen seen;
+        auto w = StartPlayer([&](frmJinglox& p) {
+            seen.played = true;
+            seen.group = p.cboGroupNum->currentText();
+            seen.selected = p.lstAutoCart->currentRow();
+            seen.entry = p.lstAutoCart->currentItem() ? p.lstAutoCart->currentItem()->text() : "";
+            seen.position = p.Wave1->WavePosition();
+            if (alsoDo)
+                alsoDo(p);
+            QTest::mouseClick(p.cmdStop, Qt::LeftButton);
+        });
+        SetClockForTest(QDateTime());
+        return seen;
+    }
+};
+
+const QString DownFor = "  Message: Autoresume - System has been down for ";
+
+} // namespace
+
+// 6 s after the save: 1.5 s left of a.wav, all of b.wav, all of c.wav, so d.wav of group 2
+// sounds 0.5 s in; the group is loaded into the list before the run starts there.
+TEST(AutoResume, ResumesInTheFollowingGroup) {
+    Crashed c;
+    const auto seen = c.StartAfter(6);
+    ASSERT_TRUE(seen.played);
+    EXPECT_EQ(seen.group, "2");
+    EXPECT_EQ(seen.selected, 1);
+    EXPECT_EQ(seen.entry, c.Path("d.wav"));
+    EXPECT_GE(seen.position, 500);
+    EXPECT_EQ(c.Resume("RecoverPosition"), " 500");
+    EXPECT_TRUE(c.Log().contains(DownFor + " 0:00:06")) << c.Log().toStdString();
+    EXPECT_TRUE(c.Log().contains("  " + c.Path("d.wav")));
+    EXPECT_FALSE(c.Log().contains("  " + c.Path("c.wav")));
+}
+
+// 1 s after the save the same file goes on 1.5 s in; 2 s after, b.wav 0.5 s in.
+TEST(AutoResume, ResumesInTheRestoredList) {
+    for (auto [down, file, row, position] :
+         {std::tuple{1, "a.wav", 0, " 1500"}, std::tuple{2, "b.wav", 1, " 500"}}) {
+        SCOPED_TRACE(down);
+        Crashed c;
+        const auto seen = c.StartAfter(down);
+        ASSERT_TRUE(seen.played);
+        EXPECT_EQ(seen.group, "1");
+        EXPECT_EQ(seen.selected, row);
+        EXPECT_EQ(seen.entry, c.Path(file));
+        EXPECT_EQ(c.Resume("RecoverPosition"), position);
+    }
+}
+
+// Killed within a second of a group change: the layout still holds the group before, the
+// status the new one; the status's group is the one that goes on.
+TEST(AutoResume, StatusAheadOfTheLayout) {
+    Crashed c;
+    WriteLines(JoinPath(c.home, "~autores.ini"),
+               {"[AutoResume]", "TimeStamp=2026-05-04 14:00:00", "ListIndex= 0", "Position= 0",
+                "AutoCartFile=" + c.acr, "GroupNum= 2"});
+    const auto seen = c.StartAfter(3);
+    ASSERT_TRUE(seen.played);
+    EXPECT_EQ(seen.group, "2");
+    EXPECT_EQ(seen.entry, c.Path("d.wav"));
+    EXPECT_EQ(c.Resume("RecoverPosition"), " 1000");
+}
+
+// Longer down than the whole file still holds (10.5 s): the operator's choice decides.
+TEST(AutoResume, DowntimeTooLong) {
+    {
+        SCOPED_TRACE("just stop");
+        Crashed c("1");
+        EXPECT_FALSE(c.StartAfter(60).played);
+        EXPECT_TRUE(c.Log().contains(DownFor + " 0:01:00"));
+        EXPECT_TRUE(
+            c.Log().contains("  Message: Downtime exceeded remaining play time - Play stopped."));
+        EXPECT_EQ(c.Resume("RecoverPosition"), "<none>");
+    }
+    {
+        SCOPED_TRACE("start over at group 1");
+        Crashed c("2");
+        const auto seen = c.StartAfter(60);
+        ASSERT_TRUE(seen.played);
+        EXPECT_EQ(seen.group, "1");
+        EXPECT_EQ(seen.entry, c.Path("a.wav"));
+        EXPECT_LT(seen.position, 500);
+        EXPECT_EQ(c.Resume("RecoverPosition"), "<none>");
+    }
+    {
+        SCOPED_TRACE("start from the last position");
+        Crashed c("3");
+        const auto seen = c.StartAfter(3600);
+        ASSERT_TRUE(seen.played);
+        EXPECT_EQ(seen.group, "1");
+        EXPECT_EQ(seen.entry, c.Path("a.wav"));
+        EXPECT_GE(seen.position, 500);
+        EXPECT_EQ(c.Resume("RecoverPosition"), " 500");
+    }
+}
+
+// With recovery switched off, or without a readable time, a stale resume file plays nothing
+// and writes nothing to the log.
+TEST(AutoResume, NothingWithoutRecoveryOrTime) {
+    {
+        Crashed c("1", false);
+        EXPECT_FALSE(c.StartAfter(1).played);
+        EXPECT_FALSE(c.Log().contains("Autoresume"));
+    }
+    {
+        Crashed c;
+        WriteLines(JoinPath(c.home, "~autores.ini"), {"[AutoResume]", "TimeStamp=yesterday"});
+        EXPECT_FALSE(c.StartAfter(1).played);
+        EXPECT_FALSE(c.Log().contains("Autoresume"));
+    }
+    {
+        // A resume file naming a group and an entry that are gone.
+        Crashed c;
+        WriteLines(JoinPath(c.home, "~autores.ini"),
+                   {"[AutoResume]", "TimeStamp=2026-05-04 14:00:00", "ListIndex= 9",
+                    "Position= 99999", "AutoCartFile=" + c.acr, "GroupNum= 40"});
+        EXPECT_FALSE(c.StartAfter(5).played);
+        EXPECT_TRUE(c.Log().contains("Play stopped."));
+    }
+}
+
+// A status save during a run records the playing entry and position, the file and the group;
+// while the file is paused, or nothing plays, the position is 0.
+TEST(AutoResume, StatusSavedWhilePlaying) {
+    Crashed c;
+    QStringList playing, paused;
+    auto status = [&] {
+        return QStringList{c.Resume("TimeStamp"), c.Resume("ListIndex"), c.Resume("Position"),
+                           c.Resume("AutoCartFile"), c.Resume("GroupNum")};
+    };
+    int position = 0;
+    const auto seen = c.StartAfter(2, [&](frmJinglox& p) { // b.wav from 0.5 s
+        ASSERT_TRUE(WaitUntil([&] { return p.Wave1->WavePosition() >= 800; }));
+        p.tmrAutoResume_Timer();
+        position = p.Wave1->WavePosition();
+        playing = status();
+        QTest::mouseClick(p.cmdPause, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return p.Wave1->WaveState() == 2; }));
+        p.tmrAutoResume_Timer();
+        paused = status();
+    });
+    ASSERT_TRUE(seen.played);
+    ASSERT_EQ(playing.size(), 5);
+    EXPECT_TRUE(playing[0].startsWith("2026-05-04 14:00:0")) << playing[0].toStdString();
+    EXPECT_EQ(playing[1], " 1");
+    EXPECT_GE(Val(playing[2]), 800);
+    EXPECT_LE(Val(playing[2]), position);
+    EXPECT_TRUE(playing[2].startsWith(' '));
+    EXPECT_EQ(playing[3], c.acr);
+    EXPECT_EQ(playing[4], " 1");
+    EXPECT_EQ(paused.value(2), " 0");
+    // Every key is kept beside the others, RecoverPosition included.
+    EXPECT_EQ(c.Resume("RecoverPosition"), " 500");
+}
