@@ -208,7 +208,14 @@ bool ProfileSetString(QByteArray& content, const QString& section, const QString
         const int k = view.FindKey(s, keyName);
         if (k >= 0) {
             const ProfileLine& l = view.lines[k];
-            content.replace(l.valueStart, l.valueEnd - l.valueStart, value.toUtf8());
+            // A value that brings its own leading blank (numbers are written with one in the
+            // sign position) takes the place of the old spacing; keeping both would make the
+            // line grow by a blank at every write.
+            qsizetype from = l.valueStart;
+            if (!value.isEmpty() && IsBlank(value.at(0).toLatin1()))
+                while (from > l.nameEnd && IsBlank(content[from - 1]))
+                    --from;
+            content.replace(from, l.valueEnd - from, value.toUtf8());
             return true;
         }
         int after = s; // the new key follows the last key of the section
