@@ -240,6 +240,7 @@ private:
     WaitResult WaitForFile();
     void ShowStatus(const QString& text);
     void SetPauseCaptions(const QString& caption);
+    void ReleaseControlsAndDisplays();
     void FinishRun(); // hands a request that waited for the run's end on
     // One AutoCart run with its end steps; true when a file was started.
     bool AutoCartRun();

@@ -76,13 +76,7 @@ void frmJinglox::PlayCart(int cart) {
         ++index;
     } while (index <= c.list->count() - 1);
 
-    Wave1->setWaveFileName(QString());
-    MP3Player1->Mp3Close();
-    ShowStatus("Ready.");
-    setWindowTitle("Jinglox");
-    tmrCountDown->stop();
-    lblTimeRemain->clear();
-    lblTotalTime->clear();
+    ReleaseControlsAndDisplays();
     c.list->setEnabled(true);
     c.twin->setEnabled(true);
     c.edit->setText("Edit");

@@ -105,6 +105,18 @@ void frmJinglox::ShowStatus(const QString& text) {
     StatusBar1->setToolTip(text);
 }
 
+// The end steps every run shares: the controls let go of their files and the displays return
+// to rest.
+void frmJinglox::ReleaseControlsAndDisplays() {
+    Wave1->setWaveFileName(QString());
+    MP3Player1->Mp3Close();
+    ShowStatus("Ready.");
+    setWindowTitle("Jinglox");
+    tmrCountDown->stop();
+    lblTimeRemain->clear();
+    lblTotalTime->clear();
+}
+
 void frmJinglox::FinishRun() {
     if (RunAfterStop)
         QTimer::singleShot(0, this, std::exchange(RunAfterStop, {}));
@@ -185,13 +197,7 @@ bool frmJinglox::AutoCartRun() {
 
     if (LoggingOn)
         WriteLogEntry(LogDir, QString(), 2);
-    Wave1->setWaveFileName(QString());
-    MP3Player1->Mp3Close();
-    ShowStatus("Ready.");
-    setWindowTitle("Jinglox");
-    tmrCountDown->stop();
-    lblTimeRemain->clear();
-    lblTotalTime->clear();
+    ReleaseControlsAndDisplays();
     lstAutoCart->setEnabled(true);
     lstAutoCartNoPath->setEnabled(true);
     cboGroupNum->setEnabled(true);
