@@ -244,14 +244,17 @@ void frmMain::Form_Resize() {
 
     for (QLabel* l : {lblFileTimeCaption, lblGroupNumber, lblGroupTimeCaption})
         l->adjustSize();
-    Move(lblGroupTimeCaption, int(0.63 * W), H - 2025 + 60);
-    Place(lblGroupTime, LeftOf(lblGroupTimeCaption) + WidthOf(lblGroupTimeCaption) + 60,
-          H - 2025 + 60, 1600, 255);
+    // The group time stands level with the Play button; a label centres its text vertically, so
+    // at the button's height it reads on the button's line. A time's leading blank is the gap
+    // after its caption.
+    Place(lblGroupTimeCaption, int(0.63 * W), H - 2025, WidthOf(lblGroupTimeCaption),
+          kButtonHeight);
+    Place(lblGroupTime, LeftOf(lblGroupTimeCaption) + WidthOf(lblGroupTimeCaption), H - 2025, 1600,
+          kButtonHeight);
     Move(lblGroupNumber, int(0.614 * W), 90);
     Place(cboGroupNumber, LeftOf(lblGroupNumber) + WidthOf(lblGroupNumber) + 20, 45, 900, 300);
     Move(lblFileTimeCaption, int(0.0617 * W), 90);
-    Place(lblFileTime, LeftOf(lblFileTimeCaption) + WidthOf(lblFileTimeCaption) + 60, 90, 1600,
-          255);
+    Place(lblFileTime, LeftOf(lblFileTimeCaption) + WidthOf(lblFileTimeCaption), 90, 1600, 255);
 
     // Panel 1 takes six tenths of the bar, panel 2 the rest (less the bar's own margins).
     const int bar = qMax(0, width() - 24);

@@ -123,8 +123,8 @@ bool frmMain::mnuSave_Click() {
 }
 
 bool frmMain::mnuFileSaveAs_Click() {
-    if (loading_)
-        return false;
+    // The menu item is off while LoadList runs, but the save question of a closing window may
+    // still come here then: the document is saved from Groups, which holds the shown group whole.
     CMDialog1.Filter = AutoCartFilter;
     CMDialog1.FilterIndex = 1;
     CMDialog1.FileName = FilePart(DocFile);

@@ -232,6 +232,35 @@ TEST(FileCommands, UnsavedChangesQuestion) {
     }
 }
 
+// The window closed while a group of an untitled document is being shown: Yes to the save
+// question brings up Save As, the document is saved whole and the program ends.
+TEST(FileCommands, ClosedWhileAGroupLoadsSavesAs) {
+    Fixture s;
+    const QString gone = MakeWav(s.dir, "gone.wav", 0.5, 8000, 1);
+    const QString saveAs = s.dir + "/saved.acr";
+    Editor e;
+    AddFile(e, s.dir, "gone.wav");
+    AddFile(e, s.dir, "b.wav");
+    Click(e->cmdNext);
+    ASSERT_TRUE(QFile::remove(gone));
+    ScriptedDialogs dialogs;
+    dialogs.answer(saveAs);
+    QStringList texts;
+    SetMsgBoxHandler([&](const QString& text, int, const QString&) {
+        texts << text;
+        if (texts.size() == 1) // the missing-file question: the close box meanwhile
+            e->close();
+        return int(texts.size() == 2 ? vbYes : vbNo);
+    });
+    Click(e->cmdPrevious);
+    SetMsgBoxHandler({});
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[1], Question("Untitled"));
+    EXPECT_EQ(dialogs.titles, QStringList({"Save File..."}));
+    EXPECT_EQ(ReadBytes(saveAs), Acr({{gone, s.b}}));
+    EXPECT_EQ(e.exits, 1);
+}
+
 // An unchanged document is closed, renewed and replaced without a question; closing ends the
 // program once.
 TEST(FileCommands, UnchangedDocumentAsksNothing) {

@@ -179,6 +179,12 @@ TEST(Window, Layout) {
     EXPECT_EQ(e->cmdPause->x() + e->cmdPause->width(), e->File1->x() + e->File1->width());
     EXPECT_EQ(e->cmdPrevious->x(), e->lstGroup->x());
     EXPECT_NEAR(e->cmdStop->y() - e->cmdPlayWAV->y(), TwipsToPixels(480), 2);
+    // The group time and its caption stand on the Play button's line; each time follows its
+    // caption directly.
+    EXPECT_EQ(e->lblGroupTimeCaption->y(), e->cmdPlayWAV->y());
+    EXPECT_EQ(e->lblGroupTime->y(), e->cmdPlayWAV->y());
+    EXPECT_EQ(e->lblGroupTime->x(), e->lblGroupTimeCaption->geometry().right() + 1);
+    EXPECT_EQ(e->lblFileTime->x(), e->lblFileTimeCaption->geometry().right() + 1);
     // Everything fits inside the window's central area.
     const QRect area = e->centralWidget()->rect();
     for (QWidget* w : e->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
