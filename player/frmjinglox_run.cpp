@@ -190,6 +190,9 @@ bool frmJinglox::AutoCartRun() {
         ++index;
     } while (index <= lstAutoCart->count() - 1);
 
+    // A resume that found nothing to start is over with this run: left standing, it would stop
+    // the sequence after this group and send a later run into its first file at a stale position.
+    Resuming = false;
     if (played)
         UnplayableRecorded.clear();
     else

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 
 void frmJinglox::SetPauseCaptions(const QString& caption) {
@@ -79,7 +80,12 @@ void frmJinglox::tmrCountDown_Timer() {
         length = MP3Player1->Mp3Length();
         position = MP3Player1->Mp3Position();
     }
-    scrlSoundFile->setValue(int(RoundHalfEven(position / 1000.0)));
+    {
+        // The countdown moves the bar; only the operator dragging the thumb seeks, also when
+        // the thumb is held down while the bar moves under it.
+        const QSignalBlocker noSeek(scrlSoundFile);
+        scrlSoundFile->setValue(int(RoundHalfEven(position / 1000.0)));
+    }
     QString fileText = FormatTime((length - position) / 1000.0);
     QString totalText = FormatTime((double(TotalRemaining) - position) / 1000.0);
     lblTimeRemain->setText(fileText);

@@ -364,6 +364,21 @@ TEST_F(PlayerTest, ChainOfUnplayableGroupsNeitherSpinsNorFloods) {
     }
 }
 
+// A resumed run in which nothing could be started leaves no resume behind: the sequence goes on
+// with the next group, and a later run starts at its first entry as usual.
+TEST_F(PlayerTest, ResumedRunThatPlaysNothingLeavesNoResumeBehind) {
+    QString gone = QDir(audio).filePath("gone.wav");
+    QString g2a = Wav("g2a.wav", 0.2), g2b = Wav("g2b.wav", 0.2);
+    QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
+    LoadAutoCart({{gone}, {g2a, g2b}});
+    w->lstAutoCart->setCurrentRow(0);
+    w->Resuming = true;
+    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    w->Button1();
+    EXPECT_FALSE(w->Resuming);
+    EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + g2a, "Playing: " + g2b, "Ready."}));
+}
+
 // A new run while a WAV file is paused ends the paused run first (as Stop would), then starts.
 TEST_F(PlayerTest, NewRunWhileAWavFileIsPausedStopsItFirst) {
     QString a = Wav("a.wav", 1.0), b = Wav("b.wav", 0.2), c = Wav("c.wav", 0.2);

@@ -253,6 +253,28 @@ TEST_F(TransportTest, WavSeekRestartsFromTheThumbAfterASecond) {
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + first, "Playing: " + next, "Ready."}));
 }
 
+// A thumb held still after a WAV seek is no further seek: the countdown that moves the bar under
+// it must not silence the file again.
+TEST_F(TransportTest, CountdownUnderAHeldThumbIsNoSeek) {
+    QString first = Wav("held.wav", 3.0);
+    SetList(0, {first});
+    int restarts = 0;
+    QObject::connect(w->tmrScrollDelay, &QTimer::timeout, w.get(), [&] { ++restarts; });
+    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    obs.when([&] { return w->Wave1->WavePosition() > 200; },
+             [&] {
+                 w->scrlSoundFile->setSliderDown(true);
+                 w->scrlSoundFile->setValue(1);
+             })
+        // Well past the point where the countdown gives the bar a new value.
+        .when([&] { return !w->Seeking && w->Wave1->WavePosition() > 2000; },
+              [&] { w->scrlSoundFile->setSliderDown(false); });
+    PressKey(Qt::Key_F5);
+    EXPECT_TRUE(obs.done());
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + first, "Ready."}));
+}
+
 // Over an MP3 file the seek happens at once, without silence.
 TEST_F(TransportTest, Mp3SeekIsImmediate) {
     QString first = Mp3("seek.mp3", 3.0);
