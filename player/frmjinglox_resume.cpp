@@ -177,4 +177,7 @@ void frmJinglox::AutoResume() {
                                  {"GroupNum", NumText(CurrentGroup)},
                                  {"RecoverPosition", NumText(p.PositionMs)}});
     Button1();
+    // A run that found no file it could play has not taken the start position; left pending, it
+    // would hold back the AutoSequence hand-over and seek the operator's next Play.
+    Resuming = false;
 }

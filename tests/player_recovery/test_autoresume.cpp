@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -216,4 +217,19 @@ TEST(AutoResume, StatusSavedWhilePlaying) {
     EXPECT_EQ(paused.value(2), " 0");
     // Every key is kept beside the others, RecoverPosition included.
     EXPECT_EQ(c.Resume("RecoverPosition"), " 500");
+}
+
+// A resumed run that finds nothing it can play leaves no resume pending: the operator's next
+// Play starts at the top and the AutoSequence hand-over is not held back.
+TEST(AutoResume, NothingPlayableLeavesNoResumePending) {
+    Crashed c;
+    WriteINI(JoinPath(c.home, "Jinglox.ini"), "AutoRecover", "Start At Last", "1");
+    QFile::remove(c.Path("a.wav"));
+    QFile::remove(c.Path("b.wav"));
+    SetClockForTest(c.t0.addSecs(1));
+    auto w = StartPlayer();
+    SetClockForTest(QDateTime());
+    EXPECT_EQ(c.Resume("RecoverPosition"), " 500");
+    EXPECT_EQ(w->cboGroupNum->currentText(), "2");
+    EXPECT_FALSE(w->Resuming);
 }
