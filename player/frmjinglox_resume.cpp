@@ -144,12 +144,14 @@ void frmJinglox::AutoResume() {
         WriteLogEntry(LogDir, "Downtime exceeded remaining play time - Play stopped.", 5);
         return;
     case ResumeAction::StartOver:
-        if (!AutoCartLoaded)
-            return;
-        CurrentGroup = 0;
-        Resuming = true; // keeps the loader from asking for a run of its own
-        LoadNextGroup();
-        Resuming = false;
+        // With an AutoCart file the programme starts again at its group 1; without one, the
+        // restored list starts again from its top.
+        if (AutoCartLoaded) {
+            CurrentGroup = 0;
+            Resuming = true; // keeps the loader from asking for a run of its own
+            LoadNextGroup();
+            Resuming = false;
+        }
         Button1();
         return;
     case ResumeAction::InGroup:

@@ -149,6 +149,19 @@ TEST(AutoResume, DowntimeTooLong) {
         EXPECT_EQ(c.Resume("RecoverPosition"), "<none>");
     }
     {
+        // Without an AutoCart file, starting over is the restored list from its top.
+        SCOPED_TRACE("start over, no AutoCart file");
+        Crashed c("2");
+        WriteLines(JoinPath(c.home, "~AUTOSAV.LYT"),
+                   {"[Header]", "Type=Jinglox Layout File", "[AutoCart]",
+                    "File0=" + c.Path("b.wav"), "File1=" + c.Path("a.wav"), "[Options]",
+                    "AutoSequence=False"});
+        const auto seen = c.StartAfter(60);
+        ASSERT_TRUE(seen.played);
+        EXPECT_EQ(seen.entry, c.Path("b.wav"));
+        EXPECT_EQ(c.Resume("RecoverPosition"), "<none>");
+    }
+    {
         SCOPED_TRACE("start from the last position");
         Crashed c("3");
         const auto seen = c.StartAfter(3600);
