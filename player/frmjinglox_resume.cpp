@@ -47,6 +47,7 @@ void WriteResumeKeys(const QString& resumeFile, const QList<std::pair<QString, Q
         old = f.readAll();
     f.close();
     QByteArray content;
+    bool refused = false;
     for (const auto& [key, numeric] : StatusKeys) {
         QString value = ProfileGetString(old, Section, key, missing);
         if (numeric && value != missing && !value.isEmpty())
@@ -54,12 +55,15 @@ void WriteResumeKeys(const QString& resumeFile, const QList<std::pair<QString, Q
         for (const auto& [k, v] : keys)
             if (k == QLatin1String(key))
                 value = v;
-        if (value != missing)
-            ProfileSetString(content, Section, key, value);
+        // A value with a line break would plant keys; it is left out, and said so.
+        if (value != missing && !ProfileSetString(content, Section, key, value))
+            refused = true;
     }
     QString error;
     if (!WriteFileAtomic(resumeFile, content, &error))
         MsgBox("Error writing to INI file!" + error);
+    else if (refused)
+        MsgBox("Error writing to INI file!A value or name holds a line break");
 }
 
 } // namespace

@@ -246,3 +246,21 @@ TEST(AutoResume, NothingPlayableLeavesNoResumePending) {
     EXPECT_EQ(w->cboGroupNum->currentText(), "2");
     EXPECT_FALSE(w->Resuming);
 }
+
+// A value that cannot be stored (a line break in the file name) is reported, not lost in
+// silence; the rest of the status is saved.
+TEST(AutoResume, StatusValueRefused) {
+    Crashed c("1", false);
+    SetClockForTest(c.t0.addSecs(30));
+    auto w = StartPlayer();
+    w->AutoCartFile = c.acr + "\nGroupNum= 9";
+    {
+        ScriptedBoxes boxes;
+        boxes.expect("Error writing to INI file!A value or name holds a line break");
+        w->SaveResumeStatus();
+    }
+    SetClockForTest(QDateTime());
+    EXPECT_EQ(c.Resume("TimeStamp"), "2026-05-04 14:00:30");
+    EXPECT_EQ(c.Resume("AutoCartFile"), "<none>");
+    EXPECT_EQ(c.Resume("GroupNum"), " 1");
+}
