@@ -79,8 +79,10 @@ void frmJinglox::SaveResumeStatus() {
     else if (MP3Player1->Mp3Playing())
         position = MP3Player1->Mp3Position();
 
+    // No selection is written as a bare "0", a selected entry as a number with its sign blank.
+    const int row = SelectedRow(lstAutoCart);
     WriteResumeKeys(ResumeFile, {{"TimeStamp", ResumeTimeStampText(Now())},
-                                 {"ListIndex", NumText(qMax(SelectedRow(lstAutoCart), 0))},
+                                 {"ListIndex", row < 0 ? QStringLiteral("0") : NumText(row)},
                                  {"Position", NumText(position)},
                                  {"AutoCartFile", AutoCartFile},
                                  {"GroupNum", NumText(CurrentGroup)}});

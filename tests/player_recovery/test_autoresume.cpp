@@ -247,13 +247,15 @@ TEST(AutoResume, NothingPlayableLeavesNoResumePending) {
     EXPECT_FALSE(w->Resuming);
 }
 
-// A value that cannot be stored (a line break in the file name) is reported, not lost in
-// silence; the rest of the status is saved.
-TEST(AutoResume, StatusValueRefused) {
+// A save with nothing selected and nothing playing writes entry "0" and position 0. A value
+// that cannot be stored (a line break in the file name) is reported, not lost in silence; the
+// rest of the status is saved.
+TEST(AutoResume, StatusSavedWhileIdle) {
     Crashed c("1", false);
     SetClockForTest(c.t0.addSecs(30));
     auto w = StartPlayer();
     w->AutoCartFile = c.acr + "\nGroupNum= 9";
+    w->lstAutoCart->clearSelection();
     {
         ScriptedBoxes boxes;
         boxes.expect("Error writing to INI file!A value or name holds a line break");
@@ -263,4 +265,6 @@ TEST(AutoResume, StatusValueRefused) {
     EXPECT_EQ(c.Resume("TimeStamp"), "2026-05-04 14:00:30");
     EXPECT_EQ(c.Resume("AutoCartFile"), "<none>");
     EXPECT_EQ(c.Resume("GroupNum"), " 1");
+    EXPECT_EQ(c.Resume("ListIndex"), "0");
+    EXPECT_EQ(c.Resume("Position"), " 0");
 }
