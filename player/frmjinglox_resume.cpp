@@ -47,6 +47,7 @@ void WriteResumeKeys(const QString& resumeFile, const QList<std::pair<QString, Q
         old = f.readAll();
     f.close();
     QByteArray content;
+    bool refused = false;
     for (const auto& [key, numeric] : StatusKeys) {
         QString value = ProfileGetString(old, Section, key, missing);
         if (numeric && value != missing && !value.isEmpty())
@@ -54,12 +55,15 @@ void WriteResumeKeys(const QString& resumeFile, const QList<std::pair<QString, Q
         for (const auto& [k, v] : keys)
             if (k == QLatin1String(key))
                 value = v;
-        if (value != missing)
-            ProfileSetString(content, Section, key, value);
+        // A value with a line break would plant keys; it is left out, and said so.
+        if (value != missing && !ProfileSetString(content, Section, key, value))
+            refused = true;
     }
     QString error;
     if (!WriteFileAtomic(resumeFile, content, &error))
         MsgBox("Error writing to INI file!" + error);
+    else if (refused)
+        MsgBox("Error writing to INI file!A value or name holds a line break");
 }
 
 } // namespace
@@ -75,8 +79,10 @@ void frmJinglox::SaveResumeStatus() {
     else if (MP3Player1->Mp3Playing())
         position = MP3Player1->Mp3Position();
 
+    // No selection is written as a bare "0", a selected entry as a number with its sign blank.
+    const int row = SelectedRow(lstAutoCart);
     WriteResumeKeys(ResumeFile, {{"TimeStamp", ResumeTimeStampText(Now())},
-                                 {"ListIndex", NumText(qMax(SelectedRow(lstAutoCart), 0))},
+                                 {"ListIndex", row < 0 ? QStringLiteral("0") : NumText(row)},
                                  {"Position", NumText(position)},
                                  {"AutoCartFile", AutoCartFile},
                                  {"GroupNum", NumText(CurrentGroup)}});
@@ -144,12 +150,14 @@ void frmJinglox::AutoResume() {
         WriteLogEntry(LogDir, "Downtime exceeded remaining play time - Play stopped.", 5);
         return;
     case ResumeAction::StartOver:
-        if (!AutoCartLoaded)
-            return;
-        CurrentGroup = 0;
-        Resuming = true; // keeps the loader from asking for a run of its own
-        LoadNextGroup();
-        Resuming = false;
+        // With an AutoCart file the programme starts again at its group 1; without one, the
+        // restored list starts again from its top.
+        if (AutoCartLoaded) {
+            CurrentGroup = 0;
+            Resuming = true; // keeps the loader from asking for a run of its own
+            LoadNextGroup();
+            Resuming = false;
+        }
         Button1();
         return;
     case ResumeAction::InGroup:
@@ -177,4 +185,7 @@ void frmJinglox::AutoResume() {
                                  {"GroupNum", NumText(CurrentGroup)},
                                  {"RecoverPosition", NumText(p.PositionMs)}});
     Button1();
+    // A run that found no file it could play has not taken the start position; left pending, it
+    // would hold back the AutoSequence hand-over and seek the operator's next Play.
+    Resuming = false;
 }

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -148,6 +149,19 @@ TEST(AutoResume, DowntimeTooLong) {
         EXPECT_EQ(c.Resume("RecoverPosition"), "<none>");
     }
     {
+        // Without an AutoCart file, starting over is the restored list from its top.
+        SCOPED_TRACE("start over, no AutoCart file");
+        Crashed c("2");
+        WriteLines(JoinPath(c.home, "~AUTOSAV.LYT"),
+                   {"[Header]", "Type=Jinglox Layout File", "[AutoCart]",
+                    "File0=" + c.Path("b.wav"), "File1=" + c.Path("a.wav"), "[Options]",
+                    "AutoSequence=False"});
+        const auto seen = c.StartAfter(60);
+        ASSERT_TRUE(seen.played);
+        EXPECT_EQ(seen.entry, c.Path("b.wav"));
+        EXPECT_EQ(c.Resume("RecoverPosition"), "<none>");
+    }
+    {
         SCOPED_TRACE("start from the last position");
         Crashed c("3");
         const auto seen = c.StartAfter(3600);
@@ -216,4 +230,41 @@ TEST(AutoResume, StatusSavedWhilePlaying) {
     EXPECT_EQ(paused.value(2), " 0");
     // Every key is kept beside the others, RecoverPosition included.
     EXPECT_EQ(c.Resume("RecoverPosition"), " 500");
+}
+
+// A resumed run that finds nothing it can play leaves no resume pending: the operator's next
+// Play starts at the top and the AutoSequence hand-over is not held back.
+TEST(AutoResume, NothingPlayableLeavesNoResumePending) {
+    Crashed c;
+    WriteINI(JoinPath(c.home, "Jinglox.ini"), "AutoRecover", "Start At Last", "1");
+    QFile::remove(c.Path("a.wav"));
+    QFile::remove(c.Path("b.wav"));
+    SetClockForTest(c.t0.addSecs(1));
+    auto w = StartPlayer();
+    SetClockForTest(QDateTime());
+    EXPECT_EQ(c.Resume("RecoverPosition"), " 500");
+    EXPECT_EQ(w->cboGroupNum->currentText(), "2");
+    EXPECT_FALSE(w->Resuming);
+}
+
+// A save with nothing selected and nothing playing writes entry "0" and position 0. A value
+// that cannot be stored (a line break in the file name) is reported, not lost in silence; the
+// rest of the status is saved.
+TEST(AutoResume, StatusSavedWhileIdle) {
+    Crashed c("1", false);
+    SetClockForTest(c.t0.addSecs(30));
+    auto w = StartPlayer();
+    w->AutoCartFile = c.acr + "\nGroupNum= 9";
+    w->lstAutoCart->clearSelection();
+    {
+        ScriptedBoxes boxes;
+        boxes.expect("Error writing to INI file!A value or name holds a line break");
+        w->SaveResumeStatus();
+    }
+    SetClockForTest(QDateTime());
+    EXPECT_EQ(c.Resume("TimeStamp"), "2026-05-04 14:00:30");
+    EXPECT_EQ(c.Resume("AutoCartFile"), "<none>");
+    EXPECT_EQ(c.Resume("GroupNum"), " 1");
+    EXPECT_EQ(c.Resume("ListIndex"), "0");
+    EXPECT_EQ(c.Resume("Position"), " 0");
 }
