@@ -184,8 +184,5 @@ void frmJinglox::AutoResume() {
                                  {"AutoCartFile", AutoCartFile},
                                  {"GroupNum", NumText(CurrentGroup)},
                                  {"RecoverPosition", NumText(p.PositionMs)}});
-    Button1();
-    // A run that found no file it could play has not taken the start position; left pending, it
-    // would hold back the AutoSequence hand-over and seek the operator's next Play.
-    Resuming = false;
+    Button1(); // the run clears Resuming, also when it found nothing to play
 }

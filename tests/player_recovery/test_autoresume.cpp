@@ -243,7 +243,9 @@ TEST(AutoResume, NothingPlayableLeavesNoResumePending) {
     auto w = StartPlayer();
     SetClockForTest(QDateTime());
     EXPECT_EQ(c.Resume("RecoverPosition"), " 500");
-    EXPECT_EQ(w->cboGroupNum->currentText(), "2");
+    // The sequence went on to group 2 and played it.
+    EXPECT_TRUE(WaitUntil([&] { return c.Log().contains(c.Path("d.wav")); }, 20000))
+        << c.Log().toStdString();
     EXPECT_FALSE(w->Resuming);
 }
 
