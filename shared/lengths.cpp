@@ -57,13 +57,14 @@ double GetFileLength(const QString& path, LengthCopy copy) {
 }
 
 namespace {
-// One entry's share of a list total: player milliseconds, editor seconds, in single precision.
-float entryLength(const QString& path, LengthCopy copy) {
+// One entry's share of a list total: player milliseconds, editor seconds. It stays in double
+// precision: the sum is rounded to single precision once, after the addition.
+double entryLength(const QString& path, LengthCopy copy) {
     // The player's GetFileLength tests the file itself; the editor's must not meet a missing one.
     if (copy == LengthCopy::Editor && !FileExists(path))
         return 0;
     const double seconds = GetFileLength(path, copy);
-    return float(copy == LengthCopy::Player ? seconds * 1000 : seconds);
+    return copy == LengthCopy::Player ? seconds * 1000 : seconds;
 }
 } // namespace
 
@@ -76,7 +77,7 @@ float ListTotalTime(QListWidget* list, int n, LengthCopy copy) {
     float sum = 0;
     for (int i = 0; i < n && guard; ++i) {
         if (const QListWidgetItem* item = guard->item(i))
-            sum += entryLength(item->text(), copy);
+            sum = float(sum + entryLength(item->text(), copy));
         DoEvents();
     }
     return sum;
@@ -89,7 +90,7 @@ float ListTotalTime(const QStringList& paths, int n, LengthCopy copy,
     float sum = 0;
     for (int i = 0; i < n; ++i) {
         if (i < paths.size())
-            sum += entryLength(paths[i], copy);
+            sum = float(sum + entryLength(paths[i], copy));
         if (afterEach)
             afterEach();
     }

@@ -1,6 +1,7 @@
 #include "msgbox.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdio>
@@ -87,6 +88,24 @@ QString TitleOr(const QString& title) {
     return QGuiApplication::applicationDisplayName();
 }
 
+// Keeps a box of several buttons without Cancel (Yes and No) open on Esc and on its window's
+// close button: only a button answers it. Left to itself Qt takes Esc for "No", and an Esc on
+// "Do you want to save your changes?" would throw the changes away.
+struct Unescapable : QObject {
+    bool answered = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            return true;
+        if (event->type() == QEvent::Close && !answered) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 int ConsoleBox(const QString& text, int style, const QString& title) {
     const QString t = TitleOr(title);
     const QByteArray out = ((t.isEmpty() ? QString() : t + ": ") + text).toLocal8Bit();
@@ -110,10 +129,17 @@ int MsgBox(const QString& text, int style, const QString& title) {
     for (int answer : answers)
         box.addButton(StandardButtonOf(answer));
     box.setDefaultButton(StandardButtonOf(DefaultAnswer(style)));
-    if (answers.contains(vbCancel))
+    Unescapable unescapable;
+    if (answers.contains(vbCancel)) {
         box.setEscapeButton(StandardButtonOf(vbCancel));
-    else if (answers.size() == 1)
+    } else if (answers.size() == 1) {
         box.setEscapeButton(StandardButtonOf(answers.first()));
+    } else {
+        box.installEventFilter(&unescapable);
+        // A click on a button closes the box: that close must pass.
+        QObject::connect(&box, &QMessageBox::buttonClicked, &unescapable,
+                         [&unescapable] { unescapable.answered = true; });
+    }
     box.exec();
     for (int answer : answers)
         if (box.clickedButton() == box.button(StandardButtonOf(answer)))

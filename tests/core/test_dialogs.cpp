@@ -104,6 +104,25 @@ TEST(MsgBox, WindowFromStyle) {
     EXPECT_EQ(icon, QMessageBox::Warning);
 }
 
+// A box without a Cancel button and with more than one button cannot be escaped: Esc and the
+// window's close button leave it open until the operator answers ("Save your changes?" must
+// never be answered No by an Esc).
+TEST(MsgBox, YesNoIgnoresEscapeAndClose) {
+    for (int style : {int(vbYesNo), vbYesNo + vbQuestion + vbDefaultButton2}) {
+        bool openAfterEscape = false, openAfterClose = false;
+        OnModal<QMessageBox>([&](QMessageBox* box) {
+            QTest::keyClick(box->defaultButton(), Qt::Key_Escape); // reaches the box from there
+            openAfterEscape = box->isVisible();
+            box->close();
+            openAfterClose = box->isVisible();
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        });
+        EXPECT_EQ(MsgBox("Do you want to save your changes?", style), vbYes) << style;
+        EXPECT_TRUE(openAfterEscape) << style;
+        EXPECT_TRUE(openAfterClose) << style;
+    }
+}
+
 // A cancel keeps the caller's Flags and gives no directory.
 TEST(ChooseDirectory, CancelKeepsFlags) {
     CommonDialog dialog;

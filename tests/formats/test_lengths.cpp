@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QTimer>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -79,6 +80,28 @@ TEST(Lengths, ListTotalTimeOverPaths) {
     EXPECT_EQ(ListTotalTime(QStringList{}, 3), 0.0f);
     EXPECT_EQ(ListTotalTime(QStringList{f.missing, f.missing}, 2), 0.0f);
     EXPECT_FLOAT_EQ(ListTotalTime(list, 9), 5612.0f); // entries past the end count nothing
+}
+
+// The sum is rounded to single precision after each addition, not each length before it: past
+// 2^25 ms single precision steps by 4 ms, and a length a hair above 2 ms must then round the sum
+// up, where a length rounded first to exactly 2 ms would leave a tie that rounds it down.
+TEST(Lengths, ListTotalTimeRoundsTheSumOnly) {
+    const QString dir = TempDir();
+    // 8-bit mono headers: the stated data length over the stated rate is the length.
+    const auto header = [&](const QString& name, quint32 rate, quint32 dataLength) {
+        QByteArray b = WavBytes(0.01, 8000, 1, 8, 0);
+        qToLittleEndian(rate, b.data() + 24);
+        qToLittleEndian(dataLength, b.data() + 40);
+        WriteBytes(dir + "/" + name, b);
+        return dir + "/" + name;
+    };
+    const QStringList list{header("long.wav", 1000, 33554432),        // 33554432 ms
+                           header("short.wav", 1999999950, 4000000)}; // 2.00000005 ms
+    ScriptedBoxes boxes;
+    EXPECT_EQ(ListTotalTime(list, 2), 33554436.0f);
+    QListWidget widget;
+    widget.addItems(list);
+    EXPECT_EQ(ListTotalTime(&widget, 2), 33554436.0f);
 }
 
 TEST(Lengths, ListTotalTimeOverListWidget) {
