@@ -189,6 +189,9 @@ void frmJinglox::UnloadAutoCart() {
     CurrentGroup = 0;
     lstAutoCart->clear();
     lstAutoCartNoPath->clear();
+    // The total follows the emptied list.
+    AutoCartTotal = 0;
+    lblAutoCartTotal->setText(FormatTime(0));
     cboGroupNum->clear();
     cboGroupNum->setEditText(QString());
     RequestAutoSave();

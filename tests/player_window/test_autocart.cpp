@@ -302,7 +302,7 @@ TEST(PlayerAutoCart, SelectorFollowsTheFile) {
     EXPECT_EQ(p->AutoCartFileSize, QFileInfo(acr).size());
 }
 
-// Unload asks first; No changes nothing, Yes empties list, selector and label. A second file
+// Unload asks first; No changes nothing, Yes empties list, total, selector and label. A second file
 // loaded after a No opens at the group after the old current group.
 TEST(PlayerAutoCart, UnloadAndReplace) {
     ThreeGroups f;
@@ -336,6 +336,8 @@ TEST(PlayerAutoCart, UnloadAndReplace) {
     EXPECT_EQ(p->CurrentGroup, 0);
     EXPECT_EQ(p->lstAutoCart->count(), 0);
     EXPECT_EQ(p->lstAutoCartNoPath->count(), 0);
+    EXPECT_EQ(p->AutoCartTotal, 0);
+    EXPECT_EQ(p->lblAutoCartTotal->text(), " 0:00:00");
     EXPECT_EQ(p->cboGroupNum->count(), 0);
     EXPECT_EQ(p->lblFileName->text(), "");
     EXPECT_EQ(p->CMDialog1.FileName, "*.acr");
