@@ -55,7 +55,7 @@ public:
     bool Resuming = false;
     bool Seeking = false;
 
-    // ---- State the first systems kept in the shared module ----------------------------------
+    // ---- Player-wide settings and list totals ------------------------------------------------
     QString IniFile;
     QString ResumeFile;
     QString WaveDir;
