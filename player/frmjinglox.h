@@ -164,6 +164,9 @@ public:
     void LoadNextGroup();
     int GetHighestGroupNum();
     void RefreshGroupCbo();
+    // Shows text in the group selector and makes the entry of that text its current one, so that
+    // the arrow keys step from the group shown.
+    void SetGroupText(const QString& text);
     void cboGroupNum_Click();
     void chkAutoSeq_Click();
     void UnloadAutoCart();

@@ -272,7 +272,8 @@ TEST(PlayerAutoCart, VanishedFile) {
     EXPECT_EQ(Items(p->cboGroupNum), (QStringList{"1", "2", "3"}));
 }
 
-// Choosing a group in the selector shows it and keeps AutoSequence ticked without playing.
+// Choosing a group in the selector shows it and keeps AutoSequence ticked without playing. The
+// arrow keys step from the group shown, however it came there.
 TEST(PlayerAutoCart, SelectorChoosesAGroup) {
     ThreeGroups f;
     Player p;
@@ -285,6 +286,18 @@ TEST(PlayerAutoCart, SelectorChoosesAGroup) {
     EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{f.c});
     EXPECT_TRUE(p->chkAutoSeq->isChecked());
     EXPECT_FALSE(p->NextRunRequested);
+
+    p->chkAutoSeq->setChecked(false);
+    p->LoadNextGroup();
+    ASSERT_EQ(p->CurrentGroup, 3);
+    QTest::keyClick(p->cboGroupNum, Qt::Key_Up);
+    EXPECT_EQ(p->CurrentGroup, 2);
+    p->LoadNextGroup(); // group 3, then past the end to group 1
+    p->LoadNextGroup();
+    ASSERT_EQ(p->CurrentGroup, 1);
+    QTest::keyClick(p->cboGroupNum, Qt::Key_Down);
+    EXPECT_EQ(p->CurrentGroup, 2);
+    EXPECT_EQ(p->cboGroupNum->currentText(), "2");
 }
 
 // The group count is the number of the last header, matched in any case; an edit of the loaded
