@@ -55,7 +55,7 @@ public:
     bool Resuming = false;
     bool Seeking = false;
 
-    // ---- State the first systems kept in the shared module ----------------------------------
+    // ---- Player-wide settings and list totals ------------------------------------------------
     QString IniFile;
     QString ResumeFile;
     QString WaveDir;
@@ -164,6 +164,9 @@ public:
     void LoadNextGroup();
     int GetHighestGroupNum();
     void RefreshGroupCbo();
+    // Shows text in the group selector and makes the entry of that text its current one, so that
+    // the arrow keys step from the group shown.
+    void SetGroupText(const QString& text);
     void cboGroupNum_Click();
     void chkAutoSeq_Click();
     void UnloadAutoCart();

@@ -75,7 +75,7 @@ void frmJinglox::LoadNextGroup() {
 
     for (;;) {
         ++CurrentGroup;
-        cboGroupNum->setEditText(QString::number(CurrentGroup));
+        SetGroupText(QString::number(CurrentGroup));
         const GroupReadResult r = ReadAutoCartGroup(AutoCartFile, CurrentGroup);
         if (r.Status == GroupReadResult::Found) {
             for (const QString& entry : r.Entries) {
@@ -100,7 +100,7 @@ void frmJinglox::LoadNextGroup() {
         // unless group 1 itself is what was missing.
         if (CurrentGroup == 1) {
             CurrentGroup = 0;
-            cboGroupNum->setEditText(QString());
+            SetGroupText(QString());
             MsgBox("This AutoCart file has no group 1:" + NewLine + AutoCartFile, vbExclamation);
             SequenceEnd = true;
             noHandOver = true;
@@ -155,7 +155,12 @@ void frmJinglox::RefreshGroupCbo() {
     for (int g = 1; g <= n; ++g)
         items << QString::number(g);
     cboGroupNum->addItems(items);
-    cboGroupNum->setEditText(QString::number(CurrentGroup));
+    SetGroupText(QString::number(CurrentGroup));
+}
+
+void frmJinglox::SetGroupText(const QString& text) {
+    cboGroupNum->setCurrentIndex(cboGroupNum->findText(text));
+    cboGroupNum->setEditText(text);
 }
 
 void frmJinglox::cboGroupNum_Click() {
@@ -189,6 +194,9 @@ void frmJinglox::UnloadAutoCart() {
     CurrentGroup = 0;
     lstAutoCart->clear();
     lstAutoCartNoPath->clear();
+    // The total follows the emptied list.
+    AutoCartTotal = 0;
+    lblAutoCartTotal->setText(FormatTime(0));
     cboGroupNum->clear();
     cboGroupNum->setEditText(QString());
     RequestAutoSave();

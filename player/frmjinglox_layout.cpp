@@ -164,7 +164,7 @@ void frmJinglox::LoadLayout(const QString& path) {
         }
         RefreshGroupCbo();
         if (!groupText.isEmpty())
-            cboGroupNum->setEditText(groupText);
+            SetGroupText(groupText);
     }
 
     qint32* totals[4] = {&AutoCartTotal, &Cart1Total, &Cart2Total, &Cart3Total};

@@ -4,13 +4,19 @@
 #include <QListWidget>
 #include <QString>
 
-// Selects (only) entry row of both lists, or clears its selection.
+// Selects (only) entry row of both lists, or clears its selection. A cleared entry stops being
+// the current one as well: a list raises its Click handling only when its current entry changes,
+// so a later click on that entry must be a change again.
 inline void SelectRow(QListWidget* list, QListWidget* twin, int row, bool on) {
     for (QListWidget* l : {list, twin}) {
         if (!l || row < 0 || row >= l->count())
             continue;
-        l->setCurrentRow(row,
-                         on ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Deselect);
+        if (on)
+            l->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+        else if (l->currentRow() == row)
+            l->setCurrentRow(-1, QItemSelectionModel::Clear);
+        else
+            l->item(row)->setSelected(false);
     }
 }
 

@@ -272,7 +272,8 @@ TEST(PlayerAutoCart, VanishedFile) {
     EXPECT_EQ(Items(p->cboGroupNum), (QStringList{"1", "2", "3"}));
 }
 
-// Choosing a group in the selector shows it and keeps AutoSequence ticked without playing.
+// Choosing a group in the selector shows it and keeps AutoSequence ticked without playing. The
+// arrow keys step from the group shown, however it came there.
 TEST(PlayerAutoCart, SelectorChoosesAGroup) {
     ThreeGroups f;
     Player p;
@@ -285,6 +286,18 @@ TEST(PlayerAutoCart, SelectorChoosesAGroup) {
     EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{f.c});
     EXPECT_TRUE(p->chkAutoSeq->isChecked());
     EXPECT_FALSE(p->NextRunRequested);
+
+    p->chkAutoSeq->setChecked(false);
+    p->LoadNextGroup();
+    ASSERT_EQ(p->CurrentGroup, 3);
+    QTest::keyClick(p->cboGroupNum, Qt::Key_Up);
+    EXPECT_EQ(p->CurrentGroup, 2);
+    p->LoadNextGroup(); // group 3, then past the end to group 1
+    p->LoadNextGroup();
+    ASSERT_EQ(p->CurrentGroup, 1);
+    QTest::keyClick(p->cboGroupNum, Qt::Key_Down);
+    EXPECT_EQ(p->CurrentGroup, 2);
+    EXPECT_EQ(p->cboGroupNum->currentText(), "2");
 }
 
 // The group count is the number of the last header, matched in any case; an edit of the loaded
@@ -302,7 +315,7 @@ TEST(PlayerAutoCart, SelectorFollowsTheFile) {
     EXPECT_EQ(p->AutoCartFileSize, QFileInfo(acr).size());
 }
 
-// Unload asks first; No changes nothing, Yes empties list, selector and label. A second file
+// Unload asks first; No changes nothing, Yes empties list, total, selector and label. A second file
 // loaded after a No opens at the group after the old current group.
 TEST(PlayerAutoCart, UnloadAndReplace) {
     ThreeGroups f;
@@ -336,6 +349,8 @@ TEST(PlayerAutoCart, UnloadAndReplace) {
     EXPECT_EQ(p->CurrentGroup, 0);
     EXPECT_EQ(p->lstAutoCart->count(), 0);
     EXPECT_EQ(p->lstAutoCartNoPath->count(), 0);
+    EXPECT_EQ(p->AutoCartTotal, 0);
+    EXPECT_EQ(p->lblAutoCartTotal->text(), " 0:00:00");
     EXPECT_EQ(p->cboGroupNum->count(), 0);
     EXPECT_EQ(p->lblFileName->text(), "");
     EXPECT_EQ(p->CMDialog1.FileName, "*.acr");

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -69,6 +70,25 @@ TEST(PlayerLists, ClickShowsDetails) {
     ClickEntry(p->lstCart2, 2);
     EXPECT_EQ(p->lstCart2NoPath->currentRow(), 2);
     EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:03   Subtotal: 0:00:05");
+}
+
+// A run clears each entry after playing it; a click on the entry it played last must still
+// select that entry in both lists and show its details, so that Start With Selected File starts
+// there and not at the top.
+TEST(PlayerLists, ClickOnTheEntryARunPlayedLast) {
+    const QString dir = TempDir();
+    const QString x = MakeWav(dir, "x.wav", 0.2, 8000, 1);
+    const QString y = MakeWav(dir, "y.wav", 0.2, 8000, 1);
+    Player p;
+    p->show();
+    Fill(p->lstCart2, p->lstCart2NoPath, {x, y});
+    p->cmdCart2Play->click(); // plays x and y to their ends
+    ASSERT_TRUE(p->PlayingList.isEmpty());
+    ASSERT_TRUE(p->lstCart2->selectedItems().isEmpty());
+    ClickEntry(p->lstCart2NoPath, 1);
+    EXPECT_TRUE(p->lstCart2->item(1)->isSelected());
+    EXPECT_EQ(p->lstCart2->toolTip(), y);
+    EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:00   Subtotal: 0:00:00");
 }
 
 // A double click asks; No keeps the entry, Yes removes it from both lists, recomputes the total
