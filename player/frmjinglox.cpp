@@ -92,10 +92,6 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     lblCart1 = makeLabel(c, "Cart &1:");
     lblCart2 = makeLabel(c, "Cart &2:");
     lblCart3 = makeLabel(c, "Cart &3:");
-    lblAutoCart->setTextFormat(Qt::AutoText);
-    lblCart1->setTextFormat(Qt::AutoText);
-    lblCart2->setTextFormat(Qt::AutoText);
-    lblCart3->setTextFormat(Qt::AutoText);
 
     cboGroupNum = new QComboBox(c);
     cboGroupNum->setEditable(true);

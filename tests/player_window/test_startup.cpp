@@ -139,7 +139,8 @@ TEST(PlayerStartup, OptionsAndTitlesAreApplied) {
                                       "ShowPaths=1\r\nRememberWaveDir=1\r\nWaveDir=/spots\r\n"
                                       "[Logs]\r\nPath=/var/log/radio\r\n"
                                       "[AutoRecover]\r\nSave Interval=30\r\n"
-                                      "[Titles]\r\nAutocart=&Breaks\r\nCart 2=&Jingles\r\n");
+                                      "[Titles]\r\nAutocart=&Breaks\r\nCart 2=&Jingles\r\n"
+                                      "Cart 3=<News> & <Sport>\r\n");
     Player p(true, home);
     EXPECT_FALSE(p->chkAutoSeq->isChecked());
     EXPECT_TRUE(p->LoggingOn);
@@ -161,6 +162,9 @@ TEST(PlayerStartup, OptionsAndTitlesAreApplied) {
     EXPECT_EQ(p->lblCart2->text(), "&Jingles:");
     EXPECT_EQ(p->ListTitle(p->lblCart2), "Jingles");
     EXPECT_EQ(p->lblCart1->text(), "Cart &1:");
+    // A title is text, never markup: one that looks like a tag is shown as typed.
+    EXPECT_EQ(p->lblCart3->text(), "<News> & <Sport>:");
+    EXPECT_EQ(p->lblCart3->textFormat(), Qt::PlainText);
 }
 
 // Save Interval outside 0..65535 ms keeps the timer's design interval.
