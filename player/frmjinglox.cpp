@@ -1,5 +1,7 @@
 #include "frmjinglox.h"
+
 #include "frmjinglox_twips.h"
+#include "msgbox.h"
 
 #include "global.h"
 #include "joystick.h"
@@ -338,9 +340,13 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     ShowPaths("0");
     setFormSizeTwips(this, 7665, 5940);
     Form_Resize();
+    // A warning on air is shown without holding up the run or the chain.
+    SetMsgBoxOnAir([this] { return !PlayingList.isEmpty() || ChainActive; });
 }
 
-frmJinglox::~frmJinglox() = default;
+frmJinglox::~frmJinglox() {
+    SetMsgBoxOnAir({});
+}
 
 void frmJinglox::ShowPaths(const QString& flag) {
     const bool paths = flag == "1";

@@ -18,6 +18,11 @@ bool& ConsoleMode() {
     return on;
 }
 
+std::function<bool()>& OnAir() {
+    static std::function<bool()> onAir;
+    return onAir;
+}
+
 // Button sets of the style's lowest three bits, in the order they appear on the box.
 constexpr int kAbortRetryIgnore = 2, kRetryCancel = 5;
 constexpr int kAbort = 3, kRetry = 4, kIgnore = 5;
@@ -114,6 +119,23 @@ int ConsoleBox(const QString& text, int style, const QString& title) {
     return DefaultAnswer(style);
 }
 
+// An OK box that the caller does not wait for; one of the same text already open is enough.
+void ShowWithoutWaiting(const QString& text, int style, const QString& title) {
+    const char* const marker = "msgBoxWithoutWaiting";
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* open = qobject_cast<QMessageBox*>(w);
+        if (open && open->property(marker).toBool() && open->isVisible() && open->text() == text)
+            return;
+    }
+    auto* box = new QMessageBox(IconOf(style), TitleOr(title), text, QMessageBox::Ok,
+                                QApplication::activeWindow());
+    box->setTextFormat(Qt::PlainText);
+    box->setProperty(marker, true);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
 } // namespace
 
 int MsgBox(const QString& text, int style, const QString& title) {
@@ -121,6 +143,12 @@ int MsgBox(const QString& text, int style, const QString& title) {
         return Handler()(text, style, title);
     if (ConsoleMode() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return ConsoleBox(text, style, title);
+    // Information boxes answer the operator's own commands (one comes before the list editor
+    // opens) and wait as usual.
+    if ((style & 7) == vbOKOnly && (style & 0x70) != vbInformation && OnAir() && OnAir()()) {
+        ShowWithoutWaiting(text, style, title);
+        return vbOK;
+    }
 
     QMessageBox box(IconOf(style), TitleOr(title), text, QMessageBox::NoButton,
                     QApplication::activeWindow());
@@ -153,4 +181,8 @@ void SetMsgBoxHandler(MsgBoxHandler handler) {
 
 void SetMsgBoxConsole(bool on) {
     ConsoleMode() = on;
+}
+
+void SetMsgBoxOnAir(std::function<bool()> onAir) {
+    OnAir() = std::move(onAir);
 }

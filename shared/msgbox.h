@@ -32,3 +32,11 @@ void SetMsgBoxHandler(MsgBoxHandler handler);
 
 // Command-line mode: the text goes to stderr and the default button is the answer.
 void SetMsgBoxConsole(bool on);
+
+// While onAir answers true, a warning or error box with only an OK button is shown without
+// waiting for it: one raised while the programme plays (a damaged file in the next group, a full
+// disk at a status save) must not hold the programme up until someone answers it. The box stays
+// until the operator closes it, and no second box of the same text opens beside it. Information
+// boxes, which answer the operator's own commands, wait as usual. An empty function: every box
+// waits.
+void SetMsgBoxOnAir(std::function<bool()> onAir);

@@ -123,6 +123,40 @@ TEST(MsgBox, YesNoIgnoresEscapeAndClose) {
     }
 }
 
+// On air, a warning or error box with only OK is shown and left to the operator while the caller
+// goes on; a second of the same text does not open beside it. Questions and information boxes
+// still wait for their answer.
+TEST(MsgBox, OnAirWarningsDoNotWait) {
+    auto openBoxes = [](const QString& text) {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->isVisible() && box->text() == text && !box->isModal())
+                ++n;
+        return n;
+    };
+    SetMsgBoxOnAir([] { return true; });
+    for (int style : {int(vbOKOnly), int(vbExclamation), int(vbCritical)}) {
+        const QString text = "Disk full " + QString::number(style);
+        EXPECT_EQ(MsgBox(text, style), vbOK);
+        EXPECT_EQ(MsgBox(text, style), vbOK);
+        EXPECT_EQ(openBoxes(text), 1) << style;
+    }
+    for (int style : {int(vbInformation), vbYesNo + vbQuestion}) {
+        bool waited = false;
+        OnModal<QMessageBox>([&](QMessageBox* box) {
+            waited = true;
+            QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+        });
+        MsgBox("Asked", style);
+        EXPECT_TRUE(waited) << style;
+    }
+    SetMsgBoxOnAir({});
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w))
+            w->close();
+}
+
 // A cancel keeps the caller's Flags and gives no directory.
 TEST(ChooseDirectory, CancelKeepsFlags) {
     CommonDialog dialog;

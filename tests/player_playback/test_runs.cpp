@@ -6,6 +6,7 @@
 #include "clock.h"
 #include "global.h"
 #include "mp3control.h"
+#include "msgbox.h"
 #include "statusbar.h"
 #include "testenv.h"
 #include "wavecontrol.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -314,6 +316,43 @@ TEST_F(PlayerTest, WithoutAutoSequenceTheNextGroupWaits) {
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + g1, "Ready."}));
     EXPECT_EQ(w->CurrentGroup, 2);
     EXPECT_EQ(w->lstAutoCart->item(0)->text(), g2);
+}
+
+// A warning raised on air does not hold the programme up: a damaged file in the next group is
+// reported by its length reader in a box that the chain does not wait for.
+TEST_F(PlayerTest, WarningOnAirDoesNotHoldUpTheChain) {
+    const QString g1 = Wav("g1.wav", 0.2), g2 = Wav("g2.wav", 0.2);
+    const QString bad = QDir(audio).filePath("bad.wav");
+    WriteBytes(bad, QByteArray(200, 'x'));
+    QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
+    LoadAutoCart({{g1}, {bad, g2}});
+
+    // Real boxes from here on; one that waits is recorded and answered by the watchdog.
+    SetMsgBoxHandler({});
+    QStringList waitedFor;
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            waitedFor << box->text();
+            box->close();
+        }
+    });
+    watchdog.start(100);
+    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    PressKey(Qt::Key_F5);
+    QTest::qWait(20);
+    watchdog.stop();
+
+    EXPECT_EQ(waitedFor, QStringList());
+    EXPECT_TRUE(obs.statuses().contains("Playing: " + g2))
+        << obs.statuses().join(" | ").toStdString();
+    int shown = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+            ++shown;
+            box->close();
+        }
+    EXPECT_GE(shown, 1);
 }
 
 // A chain of groups in which nothing can be played waits between its runs, records each file in
