@@ -1,11 +1,10 @@
 #include "frmjinglox.h"
-
 #include "frmjinglox_twips.h"
-#include "msgbox.h"
 
 #include "global.h"
 #include "joystick.h"
 #include "mp3control.h"
+#include "msgbox.h"
 #include "statusbar.h"
 #include "wavecontrol.h"
 
