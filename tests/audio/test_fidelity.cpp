@@ -3,6 +3,7 @@
 // each file's samples in that stream. Files at the device's rate and layout must come out
 // unchanged, sample for sample; a file at another rate must keep its length and its pitch.
 #include "audioengine.h"
+#include "audiofixtures.h"
 #include "audiotest.h"
 #include "mp3control.h"
 #include "testenv.h"
@@ -38,23 +39,6 @@ QString MakeNoiseWav(const QString& path, double seconds) {
     for (short& s : data)
         s = short(sample(random));
     sf_writef_short(f, data.data(), sf_count_t(data.size() / 2));
-    sf_close(f);
-    return path;
-}
-
-// A 1 kHz tone of one channel at 48 kHz in 24 bits, as a broadcast recorder writes it.
-QString MakeTone48k(const QString& path, double seconds) {
-    SF_INFO info{};
-    info.samplerate = 48000;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!f)
-        return {};
-    std::vector<float> data(size_t(std::lround(seconds * 48000)));
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = float(0.5 * std::sin(2 * M_PI * 1000.0 * double(i) / 48000));
-    sf_writef_float(f, data.data(), sf_count_t(data.size()));
     sf_close(f);
     return path;
 }
@@ -106,7 +90,7 @@ TEST(Fidelity, DeviceReceivesTheFilesSamples) {
     const QString dir = TempDir();
     const QString wav = MakeNoiseWav(QDir(dir).filePath("noise.wav"), 1.0);
     const QString mp3 = EncodeMp3(wav, "noise.mp3");
-    const QString tone = MakeTone48k(QDir(dir).filePath("tone48k.wav"), 1.0);
+    const QString tone = MakeWav(dir, "tone48k.wav", 1.0, 48000, 1, 16, 1000.0);
     ASSERT_FALSE(wav.isEmpty());
     ASSERT_FALSE(tone.isEmpty());
     if (mp3.isEmpty())
