@@ -163,6 +163,9 @@ void frmMain::CreateMenus() {
 void frmMain::Form_Load(const QString& commandLine) {
     setWindowTitle(EditorTitle + " - Untitled");
     IniFile = JoinPath(AppDir(), "Sequara.ini");
+    // Saves cut short by a crash or a kill left their temporary files beside these.
+    RemoveSaveLeftovers(IniFile);
+    RemoveSaveLeftovers(FavoritesFile());
     DefaultDir = ReadINI(IniFile, "General", "Default Dir", AppDir());
     ResetDocument();
     CMDialog1.CancelError = true;

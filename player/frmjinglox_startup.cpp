@@ -3,6 +3,7 @@
 
 #include "appdir.h"
 #include "events.h"
+#include "frmfavorites.h"
 #include "frmlegal.h"
 #include "global.h"
 #include "joystick.h"
@@ -27,6 +28,10 @@ void frmJinglox::Form_Load(bool showSplash) {
 
     AppDir = ::AppDir();
     IniFile = JoinPath(AppDir, "Jinglox.ini");
+    // Saves cut short by a crash or a kill left their temporary files beside these.
+    for (const char* name : {"Jinglox.ini", "~autores.ini", "~AUTOSAV.LYT"})
+        RemoveSaveLeftovers(JoinPath(AppDir, name));
+    RemoveSaveLeftovers(FavoritesFile());
 
     if (showSplash) {
         frmLegal splash(this);

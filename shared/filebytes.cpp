@@ -1,6 +1,7 @@
 #include "filebytes.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,7 +13,18 @@
 #endif
 
 namespace {
+FileOpenError systemError(int number) {
+    return {number, QString::fromLocal8Bit(std::strerror(number))};
+}
+
+// Opens a regular file for reading; anything else is refused before a read could block.
 bool openForReading(QFile& file, FileOpenError* error) {
+#ifdef Q_OS_WIN
+    if (QFileInfo(file.fileName()).isDir()) {
+        if (error)
+            *error = systemError(EISDIR);
+        return false;
+    }
     errno = 0;
     if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return true;
@@ -21,14 +33,53 @@ bool openForReading(QFile& file, FileOpenError* error) {
         error->Description = file.errorString();
     }
     return false;
+#else
+    // Non-blocking, so that opening a pipe does not wait for a writer.
+    const int fd =
+        ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (error)
+            *error = systemError(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int number = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        if (error)
+            *error = {number, number == EISDIR ? QString::fromLocal8Bit(std::strerror(number))
+                                               : QStringLiteral("Not a regular file")};
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error)
+            *error = {int(file.error()), file.errorString()};
+        return false;
+    }
+    return true;
+#endif
 }
 } // namespace
 
-bool ReadFileBytes(const QString& path, QByteArray* bytes, FileOpenError* error) {
+bool ReadFileBytes(const QString& path, QByteArray* bytes, FileOpenError* error, qint64 maxBytes) {
     QFile file(path);
     if (!openForReading(file, error))
         return false;
-    *bytes = file.readAll();
+    // The size is checked before anything is read, and again after, in case the file grew.
+    if (maxBytes >= 0 && file.size() > maxBytes) {
+        if (error)
+            *error = systemError(EFBIG);
+        return false;
+    }
+    QByteArray b = file.readAll();
+    if (maxBytes >= 0 && b.size() > maxBytes) {
+        if (error)
+            *error = systemError(EFBIG);
+        return false;
+    }
+    *bytes = std::move(b);
     return true;
 }
 
@@ -39,12 +90,6 @@ bool ReadFileHead(const QString& path, qint64 maxBytes, QByteArray* bytes, FileO
     *bytes = file.read(maxBytes);
     return true;
 }
-
-namespace {
-FileOpenError systemError(int number) {
-    return {number, QString::fromLocal8Bit(std::strerror(number))};
-}
-} // namespace
 
 #ifdef Q_OS_WIN
 ReadOnlyFile::ReadOnlyFile(const QString& path, qint64 headBytes) {

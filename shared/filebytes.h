@@ -10,10 +10,13 @@ struct FileOpenError {
     QString Description;
 };
 
-// The whole file. False (with the reason) when it cannot be opened.
-bool ReadFileBytes(const QString& path, QByteArray* bytes, FileOpenError* error = nullptr);
+// The whole file. False (with the reason) when it cannot be opened, when it is no regular file
+// (a directory, or a pipe that would wait for a writer forever) or, with maxBytes >= 0, when it
+// holds more than maxBytes (EFBIG).
+bool ReadFileBytes(const QString& path, QByteArray* bytes, FileOpenError* error = nullptr,
+                   qint64 maxBytes = -1);
 
-// At most maxBytes from the start of the file.
+// At most maxBytes from the start of the file; refused as above when it is no regular file.
 bool ReadFileHead(const QString& path, qint64 maxBytes, QByteArray* bytes,
                   FileOpenError* error = nullptr);
 

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "filebytes.h"
 #include "msgbox.h"
 #include "textcodec.h"
 
@@ -7,12 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -215,6 +218,10 @@ bool ProfileSetString(QByteArray& content, const QString& section, const QString
             if (!value.isEmpty() && IsBlank(value.at(0).toLatin1()))
                 while (from > l.nameEnd && IsBlank(content[from - 1]))
                     --from;
+            // The file's last line, written without a line end, gets one as every line this
+            // store writes (inserted first: it lies after the value).
+            if (l.next == l.end)
+                content.insert(l.end, "\r\n");
             content.replace(from, l.valueEnd - from, value.toUtf8());
             return true;
         }
@@ -239,10 +246,10 @@ bool ProfileSetString(QByteArray& content, const QString& section, const QString
 
 QString ReadINI(const QString& file, const QString& section, const QString& key,
                 const QString& defaultValue) {
-    QFile f(file);
+    // A missing file, a directory or a pipe reads as an empty file, at once.
     QByteArray content;
-    if (f.open(QIODevice::ReadOnly))
-        content = f.readAll();
+    if (!ReadFileBytes(file, &content))
+        content.clear();
     return ProfileGetString(content, section, key, defaultValue);
 }
 
@@ -255,14 +262,10 @@ bool WriteINI(const QString& file, const QString& section, const QString& key,
     QByteArray content;
     const QFileInfo info(file);
     if (info.exists()) {
-        QFile f(file);
-        if (info.isDir() || !f.open(QIODevice::ReadOnly)) {
-            ReportWriteFailure(info.isDir() ? QString("The path is a directory") : f.errorString());
-            return false;
-        }
-        content = f.readAll();
-        if (f.error() != QFileDevice::NoError) {
-            ReportWriteFailure(f.errorString());
+        FileOpenError error;
+        if (info.isDir() || !ReadFileBytes(file, &content, &error)) {
+            ReportWriteFailure(info.isDir() ? QString("The path is a directory")
+                                            : error.Description);
             return false;
         }
     }
@@ -281,6 +284,97 @@ bool WriteINI(const QString& file, const QString& section, const QString& key,
     return true;
 }
 
+namespace {
+// The temporary file of a save: the target's name and six letters or digits after a dot.
+bool IsSaveTemporary(const QString& name, const QString& target) {
+    if (name.size() != target.size() + 7 || !name.startsWith(target + u'.'))
+        return false;
+    for (qsizetype i = target.size() + 1; i < name.size(); ++i)
+        if (name[i].unicode() >= 0x80 || !name[i].isLetterOrNumber())
+            return false;
+    return true;
+}
+} // namespace
+
+#ifdef Q_OS_UNIX
+bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error) {
+    // Each step keeps the system's own reason ("No space left on device") and errno for callers.
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    auto systemFail = [&fail](int number) {
+        fail(QString::fromLocal8Bit(std::strerror(number)));
+        errno = number;
+        return false;
+    };
+    const QFileInfo info(path);
+    if (path.isEmpty())
+        return fail("No file name");
+    if (!QFileInfo(info.absolutePath()).isDir())
+        return fail("The directory does not exist");
+    if (info.isDir())
+        return fail("The path is a directory");
+
+    // The temporary file gets the old file's permissions, or the usual ones of a new file.
+    struct stat old {};
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const bool replacing = ::stat(target.constData(), &old) == 0;
+    if (replacing && !S_ISREG(old.st_mode))
+        return fail("Not a regular file");
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        static const char kChars[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        temp = target + '.';
+        for (int i = 0; i < 6; ++i)
+            temp += kChars[QRandomGenerator::global()->bounded(int(sizeof kChars) - 1)];
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    replacing ? (old.st_mode & 07777) : 0666);
+        if (fd < 0 && errno != EEXIST)
+            return systemFail(errno);
+    }
+    if (fd < 0)
+        return systemFail(EEXIST);
+    auto abandon = [&](int number) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return systemFail(number);
+    };
+    if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0)
+        return abandon(errno);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return abandon(n < 0 ? errno : EIO);
+        done += n;
+    }
+    // On the disk before the rename, so that the new name never points at a cut file.
+    if (::fsync(fd) != 0)
+        return abandon(errno);
+    if (::close(fd) != 0) {
+        const int number = errno;
+        ::unlink(temp.constData());
+        return systemFail(number);
+    }
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        const int number = errno;
+        ::unlink(temp.constData());
+        return systemFail(number);
+    }
+    // Make the rename itself survive a power cut.
+    const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+#else
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error) {
     auto fail = [error](const QString& why) {
         if (error)
@@ -298,28 +392,25 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
     f.setDirectWriteFallback(false);
     if (!f.open(QIODevice::WriteOnly))
         return fail(f.errorString());
-    // commit() ignores errors of its own flush and sync (a full disk would then replace the
-    // file with a cut one), so both are checked here first.
-    bool ok = f.write(bytes) == bytes.size() && f.flush();
-#ifdef Q_OS_UNIX
-    ok = ok && ::fsync(f.handle()) == 0;
-#endif
-    if (!ok) {
-        const QString why = f.error() != QFileDevice::NoError
-                                ? f.errorString()
-                                : QString::fromLocal8Bit(strerror(errno));
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        const QString why = f.errorString();
         f.cancelWriting();
         return fail(why);
     }
     if (!f.commit())
         return fail(f.errorString());
-#ifdef Q_OS_UNIX
-    // Make the rename itself survive a power cut.
-    const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-#endif
     return true;
+}
+#endif
+
+void RemoveSaveLeftovers(const QString& path) {
+    const QFileInfo info(path);
+    const QString target = info.fileName();
+    if (target.isEmpty())
+        return;
+    QDir dir = info.absoluteDir();
+    const QStringList names = dir.entryList({target + ".*"}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names)
+        if (IsSaveTemporary(name, target))
+            dir.remove(name);
 }

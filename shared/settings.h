@@ -33,8 +33,13 @@ QString ProfileGetString(const QByteArray& content, const QString& section, cons
 bool ProfileSetString(QByteArray& content, const QString& section, const QString& key,
                       const QString& value);
 
-// Writes bytes to path through a temporary file beside it, flushed and synced to the disk, then
-// renamed over path (the old file's permissions are kept). On failure the old file is left as it
-// was, no temporary file remains, error receives the reason, false is returned. A missing
-// directory is a failure; nothing is created.
+// Writes bytes to path through a temporary file beside it (path + "." + six letters or digits),
+// flushed and synced to the disk, then renamed over path (the old file's permissions are kept).
+// On failure the old file is left as it was, no temporary file remains, error receives the
+// system's reason ("No space left on device") and errno its number, false is returned. A missing
+// directory is a failure; nothing is created. Anything but a regular file is never replaced.
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Removes the temporary files that saves of path left behind when the program was killed in
+// the middle of one. Called at start-up, before anything is saved.
+void RemoveSaveLeftovers(const QString& path);

@@ -7,9 +7,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -105,6 +108,10 @@ TEST(Settings, WritingRules) {
         {"value replaced in place, spacing and spelling kept",
          "; top\r\n [ s ] \r\n  kEy =  old  \r\nZ=9", "S", "KEY", "new",
          "; top\r\n [ s ] \r\n  kEy =  new  \r\nZ=9"},
+        {"replacing the last line without end adds its CR LF", "[S]\r\nK=old", "S", "K", "new",
+         "[S]\r\nK=new\r\n"},
+        {"...after the spacing that follows the value", "[S]\nK = old  ", "S", "K", "new",
+         "[S]\nK = new  \r\n"},
         {"a value with its own leading blank replaces the old spacing", "[S]\r\nK= 5\r\n", "S", "K",
          " 7", "[S]\r\nK= 7\r\n"},
         {"...also where the old spacing was wider", "[S]\r\nK =   5\r\n", "S", "K", " 7",
@@ -197,10 +204,60 @@ TEST(Settings, FailedWriteLeavesOldFile) {
     setrlimit(RLIMIT_FSIZE, &saved);
 
     EXPECT_FALSE(written);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, QString::fromLocal8Bit(strerror(EFBIG))); // the system's reason
     EXPECT_EQ(ReadBytes(file), old);
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList{"~autores.ini"});
+}
+
+// The operator reads why a settings write failed, in the system's words.
+TEST(Settings, WriteFailureMessageGivesTheReason) {
+    const QString file = TempDir() + "/Jinglox.ini";
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 8;
+    ScriptedBoxes boxes;
+    boxes.expect("Error writing to INI file!" + QString::fromLocal8Bit(strerror(EFBIG)));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteINI(file, "Options", "Logging", "1");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+// A pipe or another special file in place of a settings file is refused at once: reading it
+// would wait for a writer forever, and a save would replace it.
+TEST(Settings, SpecialFilesRefusedAtOnce) {
+    const QString pipe = TempDir() + "/Jinglox.ini";
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(ReadINI(pipe, "Options", "Logging", "dflt"), "dflt");
+    {
+        ScriptedBoxes boxes;
+        boxes.expect("Error writing to INI file!Not a regular file");
+        EXPECT_FALSE(WriteINI(pipe, "Options", "Logging", "1"));
+    }
+    QString error;
+    EXPECT_FALSE(WriteFileAtomic(pipe, "x", &error));
+    EXPECT_EQ(error, "Not a regular file");
+    EXPECT_TRUE(QFileInfo::exists(pipe)); // still the pipe
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
+}
+
+// Temporary files of saves cut short by a kill are removed; other files, also ones of
+// similar names, stay.
+TEST(Settings, SaveLeftoversRemoved) {
+    const QString dir = TempDir();
+    const QStringList leftovers = {"~autores.ini.aB3xYz", "~autores.ini.000000"};
+    const QStringList kept = {"~autores.ini", "~autores.ini.bak", "~autores.ini.aB3xYz7",
+                              "Jinglox.ini.aB3xYz", "~autores.ini.ab-cde"};
+    for (const QString& name : leftovers + kept)
+        WriteBytes(dir + "/" + name, "x");
+    RemoveSaveLeftovers(dir + "/~autores.ini");
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }
 
 TEST(Settings, AtomicWriteReplacesAndKeepsPermissions) {

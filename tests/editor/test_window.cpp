@@ -327,3 +327,13 @@ TEST(Window, ShortcutsFromTheLists) {
     QTest::keyClick(e->File1, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(e.exits, 1);
 }
+
+// A save killed half way left its temporary file beside the settings: the next start removes it.
+TEST(Window, LeftoversOfKilledSavesRemoved) {
+    const QString home = FreshHome();
+    WriteBytes(home + "/Sequara.ini.Ab12Cd", "x");
+    WriteBytes(home + "/Favorite.dir.x9Y8z7", "x");
+    Editor e;
+    EXPECT_FALSE(QFile::exists(home + "/Sequara.ini.Ab12Cd"));
+    EXPECT_FALSE(QFile::exists(home + "/Favorite.dir.x9Y8z7"));
+}

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -74,6 +75,21 @@ TEST(PlayerStartup, FirstStartUsesDefaultsAndWritesAutosave) {
 
 // A normal exit writes the marker and AutoSequence; the next start then loads AUTOEXEC.LYT when
 // there is one, and nothing otherwise, even though ~AUTOSAV.LYT holds the last set-up.
+// Saves killed half way left their temporary files in the program directory: the next start
+// removes them and nothing else.
+TEST(PlayerStartup, LeftoversOfKilledSavesRemoved) {
+    const QString home = FreshHome();
+    const QStringList leftovers = {"~autores.ini.Ab12Cd", "~AUTOSAV.LYT.x9Y8z7",
+                                   "Jinglox.ini.QWERTY", "Favorite.dir.a1b2c3"};
+    for (const QString& name : leftovers + QStringList{"notes.txt", "Jinglox.ini.bak"})
+        WriteBytes(home + "/" + name, "x");
+    Player p(true, home);
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFile::exists(p.Path(name))) << qPrintable(name);
+    EXPECT_TRUE(QFile::exists(p.Path("notes.txt")));
+    EXPECT_TRUE(QFile::exists(p.Path("Jinglox.ini.bak")));
+}
+
 TEST(PlayerStartup, NormalExitThenStartLoadsAutoexecOnly) {
     const QString home = FreshHome();
     {
