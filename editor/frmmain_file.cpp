@@ -97,6 +97,14 @@ bool frmMain::LoadAutoCartFile(const QString& path) {
                EditorTitle);
         return false;
     }
+    if (result.Status == AutoCartReadStatus::GroupTooHigh) {
+        // Opening it would drop that group, and the next save would lose its entries for good.
+        MsgBox("Line " + QString::number(result.LineNumber) + " of " + path +
+                   " names a group above " + QString::number(MaxAutoCartGroup) + ":" + NewLine +
+                   result.Line + NewLine + "The file was not opened.",
+               vbOKOnly | vbExclamation, EditorTitle);
+        return false;
+    }
     if (result.Status == AutoCartReadStatus::NotAutoCart) {
         MsgBox("This is not a valid Runplex AutoCart File!", vbOKOnly, EditorTitle);
         // The document read so far is dropped without a question: an empty untitled one.

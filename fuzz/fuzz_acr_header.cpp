@@ -7,8 +7,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = FuzzFile(data, size, ".acr");
     const bool accepted = FileHasPlayerHeader(path);
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const qsizetype cr = bytes.indexOf('\r');
-    const QByteArray first = cr >= 0 ? bytes.left(cr) : bytes;
+    qsizetype end = 0;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+        ++end;
+    const QByteArray first = bytes.left(end);
     if (first.size() > 64)
         FuzzCheck(!accepted);
     bool ascii = true;

@@ -44,6 +44,14 @@ void frmJinglox::mnuLoadAutoCart_Click() {
         MsgBox("Not a valid Jinglox AutoCart File!", vbExclamation, "Invalid File!");
         return;
     }
+    // Every group load reads the whole file: one far beyond any play list is refused here.
+    if (FileSizeNow(path) > MaxAutoCartBytes) {
+        MsgBox(QString("This file is larger than %1 MB; no AutoCart file is that large:")
+                       .arg(MaxAutoCartBytes / (1024 * 1024)) +
+                   NewLine + path,
+               vbExclamation, "Invalid File!");
+        return;
+    }
 
     // A No keeps the old group number, so the new file opens at the group after it.
     UnloadAutoCart();

@@ -126,9 +126,9 @@ void frmJinglox::AutoResume() {
     // is the one loaded now: the found group is loaded from that.
     std::optional<QStringList> lines;
     if (s.AutoSequence && sameFile) {
-        QFile acr(file);
-        if (acr.open(QIODevice::ReadOnly))
-            lines = SplitAutoCartLines(acr.readAll());
+        QString text;
+        if (ReadAutoCartText(file, &text))
+            lines = SplitAutoCartText(text);
     }
 
     ResumePoint p =

@@ -50,30 +50,49 @@ bool onlyBlanks(const QString& line) {
 }
 
 bool readLines(const QString& path, QStringList* lines, FileOpenError* error = nullptr) {
-    QByteArray bytes;
-    if (!ReadFileBytes(path, &bytes, error))
+    QString text;
+    if (!ReadAutoCartText(path, &text, error))
         return false;
-    *lines = SplitAutoCartLines(bytes);
+    *lines = SplitAutoCartText(text);
     return true;
 }
 } // namespace
 
-QStringList SplitAutoCartLines(const QByteArray& bytes) {
-    const QString text = DecodeText(bytes);
+bool ReadAutoCartText(const QString& path, QString* text, FileOpenError* error) {
+    QByteArray bytes;
+    FileOpenError why;
+    if (!ReadFileBytes(path, &bytes, &why, MaxAutoCartBytes)) {
+        if (why.Number == EFBIG)
+            why.Description = QString("The file is larger than %1 MB; no AutoCart file is that "
+                                      "large")
+                                  .arg(MaxAutoCartBytes / (1024 * 1024));
+        if (error)
+            *error = why;
+        return false;
+    }
+    *text = DecodeText(bytes);
+    return true;
+}
+
+QStringList SplitAutoCartText(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (text[i] != u'\r')
+        if (text[i] != u'\r' && text[i] != u'\n')
             continue;
         lines.append(text.mid(start, i - start));
-        if (i + 1 < n && text[i + 1] == u'\n')
+        if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
     if (start < n)
         lines.append(text.mid(start));
     return lines;
+}
+
+QStringList SplitAutoCartLines(const QByteArray& bytes) {
+    return SplitAutoCartText(DecodeText(bytes));
 }
 
 bool EditorAcceptsHeader(const QString& firstLine) {
@@ -132,6 +151,12 @@ AutoCartReadResult ReadAutoCartForEditor(const QString& path, AutoCartDocument& 
             continue;
         // The number after "[Group": four characters, blanks first skipped.
         group = leadingNumber(QStringView(line).mid(6, 4));
+        if (group > MaxAutoCartGroup) {
+            result.Status = AutoCartReadStatus::GroupTooHigh;
+            result.LineNumber = int(i + 1);
+            result.Line = line;
+            return result;
+        }
         // The list reaches exactly this group: lower groups keep what they hold, higher ones go.
         while (read.Groups.size() > group + 1)
             read.Groups.removeLast();
@@ -190,43 +215,73 @@ bool FileHasPlayerHeader(const QString& path) {
     QByteArray head;
     if (!ReadFileHead(path, 4096, &head) || head.isEmpty())
         return false;
-    const qsizetype cr = head.indexOf('\r');
-    return PlayerAcceptsHeader(DecodeText(cr >= 0 ? head.left(cr) : head));
+    const QStringList lines = SplitAutoCartLines(head);
+    return !lines.isEmpty() && PlayerAcceptsHeader(lines.first());
 }
 
 GroupReadResult ReadAutoCartGroup(const QString& path, int group) {
-    GroupReadResult result;
     QStringList lines;
     if (!readLines(path, &lines)) {
+        GroupReadResult result;
         result.Status = GroupReadResult::CannotOpen;
         return result;
     }
-    bool inGroup = false;
+    if (group >= 0)
+        return FindAutoCartGroups(lines, group)[group];
+    // No group line has a negative number: only what ends the reading counts.
+    GroupReadResult result;
     for (const QString& line : std::as_const(lines)) {
-        if (inGroup) {
-            if (line.isEmpty() || line.startsWith(u'['))
-                break;
-            if (!onlyBlanks(line))
-                result.Entries.append(line);
-            continue;
-        }
+        bool bad = false;
         if (line == kEndLine) {
-            result.Status = GroupReadResult::NotInFile;
             result.SawEndLine = true;
-            return result;
+            break;
+        }
+        if (PlayerGroupLineNumber(line, &bad) >= 0 && bad) {
+            result.Status = GroupReadResult::InvalidHeader;
+            break;
+        }
+    }
+    return result;
+}
+
+QList<GroupReadResult> FindAutoCartGroups(const QStringList& lines, int highest) {
+    QList<GroupReadResult> results(qMax(highest + 1, 0));
+    qsizetype pending = results.size();
+    // Reading a group stops at the first "[End]" or damaged group line before its own line;
+    // every group not found by then gets that ending.
+    auto endAll = [&](enum GroupReadResult::Status status, bool sawEnd) {
+        for (GroupReadResult& r : results)
+            if (r.Status != GroupReadResult::Found) {
+                r.Status = status;
+                r.SawEndLine = sawEnd;
+            }
+    };
+    for (qsizetype i = 0; i < lines.size() && pending > 0; ++i) {
+        const QString& line = lines[i];
+        if (line == kEndLine) {
+            endAll(GroupReadResult::NotInFile, true);
+            break;
         }
         bool bad = false;
         const int n = PlayerGroupLineNumber(line, &bad);
         if (bad) {
-            result.Status = GroupReadResult::InvalidHeader;
-            return result;
+            endAll(GroupReadResult::InvalidHeader, false);
+            break;
         }
-        if (n == group && n >= 0) {
-            inGroup = true;
-            result.Status = GroupReadResult::Found;
+        if (n < 0 || n > highest || results[n].Status == GroupReadResult::Found)
+            continue;
+        GroupReadResult& r = results[n];
+        r.Status = GroupReadResult::Found;
+        --pending;
+        for (qsizetype j = i + 1; j < lines.size(); ++j) {
+            const QString& entry = lines[j];
+            if (entry.isEmpty() || entry.startsWith(u'['))
+                break;
+            if (!onlyBlanks(entry))
+                r.Entries.append(entry);
         }
     }
-    return result;
+    return results;
 }
 
 int HighestGroupInText(const QString& text, bool* invalid) {
@@ -251,17 +306,21 @@ int HighestGroupInText(const QString& text, bool* invalid) {
 int ReadHighestGroupNum(const QString& path, bool* invalid) {
     if (invalid)
         *invalid = false;
-    QByteArray bytes;
-    if (!ReadFileBytes(path, &bytes))
+    QString text;
+    if (!ReadAutoCartText(path, &text))
         return 0;
-    return HighestGroupInText(DecodeText(bytes), invalid);
+    return HighestGroupInText(text, invalid);
 }
 
 QStringList ReadAutoCartLengthEntries(const QString& path) {
     QStringList lines;
-    QStringList entries;
     if (!readLines(path, &lines))
-        return entries;
+        return {};
+    return AutoCartLengthEntries(lines);
+}
+
+QStringList AutoCartLengthEntries(const QStringList& lines) {
+    QStringList entries;
     for (const QString& line : std::as_const(lines)) {
         if (line.contains(u"[END]", Qt::CaseInsensitive))
             break;

@@ -1,6 +1,9 @@
 #pragma once
 // The AutoCart file format: the writer and the readers, each with its own rules for which lines
-// it recognises. Lines end at CR LF or at a lone CR; a lone LF stays part of the line.
+// it recognises. Lines end at CR LF, at a lone CR or at a lone LF (files written on Linux); the
+// writer ends them with CR LF.
+#include "filebytes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -9,8 +12,17 @@
 // "AutoCart Files (*.acr)|*.acr|All Files (*.*)|*.*"
 extern const QString AutoCartFilter;
 
-// Splits file bytes into lines (decoded as DecodeText does) by the rule above; a last line
-// without terminator is a line, an empty file has no lines.
+// No play list comes near this size; a larger file is refused by every reader rather than
+// read into memory.
+constexpr qint64 MaxAutoCartBytes = 64 * 1024 * 1024;
+
+// The decoded text of an AutoCart file. False with the reason when it cannot be read, is no
+// regular file or is larger than MaxAutoCartBytes.
+bool ReadAutoCartText(const QString& path, QString* text, FileOpenError* error = nullptr);
+
+// Splits text, or file bytes (decoded as DecodeText does), into lines by the rule above; a last
+// line without terminator is a line, an empty file has no lines.
+QStringList SplitAutoCartText(const QString& text);
 QStringList SplitAutoCartLines(const QByteArray& bytes);
 
 // Header checks: the editor's prefix rule and the player's whole-line rule.
@@ -32,12 +44,18 @@ struct AutoCartDocument {
     QList<int> GroupLineNumbers; // numbers of the group lines in file order (the selector items)
 };
 
-enum class AutoCartReadStatus { Ok, CannotOpen, NotAutoCart };
+// GroupTooHigh: a group line names a group above 999, which the document cannot hold; the file
+// is refused so that a save cannot drop that group's entries.
+enum class AutoCartReadStatus { Ok, CannotOpen, NotAutoCart, GroupTooHigh };
 struct AutoCartReadResult {
     AutoCartReadStatus Status = AutoCartReadStatus::Ok;
     int ErrorNumber = 0;      // when CannotOpen
     QString ErrorDescription; // when CannotOpen
+    int LineNumber = 0;       // when GroupTooHigh: the line (1 for the first) and its text
+    QString Line;
 };
+
+constexpr int MaxAutoCartGroup = 999;
 
 // Reads every group by the editor's rules. doc is changed only when Status is Ok.
 AutoCartReadResult ReadAutoCartForEditor(const QString& path, AutoCartDocument& doc);
@@ -68,6 +86,9 @@ struct GroupReadResult {
     bool SawEndLine = false; // NotInFile: an exact "[End]" line was met (not just the file's end)
 };
 GroupReadResult ReadAutoCartGroup(const QString& path, int group);
+// Groups 0..highest of the lines of a whole file, each as ReadAutoCartGroup reads it, in one
+// pass; element g is group g.
+QList<GroupReadResult> FindAutoCartGroups(const QStringList& lines, int highest);
 
 // GetHighestGroupNum's reading of a whole file's text: the number of the last "[GROUP" (case
 // ignored, at the second character or later) up to the next "]". *invalid is set (and 0
@@ -80,4 +101,4 @@ int ReadHighestGroupNum(const QString& path, bool* invalid);
 // groups, up to the first line that contains "[END]" (case ignored) or the file's end. An
 // unreadable file gives no entries.
 QStringList ReadAutoCartLengthEntries(const QString& path);
-
+QStringList AutoCartLengthEntries(const QStringList& lines);

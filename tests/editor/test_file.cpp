@@ -46,6 +46,11 @@ TEST(FileCommands, OpenAndSaveRoundTrips) {
          Acr({{s.a}, {s.b}})},
         {Acr({{s.a}}, "[Runplex Break File]"), Acr({{s.a}})},
         {Acr({{s.a}}, "[jinglox autocart file] trailing"), Acr({{s.a}})},
+        // Lines ended by a lone LF (Linux editors) or a lone CR keep every group; the save
+        // writes CR LF.
+        {Acr({{s.a, spaced}, {}, {s.b, s.a}}).replace("\r\n", "\n"),
+         Acr({{s.a, spaced}, {}, {s.b, s.a}})},
+        {Acr({{s.a}, {s.b}}).replace("\r\n", "\r"), Acr({{s.a}, {s.b}})},
     };
     for (const Case& c : cases) {
         const QString file = s.dir + "/round.acr";
@@ -138,6 +143,24 @@ TEST(FileCommands, BadFilesToOpen) {
     }
     EXPECT_EQ(e->windowTitle(), "AutoCart Editor - good.acr");
     EXPECT_EQ(e->GroupNumber, 2);
+    EXPECT_EQ(Entries(e->lstGroup), QStringList({s.b}));
+
+    // A group above 999 would be lost by the next save: the file is not opened, and the line
+    // is named.
+    const QString high = s.dir + "/high.acr";
+    WriteBytes(high, "[Jinglox AutoCart File]\r\n[Group 1]\r\n" + s.a.toUtf8() +
+                         "\r\n\r\n[Group1500]\r\n" + s.b.toUtf8() + "\r\n\r\n[End]\r\n");
+    {
+        ScriptedBoxes boxes;
+        boxes.expect("Line 5 of " + high +
+                         " names a group above 999:\r\n[Group1500]\r\n"
+                         "The file was not opened.",
+                     vbOK, Title, vbOKOnly | vbExclamation);
+        ScriptedDialogs dialogs;
+        dialogs.answer(high);
+        e->mnuOpen->trigger();
+    }
+    EXPECT_EQ(e->windowTitle(), "AutoCart Editor - good.acr");
     EXPECT_EQ(Entries(e->lstGroup), QStringList({s.b}));
 
     const QByteArray bad[] = {"", "[Jinglox Break File]\r\n[Group 1]\r\n", "RIFF\0\0\0\0WAVE"};

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 QString writeAcr(const QByteArray& bytes) {
@@ -14,13 +15,16 @@ QString writeAcr(const QByteArray& bytes) {
     return path;
 }
 
-// Lines joined with CR LF after each one.
-QByteArray crlf(const QStringList& lines) {
+// Lines joined with CR LF (or the given line end) after each one.
+QByteArray crlf(const QStringList& lines, const QByteArray& end = "\r\n") {
     QByteArray b;
     for (const QString& l : lines)
-        b += l.toUtf8() + "\r\n";
+        b += l.toUtf8() + end;
     return b;
 }
+
+// Every reader takes a line end of CR LF, a lone CR or a lone LF (as Linux editors write).
+const QByteArray kLineEnds[] = {"\r\n", "\r", "\n"};
 } // namespace
 
 // A new document, and the two-group example with an empty second group, byte for byte.
@@ -108,10 +112,11 @@ TEST(AutoCartHeaders, EditorAndPlayerRules) {
         EXPECT_EQ(FileHasPlayerHeader(writeAcr(QByteArray(c.line) + "\r\n[Group 1]\r\n")), c.player)
             << c.line;
     }
-    // Only the first line counts; a lone LF stays part of it.
+    // Only the first line counts, whatever ends it.
     EXPECT_TRUE(FileHasPlayerHeader(writeAcr("[Jinglox AutoCart File]")));
     EXPECT_TRUE(FileHasPlayerHeader(writeAcr("[Jinglox AutoCart File]\rrest")));
-    EXPECT_FALSE(FileHasPlayerHeader(writeAcr("[Jinglox AutoCart File]\n[Group 1]\r\n")));
+    EXPECT_TRUE(FileHasPlayerHeader(writeAcr("[Jinglox AutoCart File]\n[Group 1]\n")));
+    EXPECT_FALSE(FileHasPlayerHeader(writeAcr("[Jinglox AutoCart File] x\n[Group 1]\n")));
     EXPECT_FALSE(FileHasPlayerHeader(writeAcr("")));
     EXPECT_FALSE(FileHasPlayerHeader(TempDir() + "/missing.acr"));
 }
@@ -122,7 +127,8 @@ TEST(AutoCartLines, SplitRules) {
     EXPECT_EQ(SplitAutoCartLines("a\r\n"), QStringList{"a"});
     EXPECT_EQ(SplitAutoCartLines("a\r\n\r\nb"), QStringList({"a", "", "b"}));
     EXPECT_EQ(SplitAutoCartLines("a\rb\r\r\n"), QStringList({"a", "b", ""}));
-    EXPECT_EQ(SplitAutoCartLines("a\nb\r\n\n"), QStringList({"a\nb", "\n"}));
+    EXPECT_EQ(SplitAutoCartLines("a\nb\r\n\n"), QStringList({"a", "b", ""}));
+    EXPECT_EQ(SplitAutoCartLines("a\n\rb\n"), QStringList({"a", "", "b"}));
 }
 
 TEST(AutoCartLines, PlayerGroupLine) {
@@ -174,10 +180,7 @@ TEST(AutoCartEditorReader, Rules) {
          {"[Group 1]", "/a.wav", "[eNd]", "/b.wav", "", "[Group 2]", "/c.wav", ""},
          {"/a.wav\r\n"},
          {1}},
-        {"blank lines and lone LF are entries",
-         {"[Group 1]", "   ", "a\nb", "", "[End]"},
-         {"   \r\na\nb\r\n"},
-         {1}},
+        {"blank lines are entries", {"[Group 1]", "   ", "a", "", "[End]"}, {"   \r\na\r\n"}, {1}},
         {"lines outside groups skipped",
          {"junk", "[Group 1]", "/a.wav", "", "junk", "[End]"},
          {"/a.wav\r\n"},
@@ -195,14 +198,38 @@ TEST(AutoCartEditorReader, Rules) {
          {""},
          {2}},
     };
-    for (const Case& c : cases) {
-        AutoCartDocument doc;
-        const QString path = writeAcr(crlf(QStringList{"[Jinglox AutoCart File]"} + c.body));
-        ASSERT_EQ(ReadAutoCartForEditor(path, doc).Status, AutoCartReadStatus::Ok) << c.name;
-        EXPECT_EQ(doc.HighestGroup, c.groups.size()) << c.name;
-        EXPECT_EQ(doc.Groups.mid(1, doc.HighestGroup), c.groups) << c.name;
-        EXPECT_EQ(doc.GroupLineNumbers, c.selector) << c.name;
-    }
+    for (const QByteArray& end : kLineEnds)
+        for (const Case& c : cases) {
+            AutoCartDocument doc;
+            const QString path =
+                writeAcr(crlf(QStringList{"[Jinglox AutoCart File]"} + c.body, end));
+            const std::string name =
+                (c.name + QString(" / ") + end.toPercentEncoding()).toStdString();
+            ASSERT_EQ(ReadAutoCartForEditor(path, doc).Status, AutoCartReadStatus::Ok) << name;
+            EXPECT_EQ(doc.HighestGroup, c.groups.size()) << name;
+            EXPECT_EQ(doc.Groups.mid(1, doc.HighestGroup), c.groups) << name;
+            EXPECT_EQ(doc.GroupLineNumbers, c.selector) << name;
+        }
+}
+
+// A group above 999 cannot be held by the document: the file is refused, naming the line, so
+// that no save can drop that group's entries.
+TEST(AutoCartEditorReader, RefusesGroupAbove999) {
+    AutoCartDocument doc;
+    doc.Groups = {"", "/keep.wav\r\n"};
+    const AutoCartReadResult r =
+        ReadAutoCartForEditor(writeAcr(crlf({"[Jinglox AutoCart File]", "[Group 1]", "/a.wav", "",
+                                             "[Group1500]", "/b.wav", "", "[End]"})),
+                              doc);
+    EXPECT_EQ(r.Status, AutoCartReadStatus::GroupTooHigh);
+    EXPECT_EQ(r.LineNumber, 5);
+    EXPECT_EQ(r.Line, "[Group1500]");
+    EXPECT_EQ(doc.Groups[1], "/keep.wav\r\n");
+    EXPECT_EQ(ReadAutoCartForEditor(
+                  writeAcr(crlf({"[Jinglox AutoCart File]", "[Group999]", "/a.wav", ""})), doc)
+                  .Status,
+              AutoCartReadStatus::Ok);
+    EXPECT_EQ(doc.HighestGroup, 999);
 }
 
 TEST(AutoCartEditorReader, RefusalsLeaveTheDocument) {
@@ -288,13 +315,24 @@ TEST(AutoCartGroupLoader, Rules) {
          {"/a.wav"},
          false},
     };
-    for (const Case& c : cases) {
-        const S r = ReadAutoCartGroup(
-            writeAcr(crlf(QStringList{"[Jinglox AutoCart File]"} + c.body)), c.group);
-        EXPECT_EQ(r.Status, c.status) << c.name;
-        EXPECT_EQ(r.Entries, c.entries) << c.name;
-        EXPECT_EQ(r.SawEndLine, c.sawEnd) << c.name;
-    }
+    for (const QByteArray& end : kLineEnds)
+        for (const Case& c : cases) {
+            const QByteArray bytes = crlf(QStringList{"[Jinglox AutoCart File]"} + c.body, end);
+            const std::string name =
+                (c.name + QString(" / ") + end.toPercentEncoding()).toStdString();
+            const S r = ReadAutoCartGroup(writeAcr(bytes), c.group);
+            EXPECT_EQ(r.Status, c.status) << name;
+            EXPECT_EQ(r.Entries, c.entries) << name;
+            EXPECT_EQ(r.SawEndLine, c.sawEnd) << name;
+            // Reading every group in one pass gives each group as the loader reads it alone.
+            const QList<S> all = FindAutoCartGroups(SplitAutoCartLines(bytes), 5);
+            for (int g = 0; g <= 5; ++g) {
+                const S one = ReadAutoCartGroup(writeAcr(bytes), g);
+                EXPECT_EQ(all[g].Status, one.Status) << name << " group " << g;
+                EXPECT_EQ(all[g].Entries, one.Entries) << name << " group " << g;
+                EXPECT_EQ(all[g].SawEndLine, one.SawEndLine) << name << " group " << g;
+            }
+        }
     EXPECT_EQ(ReadAutoCartGroup(TempDir() + "/none.acr", 1).Status, S::CannotOpen);
 }
 
@@ -341,10 +379,41 @@ TEST(AutoCartHighestGroup, Rules) {
 }
 
 TEST(AutoCartTotalReader, Rules) {
-    const QString path =
-        writeAcr(crlf({"[Jinglox AutoCart File]", "/before.wav", "[Group 1]", "/a.wav", "", "   ",
-                       "[Group 2]", "/b.mp3", "", "x[end]y", "/after.wav"}));
-    EXPECT_EQ(ReadAutoCartLengthEntries(path),
-              QStringList({"/before.wav", "/a.wav", "   ", "/b.mp3"}));
+    for (const QByteArray& end : kLineEnds) {
+        const QString path =
+            writeAcr(crlf({"[Jinglox AutoCart File]", "/before.wav", "[Group 1]", "/a.wav", "",
+                           "   ", "[Group 2]", "/b.mp3", "", "x[end]y", "/after.wav"},
+                          end));
+        EXPECT_EQ(ReadAutoCartLengthEntries(path),
+                  QStringList({"/before.wav", "/a.wav", "   ", "/b.mp3"}))
+            << end.toPercentEncoding().constData();
+    }
     EXPECT_TRUE(ReadAutoCartLengthEntries(TempDir() + "/none.acr").isEmpty());
+}
+
+// Files beyond any play list are refused by every reader with the reason, instead of being
+// read into memory; a pipe is refused at once instead of waiting for a writer.
+TEST(AutoCartReaders, RefuseHugeFilesAndPipes) {
+    const QString dir = TempDir();
+    const QString huge = dir + "/huge.acr";
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(crlf({"[Jinglox AutoCart File]", "[Group 1]", "/a.wav", ""}));
+        ASSERT_TRUE(f.resize(MaxAutoCartBytes + 1)); // sparse: costs no disk space
+    }
+    QString text;
+    FileOpenError error;
+    EXPECT_FALSE(ReadAutoCartText(huge, &text, &error));
+    EXPECT_TRUE(error.Description.contains("larger than 64 MB")) << qPrintable(error.Description);
+    AutoCartDocument doc;
+    EXPECT_EQ(ReadAutoCartForEditor(huge, doc).Status, AutoCartReadStatus::CannotOpen);
+    EXPECT_EQ(ReadAutoCartGroup(huge, 1).Status, GroupReadResult::CannotOpen);
+    EXPECT_TRUE(ReadAutoCartLengthEntries(huge).isEmpty());
+
+    const QString pipe = dir + "/pipe.acr";
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(ReadAutoCartText(pipe, &text, &error));
+    EXPECT_EQ(ReadAutoCartGroup(pipe, 1).Status, GroupReadResult::CannotOpen);
+    EXPECT_FALSE(FileHasPlayerHeader(pipe));
 }

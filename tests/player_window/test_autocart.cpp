@@ -420,3 +420,36 @@ TEST(PlayerAutoCart, HugeFile) {
     EXPECT_EQ(p->CurrentGroup, 1);
     EXPECT_EQ(p->lstAutoCart->count(), 2);
 }
+
+// Files saved by a Linux text editor (lone LF) or with lone CRs load as written with CR LF.
+TEST(PlayerAutoCart, AnyLineEnd) {
+    ThreeGroups f;
+    for (const char* end : {"\n", "\r"}) {
+        Player p;
+        const QString acr = f.dir + "/linux.acr";
+        WriteBytes(acr, ReadBytes(f.acr).replace("\r\n", end));
+        LoadByDialog(p, acr);
+        EXPECT_EQ(Player::Entries(p->lstAutoCart), (QStringList{f.a, f.b}));
+        EXPECT_EQ(Items(p->cboGroupNum), (QStringList{"1", "2", "3"}));
+        EXPECT_EQ(p->lblAutoCartTotal->text(), " 0:00:03");
+        p->LoadNextGroup();
+        EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{f.c});
+    }
+}
+
+// A file far beyond any play list is refused with the reason instead of read on every group.
+TEST(PlayerAutoCart, OversizedFileRefused) {
+    Player p;
+    const QString acr = p.Path("huge.acr");
+    {
+        QFile file(acr);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Jinglox AutoCart File]\r\n[Group 1]\r\n/x/a.wav\r\n\r\n");
+        ASSERT_TRUE(file.resize(65 << 20)); // sparse: no disk space
+    }
+    ScriptedBoxes boxes;
+    boxes.expect("This file is larger than 64 MB; no AutoCart file is that large:\r\n" + acr, vbOK,
+                 "Invalid File!", vbExclamation);
+    LoadByDialog(p, acr);
+    EXPECT_FALSE(p->AutoCartLoaded);
+}
