@@ -90,7 +90,8 @@ QString FormatTimeTenths(double seconds) {
 
 QString ResolveFileCase(const QString& path) {
     const QString name = FilePart(path);
-    if (name.isEmpty() || HasWildcard(name))
+    // The system would read a path only up to a NUL and find another file.
+    if (name.isEmpty() || HasWildcard(name) || path.contains(QChar(0)))
         return QString();
     const QFileInfo exact(path);
     if (exact.exists())

@@ -18,7 +18,7 @@ QString FormatTime(double seconds);
 QString FormatTimeTenths(double seconds);
 
 // An existing regular file that is not hidden, whose name matches in any letter case; a name
-// holding wildcards is never an existing file.
+// holding wildcards, and a path holding a NUL character, is never an existing file.
 bool FileExists(const QString& path);
 // The path of the file that FileExists finds: path itself, or path with the name in the letter
 // case it has on the disk; "" when FileExists is false. Open files by this path.

@@ -37,7 +37,8 @@ qint64 headBytes(const QString& kind) {
 
 double GetFileLength(const QString& path, LengthCopy copy) {
     const QString kind = AudioKind(path);
-    if (kind.isEmpty())
+    // A NUL would cut the path short when the file is opened: it names no file.
+    if (kind.isEmpty() || path.contains(QChar(0)))
         return 0;
     // Lists of thousands of files are measured on every total: the file is opened once, and
     // only a name that does not open as written is looked up in other letter case.

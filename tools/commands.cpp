@@ -1,11 +1,13 @@
 #include "commands.h"
 
 #include "autocart.h"
+#include "filebytes.h"
 #include "global.h"
 #include "lengths.h"
 #include "msgbox.h"
 #include "settings.h"
 
+#include <QFileInfo>
 #include <cstdio>
 
 const char* const UsageText =
@@ -32,7 +34,14 @@ that cannot be used.
 
 namespace {
 void printLine(const QString& text) {
-    std::fputs((text + '\n').toUtf8().constData(), stdout);
+    const QByteArray line = (text + '\n').toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+}
+
+// An entry as printed: a NUL, which no path can hold, shows as the symbol for it, so that the
+// entry stays on its own line and can be found in the file.
+QString shown(QString entry) {
+    return entry.replace(QChar(0), QChar(0x2400));
 }
 
 QString seconds3(double seconds) {
@@ -61,6 +70,27 @@ bool requireFile(const QString& path, int* status) {
 void reportInvalidAcr() {
     MsgBox("Invalid ACR File!!!", vbCritical, "File Error");
 }
+
+// The existing file's bytes can be read; otherwise the reason is reported (exit status 2).
+bool requireReadable(const QString& path, int* status) {
+    QByteArray head;
+    FileOpenError error;
+    if (ReadFileHead(ResolveFileCase(path), 1, &head, &error))
+        return true;
+    *status = Fail("cannot read " + path + ": " + error.Description);
+    return false;
+}
+
+// The text of an AutoCart file, read once for the whole command.
+bool readAcr(const QString& path, QString* text, int* status) {
+    if (!requireFile(path, status))
+        return false;
+    FileOpenError error;
+    if (ReadAutoCartText(ResolveFileCase(path), text, &error))
+        return true;
+    *status = Fail("cannot read " + path + ": " + error.Description);
+    return false;
+}
 } // namespace
 
 int Fail(const QString& message) {
@@ -73,10 +103,8 @@ int CmdLength(const QStringList& args) {
         return Fail("wrong arguments; usage: acrtool length AUDIO...");
     int status = 0;
     for (const QString& path : args) {
-        if (!FileExists(path)) {
-            status = Fail("file not found: " + path);
+        if (!requireFile(path, &status) || !requireReadable(path, &status))
             continue;
-        }
         printLine(seconds3(GetFileLength(path)) + '\t' + path);
     }
     return status;
@@ -84,10 +112,11 @@ int CmdLength(const QStringList& args) {
 
 int CmdGroups(const QStringList& args) {
     int status = 0;
-    if (!argsOk(args, 1, "groups ACR", &status) || !requireFile(args[0], &status))
+    QString text;
+    if (!argsOk(args, 1, "groups ACR", &status) || !readAcr(args[0], &text, &status))
         return status;
     bool invalid = false;
-    const int n = ReadHighestGroupNum(ResolveFileCase(args[0]), &invalid);
+    const int n = HighestGroupInText(text, &invalid);
     if (invalid)
         reportInvalidAcr();
     printLine(QString::number(n));
@@ -96,34 +125,39 @@ int CmdGroups(const QStringList& args) {
 
 int CmdList(const QStringList& args) {
     int status = 0;
+    QString text;
     if (!argsOk(args, 2, "list ACR N", &status) || !requireFile(args[0], &status))
         return status;
     bool ok = false;
     const int group = args[1].toInt(&ok);
-    if (!ok || group < 1 || group > 999)
+    if (!ok || group < 1 || group > MaxAutoCartGroup)
         return Fail("group number must be 1 to 999: " + args[1]);
-    const GroupReadResult r = ReadAutoCartGroup(ResolveFileCase(args[0]), group);
+    if (!readAcr(args[0], &text, &status))
+        return status;
+    const GroupReadResult r = FindAutoCartGroups(SplitAutoCartText(text), group)[group];
     switch (r.Status) {
     case GroupReadResult::Found:
         for (const QString& entry : r.Entries)
-            printLine(entry);
+            printLine(shown(entry));
         return 0;
     case GroupReadResult::InvalidHeader:
         reportInvalidAcr();
         return 2;
     case GroupReadResult::NotInFile:
-        return Fail(QString("no group %1 in %2").arg(group).arg(args[0]));
     case GroupReadResult::CannotOpen:
         break;
     }
-    return Fail("cannot read " + args[0]);
+    return Fail(QString("no group %1 in %2").arg(group).arg(args[0]));
 }
 
 int CmdTotal(const QStringList& args) {
     int status = 0;
-    if (!argsOk(args, 1, "total ACR", &status) || !requireFile(args[0], &status))
+    QString text;
+    if (!argsOk(args, 1, "total ACR", &status) || !readAcr(args[0], &text, &status))
         return status;
-    const double total = GetAutoCartLength(ResolveFileCase(args[0]));
+    double total = 0;
+    for (const QString& entry : AutoCartLengthEntries(SplitAutoCartText(text)))
+        total += GetFileLength(entry);
     printLine(seconds3(total) + '\t' + FormatTime(total));
     return 0;
 }
@@ -148,25 +182,27 @@ int CmdNormalize(const QStringList& args) {
 
 int CmdCheck(const QStringList& args) {
     int status = 0;
-    if (!argsOk(args, 1, "check ACR", &status) || !requireFile(args[0], &status))
+    QString text;
+    if (!argsOk(args, 1, "check ACR", &status) || !readAcr(args[0], &text, &status))
         return status;
-    const QString path = ResolveFileCase(args[0]);
-    if (!FileHasPlayerHeader(path)) {
+    const QStringList lines = SplitAutoCartText(text);
+    if (lines.isEmpty() || !PlayerAcceptsHeader(lines.first())) {
         MsgBox("Not a valid Jinglox AutoCart File!", vbExclamation, "Invalid File!");
         return 1;
     }
     bool invalid = false;
-    const int groups = ReadHighestGroupNum(path, &invalid);
+    const int groups = HighestGroupInText(text, &invalid);
     if (invalid)
         reportInvalidAcr();
-    bool problems = invalid;
-    qsizetype entries = 0, missing = 0, unmeasurable = 0, absentGroups = 0;
+    bool damaged = invalid;
+    qsizetype entries = 0, missing = 0, unreadable = 0, unmeasurable = 0, absentGroups = 0;
     double total = 0;
+    const QList<GroupReadResult> found = FindAutoCartGroups(lines, groups);
     for (int g = 1; g <= groups; ++g) {
-        const GroupReadResult r = ReadAutoCartGroup(path, g);
+        const GroupReadResult& r = found[g];
         if (r.Status == GroupReadResult::InvalidHeader) {
             reportInvalidAcr();
-            problems = true;
+            damaged = true;
             break;
         }
         if (r.Status != GroupReadResult::Found) {
@@ -178,8 +214,15 @@ int CmdCheck(const QStringList& args) {
         QStringList notes;
         for (const QString& entry : r.Entries) {
             if (!FileExists(entry)) {
-                notes << "  missing: " + entry;
+                notes << "  missing: " + shown(entry);
                 ++missing;
+                continue;
+            }
+            QByteArray head;
+            FileOpenError error;
+            if (!ReadFileHead(ResolveFileCase(entry), 1, &head, &error)) {
+                notes << "  cannot read: " + entry + ": " + error.Description;
+                ++unreadable;
                 continue;
             }
             const double length = GetFileLength(entry);
@@ -197,30 +240,41 @@ int CmdCheck(const QStringList& args) {
         for (const QString& note : notes)
             printLine(note);
     }
-    QStringList found;
+    QStringList problems;
     if (missing > 0)
-        found << QString("%1 missing").arg(missing);
+        problems << QString("%1 missing").arg(missing);
+    if (unreadable > 0)
+        problems << QString("%1 unreadable").arg(unreadable);
     if (unmeasurable > 0)
-        found << QString("%1 measuring 0").arg(unmeasurable);
+        problems << QString("%1 measuring 0").arg(unmeasurable);
     if (absentGroups > 0)
-        found << plural(absentGroups, "group", "groups") + " not in the file";
-    if (problems)
-        found << "a damaged group line";
-    problems = !found.isEmpty();
-    const QString summary = plural(groups, "group", "groups") + ", " +
-                            plural(entries, "entry", "entries") + "," + FormatTime(total) + ": " +
-                            (problems ? found.join(", ") : "every file present and measurable");
+        problems << plural(absentGroups, "group", "groups") + " not in the file";
+    if (damaged)
+        problems << "a damaged group line";
+    else if (groups < 1) // [Group 0] and [Group -1] lines count no group: nothing would play
+        problems << "no group the player can play";
+    const QString summary =
+        plural(groups, "group", "groups") + ", " + plural(entries, "entry", "entries") + "," +
+        FormatTime(total) + ": " +
+        (problems.isEmpty() ? QString("every file present and measurable") : problems.join(", "));
     printLine(summary);
-    return problems ? 1 : 0;
+    return problems.isEmpty() ? 0 : 1;
 }
 
 int CmdIni(const QStringList& args) {
-    if (args.size() == 5 && args[0] == "get") {
-        printLine(ReadINI(args[1], args[2], args[3], args[4]));
+    if (args.size() != 5 || (args[0] != "get" && args[0] != "set"))
+        return Fail("wrong arguments; usage: acrtool ini get FILE SECTION KEY DEFAULT | "
+                    "acrtool ini set FILE SECTION KEY VALUE");
+    // A missing file is an empty one; anything else that cannot be read is refused at once (a
+    // pipe would otherwise wait for a writer forever).
+    const QString& file = args[1];
+    QByteArray content;
+    FileOpenError error;
+    if (QFileInfo::exists(file) && !ReadFileBytes(file, &content, &error))
+        return Fail("cannot read " + file + ": " + error.Description);
+    if (args[0] == "get") {
+        printLine(ProfileGetString(content, args[2], args[3], args[4]));
         return 0;
     }
-    if (args.size() == 5 && args[0] == "set")
-        return WriteINI(args[1], args[2], args[3], args[4]) ? 0 : 2;
-    return Fail("wrong arguments; usage: acrtool ini get FILE SECTION KEY DEFAULT | "
-                "acrtool ini set FILE SECTION KEY VALUE");
+    return WriteINI(file, args[2], args[3], args[4]) ? 0 : 2;
 }

@@ -5,8 +5,12 @@
 #include "mp3fixtures.h"
 #include "testenv.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 struct ToolRun {
@@ -42,12 +46,28 @@ struct Station {
                            "%/broken.wav", "", "[Group 3]", "%/two.wav", "", "[End]"});
         write("old.acr", {"[RUNPLEX BREAK FILE]", "[Group 1]", "%/one.wav", "", "[END]"});
         write("notacr.acr", {"hello", "[Group 1]", "%/one.wav", ""});
+        // As a Linux text editor saves it.
+        write("lf.acr",
+              {"[Jinglox AutoCart File]", "[Group 1]", "%/one.wav", "%/frames.mp3", "", "[Group 2]",
+               "", "[Group 3]", "%/two.wav", "", "[End]"},
+              "\n");
+        write("zero.acr", {"[Jinglox AutoCart File]", "[Group 0]", "%/one.wav", "", "[End]"});
+        write("minus.acr", {"[Jinglox AutoCart File]", "[Group -1]", "%/one.wav", "", "[End]"});
+        write("nul.acr", {"[Jinglox AutoCart File]", "[Group 1]",
+                          QString("%/one.wav") + QChar(0) + "x", "%/two.wav", "", "[End]"});
+        mkfifo(QFile::encodeName(dir + "/fifo.ini").constData(), 0600);
+        QFile huge(dir + "/huge.acr");
+        if (huge.open(QIODevice::WriteOnly)) {
+            huge.write("[Jinglox AutoCart File]\r\n[Group 1]\r\n");
+            huge.resize(MaxAutoCartBytes + 1); // sparse: no disk space
+        }
     }
     QString at(QString text) const { return text.replace("%", dir); }
-    void write(const QString& name, const QStringList& lines) const {
+    void write(const QString& name, const QStringList& lines,
+               const QByteArray& end = "\r\n") const {
         QByteArray b;
         for (const QString& l : lines)
-            b += at(l).toUtf8() + "\r\n";
+            b += at(l).toUtf8() + end;
         WriteBytes(dir + "/" + name, b);
     }
 };
@@ -71,6 +91,21 @@ TEST(Acrtool, Commands) {
          "1.000\t%/one.wav\n",
          "acrtool: file not found: %/gone.wav\n"},
         {{"groups", "%/show.acr"}, 0, "3\n", ""},
+        {{"groups", "%/lf.acr"}, 0, "3\n", ""},
+        {{"list", "%/lf.acr", "1"}, 0, "%/one.wav\n%/frames.mp3\n", ""},
+        {{"total", "%/lf.acr"}, 0, "5.612\t 0:00:05\n", ""},
+        {{"groups", "%/huge.acr"},
+         2,
+         "",
+         "acrtool: cannot read %/huge.acr: The file is larger than 64 MB"},
+        {{"check", "%/huge.acr"}, 2, "", "acrtool: cannot read %/huge.acr: The file is larger"},
+        // An entry holding a NUL stays on its own line, visibly, and is no file.
+        {{"list", "%/nul.acr", "1"}, 0, "%/one.wav\u2400x\n%/two.wav\n", ""},
+        {{"check", "%/nul.acr"},
+         1,
+         "Group 1: 2 entries, 0:00:02\n  missing: %/one.wav\u2400x\n"
+         "1 group, 2 entries, 0:00:02: 1 missing\n",
+         ""},
         {{"groups", "%/bad.acr"}, 2, "0\n", "File Error: Invalid ACR File!!!\n"},
         {{"list", "%/show.acr", "1"}, 0, "%/one.wav\n%/frames.mp3\n", ""},
         {{"list", "%/show.acr", "2"}, 0, "", ""},
@@ -94,6 +129,20 @@ TEST(Acrtool, Commands) {
          1,
          "0 groups, 0 entries, 0:00:00: a damaged group line\n",
          "File Error: Invalid ACR File!!!\n"},
+        {{"check", "%/lf.acr"},
+         0,
+         "Group 1: 2 entries, 0:00:03\nGroup 2: 0 entries, 0:00:00\nGroup 3: 1 entry, 0:00:02\n"
+         "3 groups, 3 entries, 0:00:05: every file present and measurable\n",
+         ""},
+        // The player can play nothing from these.
+        {{"check", "%/zero.acr"},
+         1,
+         "0 groups, 0 entries, 0:00:00: no group the player can play\n",
+         ""},
+        {{"check", "%/minus.acr"},
+         1,
+         "0 groups, 0 entries, 0:00:00: no group the player can play\n",
+         ""},
         {{"check", "%/notacr.acr"}, 1, "", "Invalid File!: Not a valid Jinglox AutoCart File!\n"},
         {{"normalize", "%/notacr.acr", "%/out.acr"},
          2,
@@ -107,6 +156,15 @@ TEST(Acrtool, Commands) {
          "",
          "Error writing to INI file!"},
         {{"ini", "get", "%/x.ini", "Options"}, 2, "", "acrtool: wrong arguments; usage:"},
+        // A pipe is refused at once instead of waiting for a writer.
+        {{"ini", "get", "%/fifo.ini", "Options", "Key", "dflt"},
+         2,
+         "",
+         "acrtool: cannot read %/fifo.ini: Not a regular file\n"},
+        {{"ini", "set", "%/fifo.ini", "Options", "Key", "1"},
+         2,
+         "",
+         "acrtool: cannot read %/fifo.ini: Not a regular file\n"},
         {{}, 2, "", "acrtool: no command given; see acrtool --help\n"},
         {{"play", "%/show.acr"}, 2, "", "acrtool: unknown command \"play\"; see acrtool --help\n"},
         {{"groups"}, 2, "", "acrtool: wrong arguments; usage: acrtool groups ACR\n"},
@@ -136,6 +194,12 @@ TEST(Acrtool, Normalize) {
     EXPECT_EQ(ReadBytes(s.dir + "/new.acr"), expected);
     ASSERT_EQ(acrtool({"normalize", s.dir + "/new.acr", s.dir + "/new.acr"}).status, 0);
     EXPECT_EQ(ReadBytes(s.dir + "/new.acr"), expected);
+    // A file with LF line ends keeps every group, and is written with CR LF.
+    ASSERT_EQ(acrtool({"normalize", s.dir + "/lf.acr", s.dir + "/lf-out.acr"}).status, 0);
+    ASSERT_EQ(acrtool({"normalize", s.dir + "/show.acr", s.dir + "/show-out.acr"}).status, 0);
+    EXPECT_EQ(ReadBytes(s.dir + "/lf-out.acr"), ReadBytes(s.dir + "/show-out.acr"));
+    EXPECT_TRUE(
+        ReadBytes(s.dir + "/lf-out.acr").contains("[Group 3]\r\n" + s.at("%/two.wav").toUtf8()));
 }
 
 // ini set writes a value that ini get reads back; other lines of a hand-edited file stay.
@@ -148,6 +212,52 @@ TEST(Acrtool, IniProvisioning) {
     EXPECT_EQ(acrtool({"ini", "get", ini, "OPTIONS", "showpaths", "x"}).out, "1\n");
     EXPECT_EQ(acrtool({"ini", "get", ini, "Logs", "LogDir", "x"}).out, "/var/log/radio\n");
     EXPECT_TRUE(ReadBytes(ini).startsWith("; studio 2\r\n[Options]\r\n"));
+}
+
+// Files the user may not read: every command fails with exit status 2 and the system's reason,
+// never prints a result of 0. Run as an unprivileged user, since root reads every file.
+TEST(Acrtool, UnreadableFilesFail) {
+    Station s;
+    QStringList wrapper;
+    if (geteuid() == 0) {
+        if (QStandardPaths::findExecutable("setpriv").isEmpty())
+            GTEST_SKIP() << "running as root without setpriv";
+        wrapper = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                   QString(JINGLOX_BIN_DIR) + "/acrtool"};
+        ASSERT_EQ(chmod(QFile::encodeName(s.dir).constData(), 0755), 0);
+    }
+    for (const char* name : {"show.acr", "frames.mp3"}) {
+        const QString locked = s.dir + "/locked-" + name;
+        ASSERT_TRUE(QFile::copy(s.dir + "/" + name, locked));
+        ASSERT_EQ(chmod(QFile::encodeName(locked).constData(), 0), 0);
+    }
+    WriteBytes(s.dir + "/locked.ini", "[Options]\r\nKey=1\r\n");
+    ASSERT_EQ(chmod(QFile::encodeName(s.dir + "/locked.ini").constData(), 0), 0);
+    const QStringList commands[] = {
+        {"groups", "%/locked-show.acr"},
+        {"list", "%/locked-show.acr", "1"},
+        {"total", "%/locked-show.acr"},
+        {"check", "%/locked-show.acr"},
+        {"normalize", "%/locked-show.acr", "%/out.acr"},
+        {"length", "%/locked-frames.mp3"},
+        {"ini", "get", "%/locked.ini", "Options", "Key", "dflt"},
+    };
+    for (const QStringList& command : commands) {
+        QStringList args;
+        for (const QString& a : command)
+            args << s.at(a);
+        QProcess p;
+        if (wrapper.isEmpty())
+            p.start(QString(JINGLOX_BIN_DIR) + "/acrtool", args);
+        else
+            p.start("setpriv", wrapper + args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString name = command.join(' ');
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 2) << qPrintable(name);
+        EXPECT_EQ(p.readAllStandardOutput(), "") << qPrintable(name);
+        EXPECT_TRUE(err.contains(": Permission denied")) << qPrintable(name + "\n" + err);
+    }
 }
 
 TEST(Acrtool, Help) {

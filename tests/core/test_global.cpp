@@ -112,6 +112,8 @@ TEST(FileExists, CaseHiddenWildcardsDirectories) {
     EXPECT_FALSE(FileExists(dir + "/missing.wav"));
     EXPECT_FALSE(FileExists(dir + "/nodir/Spot.WAV"));
     EXPECT_FALSE(FileExists(""));
+    // The system would read the path only up to the NUL and find Spot.WAV.
+    EXPECT_FALSE(FileExists(dir + "/Spot.WAV" + QChar(0) + "/x.wav"));
     EXPECT_EQ(ResolveFileCase(dir + "/missing.wav"), "");
 
     EXPECT_TRUE(DirExists(dir));

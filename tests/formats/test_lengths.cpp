@@ -60,6 +60,9 @@ TEST(Lengths, GetFileLengthOfOddNames) {
     EXPECT_EQ(GetFileLength(pipe), 0);
     EXPECT_EQ(GetFileLength(f.dir + "/.hidden.wav"), 0);
     EXPECT_DOUBLE_EQ(GetFileLength(f.dir + "/ONE.Wav"), 1.0);
+    // A NUL would cut the path at one.wav: such an entry names no file.
+    for (LengthCopy copy : {LengthCopy::Player, LengthCopy::Editor})
+        EXPECT_EQ(GetFileLength(f.wav1 + QChar(0) + ".wav", copy), 0);
     EXPECT_DOUBLE_EQ(GetFileLength(f.dir + "/ONE.Wav", LengthCopy::Editor), 1.0);
     EXPECT_DOUBLE_EQ(GetFileLength(f.dir + "/.hidden.wav", LengthCopy::Editor), 1.0);
     boxes.expect("Error opening file " + f.dir + "/folder.wav\r\n 21 - Is a directory");
