@@ -62,10 +62,11 @@ public:
     bool LoggingOn = false;
     bool StartWithSelected = false;
     bool ContinuousAutoSeq = false;
-    qint32 AutoCartTotal = 0; // ms
-    qint32 Cart1Total = 0;
-    qint32 Cart2Total = 0;
-    qint32 Cart3Total = 0;
+    // List totals in ms, wide enough for any sum of lengths a damaged header can claim.
+    qint64 AutoCartTotal = 0;
+    qint64 Cart1Total = 0;
+    qint64 Cart2Total = 0;
+    qint64 Cart3Total = 0;
     int EditListNum = 0; // 1 AutoCart, 2..4 Cart 1..3
 
     // LoadNextGroup's hand-over: the finished run starts the next one after its end steps, so

@@ -123,7 +123,7 @@ void frmJinglox::LoadNextGroup() {
         }
     }
 
-    AutoCartTotal = qint32(ListTotalTime(lstAutoCart, lstAutoCart->count()));
+    AutoCartTotal = RoundHalfEven(ListTotalTime(lstAutoCart, lstAutoCart->count()));
     lblAutoCartTotal->setText(FormatTime(AutoCartTotal / 1000.0));
 
     if (chkAutoSeq->isChecked() && !noHandOver) {

@@ -20,7 +20,7 @@ void frmJinglox::PlayCart(int cart) {
         QListWidget* twin;
         QPushButton* edit;
         QLabel* title;
-        qint32 total;
+        qint64 total;
         const char* playingList;
     };
     const Controls all[3] = {

@@ -21,7 +21,7 @@
 void frmJinglox::EditList(int listNum) {
     struct Side {
         QListWidget* list;
-        qint32* total;
+        qint64* total;
         QLabel* label;
         const char* playing;
     };
@@ -64,11 +64,8 @@ void frmJinglox::mnuOptionsAutoRecover_Click() {
 }
 
 void frmJinglox::mnuEditACRFile_Click() {
-    QString editor = ReadINI(IniFile, "Accessories", "AutoCart Editor", DefaultAutoCartEditor());
-    // A setting that names an existing program is the program itself, blanks and all; anything
-    // else is a command with arguments.
-    if (QFileInfo(editor).isFile())
-        editor = '"' + editor + '"';
+    const QString editor =
+        ReadINI(IniFile, "Accessories", "AutoCart Editor", DefaultAutoCartEditor());
     QStringList args;
     if (AutoCartLoaded)
         args << AutoCartFile;

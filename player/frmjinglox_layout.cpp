@@ -167,10 +167,10 @@ void frmJinglox::LoadLayout(const QString& path) {
             SetGroupText(groupText);
     }
 
-    qint32* totals[4] = {&AutoCartTotal, &Cart1Total, &Cart2Total, &Cart3Total};
+    qint64* totals[4] = {&AutoCartTotal, &Cart1Total, &Cart2Total, &Cart3Total};
     QLabel* labels[4] = {lblAutoCartTotal, lblCart1Total, lblCart2Total, lblCart3Total};
     for (int l = 0; l < 4; ++l) {
-        *totals[l] = qint32(ListTotalTime(full[l], full[l]->count()));
+        *totals[l] = RoundHalfEven(ListTotalTime(full[l], full[l]->count()));
         labels[l]->setText(FormatTime(*totals[l] / 1000.0));
     }
 

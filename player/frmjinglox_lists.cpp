@@ -13,7 +13,7 @@ namespace {
 struct ListPair {
     QListWidget* twin;
     const char* playingName;
-    qint32* total;
+    qint64* total;
     QLabel* totalLabel;
 };
 
@@ -70,7 +70,7 @@ void frmJinglox::List_DblClick(QListWidget* fullPathList) {
     delete fullPathList->takeItem(now);
     fullPathList->setToolTip(QString());
     p.twin->setToolTip(QString());
-    *p.total = qint32(ListTotalTime(fullPathList, fullPathList->count()));
+    *p.total = RoundHalfEven(ListTotalTime(fullPathList, fullPathList->count()));
     p.totalLabel->setText(FormatTime(*p.total / 1000.0));
     RequestAutoSave();
 }

@@ -5,6 +5,7 @@
 #include "audiofixtures.h"
 #include "commondialog.h"
 #include "global.h"
+#include "lengths.h"
 #include "settings.h"
 
 #include <QCheckBox>
@@ -452,4 +453,40 @@ TEST(PlayerAutoCart, OversizedFileRefused) {
                  "Invalid File!", vbExclamation);
     LoadByDialog(p, acr);
     EXPECT_FALSE(p->AutoCartLoaded);
+}
+
+// A damaged WAV header claims a length of about 9.5 million hours (1 Hz, 1 bit, the largest
+// data size). Totals of such files, one or thirty of them, are shown as the huge times they are,
+// never as negative ones.
+TEST(PlayerAutoCart, ImpossibleLengthsNeverNegative) {
+    ThreeGroups f;
+    QByteArray wav = WavBytes(0.0125, 8000, 1, 8, 0); // 144 bytes
+    ASSERT_EQ(wav.size(), 144);
+    const auto put32 = [&wav](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            wav[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    put32(24, 1);          // 1 Hz
+    put32(28, 1);          // bytes a second
+    wav[32] = 1;           // block align
+    wav[34] = 1;           // 1 bit
+    put32(40, 0xFFFFFFFF); // data size
+    const QString bad = f.dir + "/bad.wav";
+    WriteBytes(bad, wav);
+    ASSERT_GT(GetFileLength(bad), 3.4e10);
+
+    Player p;
+    const QString acr = WriteAcr(f.dir + "/bad.acr", {QList<QString>(30, bad), {bad}, {f.a, bad}});
+    LoadByDialog(p, acr);
+    for (int group = 1; group <= 3; ++group) {
+        const QString text = p->lblAutoCartTotal->text();
+        EXPECT_GT(p->AutoCartTotal, 0) << group;
+        EXPECT_TRUE(text.startsWith(' ')) << qPrintable(text);
+        EXPECT_GE(text.section(':', 0, 0).trimmed().toLongLong(), 9000000) << qPrintable(text);
+        p->LoadNextGroup();
+    }
+    ScriptedBoxes boxes;
+    boxes.expect(acr + "\r\n\r\nTotal Autocart Length =  305419896:32:01", vbOK, QString(),
+                 vbInformation);
+    p->mnuFileTotalACRTime->trigger();
 }
