@@ -33,6 +33,28 @@ QStringList NameFilters(const QString& filter) {
     return result;
 }
 
+// The extension of the filter's one pattern ("acr" of "*.acr"), or "" when the filter is for
+// all files or several kinds.
+QString FilterExtension(const QString& filter, int index) {
+    const QStringList parts = filter.split(u'|');
+    const QString pattern = parts.value(2 * (index - 1) + 1).trimmed();
+    if (!pattern.startsWith("*.") || pattern.contains(u';'))
+        return QString();
+    const QString ext = pattern.mid(2);
+    if (ext.isEmpty() || ext.contains(u'*') || ext.contains(u'?') || ext.contains(u'.'))
+        return QString();
+    return ext;
+}
+
+// A saved name without an extension gets the chosen filter's, so that the file is listed by
+// that filter afterwards.
+QString WithExtension(const QString& path, const QString& ext) {
+    const QFileInfo info(path);
+    if (ext.isEmpty() || info.fileName().isEmpty() || info.fileName().contains(u'.'))
+        return path;
+    return path + u'.' + ext;
+}
+
 QString InitialDirectory(const CommonDialog& d) {
     if (!d.InitDir.isEmpty() && QFileInfo(d.InitDir).isDir())
         return d.InitDir;
@@ -58,6 +80,18 @@ QString RunDialog(CommonDialog& d, bool save) {
                                                            : QFileDialog::AnyFile);
     if (save && !(d.Flags & cdlOFNOverwritePrompt))
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (save) {
+        // The dialog adds the extension itself, so that its overwrite question names the file
+        // that will be written.
+        dialog.setDefaultSuffix(FilterExtension(d.Filter, d.FilterIndex));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, &d](const QString& shown) {
+                             const QStringList all = NameFilters(d.Filter);
+                             for (qsizetype i = 0; i < all.size(); ++i)
+                                 if (all[i] == shown || all[i].startsWith(shown + " ("))
+                                     dialog.setDefaultSuffix(FilterExtension(d.Filter, int(i) + 1));
+                         });
+    }
     dialog.setDirectory(InitialDirectory(d));
     const QStringList filters = NameFilters(d.Filter);
     if (!filters.isEmpty()) {
@@ -90,7 +124,7 @@ int Show(CommonDialog& d, bool save) {
         d.FileName = "";
         return 0;
     }
-    d.FileName = chosen;
+    d.FileName = save ? WithExtension(chosen, FilterExtension(d.Filter, d.FilterIndex)) : chosen;
     return 0;
 }
 

@@ -252,6 +252,43 @@ TEST(CommonDialog, RealDialogFiltersAndCancel) {
     EXPECT_EQ(dialog.FilterIndex, 1);
 }
 
+// A saved name without an extension gets the chosen filter's, so that the file is listed by
+// that filter when it is opened again; a name with one, or the all-files filter, stays as typed.
+TEST(CommonDialog, SaveAddsTheFilterExtension) {
+    const QString d = TempDir();
+    CommonDialog dialog;
+    dialog.InitDir = d;
+    dialog.Filter = "Layout Files (*.lyt)|*.lyt|All Files (*.*)|*.*";
+    struct Case {
+        QString typed;
+        int filter;
+        QString saved;
+    } cases[] = {
+        {"morning layout", 1, "morning layout.lyt"},
+        {"Morning.LYT", 1, "Morning.LYT"},
+        {"notes.txt", 1, "notes.txt"},
+        {"notes", 2, "notes"},
+    };
+    for (const Case& c : cases) {
+        dialog.FilterIndex = c.filter;
+        // The real dialog, with the name typed as an operator would.
+        OnModal<QFileDialog>([&](QFileDialog* fd) {
+            QLineEdit* edit = fd->findChild<QLineEdit*>("fileNameEdit");
+            edit->setText(c.typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        EXPECT_EQ(dialog.ShowSave(), 0);
+        EXPECT_EQ(dialog.FileName, d + "/" + c.saved) << qPrintable(c.typed);
+        // A scripted answer goes through the same rule; an open dialog never adds anything.
+        SetCommonDialogHandler([&](const CommonDialog&, bool) { return d + "/" + c.typed; });
+        EXPECT_EQ(dialog.ShowSave(), 0);
+        EXPECT_EQ(dialog.FileName, d + "/" + c.saved) << qPrintable(c.typed);
+        EXPECT_EQ(dialog.ShowOpen(), 0);
+        EXPECT_EQ(dialog.FileName, d + "/" + c.typed) << qPrintable(c.typed);
+        SetCommonDialogHandler({});
+    }
+}
+
 TEST(HelpWindow, ShowsHtmlFileOnceAndReportsMissing) {
     const QString file = TempDir() + "/Jinglox.hlp";
     WriteBytes(file, "<html><head><title>Jinglox Help</title></head><body><h1>Contents</h1>"

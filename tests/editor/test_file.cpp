@@ -96,6 +96,16 @@ TEST(FileCommands, SaveAsOfANewDocument) {
               QStringList({"1|Save File...|Untitled|" + s.home + "|" + AutoCartFilter + "|1"}));
     EXPECT_EQ(ReadBytes(file), QByteArray("[Jinglox AutoCart File]\r\n[Group 1]\r\n\r\n[End]\r\n"));
     EXPECT_EQ(e->windowTitle(), "AutoCart Editor - empty.acr");
+
+    // A name given without an extension is saved as an AutoCart file.
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answer(s.dir + "/Morning Show");
+        e->mnuFileSaveAs->trigger();
+    }
+    EXPECT_EQ(ReadBytes(s.dir + "/Morning Show.acr"), ReadBytes(file));
+    EXPECT_FALSE(QFile::exists(s.dir + "/Morning Show"));
+    EXPECT_EQ(e->windowTitle(), "AutoCart Editor - Morning Show.acr");
 }
 
 // A document in a directory whose name holds "untitled" always goes through Save As; saving while

@@ -273,7 +273,9 @@ TEST(PlayerLayout, MenuCommands) {
         p->mnuSaveLayout->trigger();
         EXPECT_EQ(dialogs.titles, QStringList{"Save Layout"});
     }
-    EXPECT_EQ(ReadINI(p.Path("mine"), "Cart1", "File0", ""), "/a/x.wav"); // no extension added
+    // The name had no extension: the layout filter's is added, so Load Layout lists the file.
+    EXPECT_FALSE(QFile::exists(p.Path("mine")));
+    EXPECT_EQ(ReadINI(p.Path("mine.lyt"), "Cart1", "File0", ""), "/a/x.wav");
     p->PlayingList.clear();
     {
         ScriptedBoxes boxes;
@@ -288,7 +290,7 @@ TEST(PlayerLayout, MenuCommands) {
     EXPECT_FALSE(p->chkAutoSeq->isChecked());
     {
         ScriptedDialogs dialogs;
-        dialogs.answer(p.Path("mine"));
+        dialogs.answer(p.Path("mine.lyt"));
         p->mnuLoadLayout->trigger();
         EXPECT_EQ(dialogs.titles, QStringList{"Load Layout File"});
     }
