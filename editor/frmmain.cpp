@@ -50,9 +50,17 @@ int LeftOf(const QWidget* w) {
 } // namespace
 
 QString EditorCommandLine(const QStringList& arguments) {
-    QString text = arguments.mid(1).join(' ');
-    text.remove('"');
-    return text;
+    const QStringList args = arguments.mid(1);
+    if (args.isEmpty())
+        return QString();
+    const QString joined = args.join(' ');
+    // The older form: the path in one pair of quotes, perhaps split at its blanks on the way.
+    // A file whose name really is quoted so is still taken as it stands.
+    if (joined.size() >= 2 && joined.startsWith(u'"') && joined.endsWith(u'"') &&
+        joined.count(u'"') == 2 && !QFileInfo::exists(joined))
+        return joined.mid(1, joined.size() - 2);
+    // One argument is the path as it stands: '"' is legal in a file name.
+    return args.size() == 1 ? args.first() : joined;
 }
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
@@ -172,8 +180,7 @@ void frmMain::Form_Load(const QString& commandLine) {
     CMDialog1.Flags = cdlOFNOverwritePrompt | cdlOFNHideReadOnly;
 
     // A command line that names no existing file is passed over without a message.
-    QString path = commandLine;
-    path.remove('"');
+    const QString& path = commandLine;
     if (!path.isEmpty() && FileExists(path)) {
         if (LoadAutoCartFile(path))
             LoadList(1);

@@ -25,8 +25,9 @@ class Mp3Control;
 // The editor's message box title.
 extern const QString EditorTitle; // "AutoCart Editor"
 
-// The command line as the editor reads it: every argument after the program name joined with
-// blanks, every double quote removed (the player passes a quoted path that may hold blanks).
+// The path on the command line: a single argument as it stands; arguments that together show the
+// older form, one path in a pair of double quotes split at its blanks, joined and unquoted;
+// several other arguments joined with blanks.
 QString EditorCommandLine(const QStringList& arguments);
 
 class frmMain : public QMainWindow {

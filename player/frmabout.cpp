@@ -83,8 +83,7 @@ void frmAbout::cmdSysInfo_Click() {
     }
     int number = 0;
     QString description;
-    // Quoted, so that a directory with blanks stays one program path.
-    if (!StartProgram("\"" + program + "\"", {}, false, &number, &description))
+    if (!StartProgram(program, {}, false, &number, &description))
         MsgBox("Could not start " + program + NewLine + "Error #" + NumText(number) + NewLine +
                    description,
                vbExclamation);

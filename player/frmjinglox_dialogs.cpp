@@ -45,8 +45,8 @@ void frmJinglox::EditList(int listNum) {
     }
 
     // Also after a cancel: the files may have changed on the disk meanwhile.
-    const qint32 oldTotal = *side.total;
-    *side.total = qint32(RoundHalfEven(ListTotalTime(side.list, side.list->count())));
+    const qint64 oldTotal = *side.total;
+    *side.total = RoundHalfEven(ListTotalTime(side.list, side.list->count()));
     // A playing list counts down the files added to it (or taken from it).
     if (PlayingList == QLatin1String(side.playing))
         TotalRemaining += float(*side.total - oldTotal);

@@ -30,8 +30,16 @@ QString FindProgram(const QString& program) {
 
 bool StartProgram(const QString& command, const QStringList& extraArgs, bool fallbackToOpener,
                   int* errorNumber, QString* description) {
-    QStringList args = QProcess::splitCommand(command);
-    QString program = args.isEmpty() ? QString() : args.takeFirst();
+    // A setting that names an existing file is that program, blanks, quotes and all; only
+    // anything else is a command line of program and arguments.
+    QStringList args;
+    QString program;
+    if (QFileInfo(command).isFile()) {
+        program = command;
+    } else {
+        args = QProcess::splitCommand(command);
+        program = args.isEmpty() ? QString() : args.takeFirst();
+    }
     args += extraArgs;
     QString found = program.isEmpty() ? QString() : FindProgram(program);
     if (found.isEmpty()) {

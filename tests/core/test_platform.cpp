@@ -6,6 +6,7 @@
 #include "testenv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <QTimer>
@@ -78,6 +79,21 @@ TEST(StartProgram, ArgumentsPassedWhole) {
     EXPECT_EQ(description, "");
     ASSERT_TRUE(WaitUntil([&] { return QFile::exists(out); }));
     EXPECT_EQ(QString::fromLocal8Bit(ReadBytes(out)), "-n\n2\n" + file + "\n");
+}
+
+// A setting that names an existing file is that program whole, blanks and quotes included (as
+// the Preferences' browse button stores it); it is never split into "/dir/my" and arguments.
+TEST(StartProgram, ExistingFileIsTheProgramWhole) {
+    const QString dir = TempDir() + "/my tools";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString out = dir + "/args.txt";
+    const QString script = RecorderScript(dir, "vi\"ew\" it.sh", out);
+    int number = -1;
+    QString description;
+    ASSERT_TRUE(StartProgram(script, {dir + "/a.log"}, false, &number, &description))
+        << description.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(out); }));
+    EXPECT_EQ(QString::fromLocal8Bit(ReadBytes(out)), dir + "/a.log\n");
 }
 
 TEST(StartProgram, MissingProgramAndOpenerFallback) {

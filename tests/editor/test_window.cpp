@@ -158,6 +158,33 @@ TEST(Window, CommandLine) {
     EXPECT_EQ(missing->windowTitle(), "AutoCart Editor - Untitled");
 }
 
+// A double quote is legal in a file name: one argument is the path as it stands, and the file
+// opened is that one, not a copy named without the quotes.
+TEST(Window, CommandLineWithQuotesInTheName) {
+    FreshHome();
+    const QString dir = TempDir();
+    const QString wav = MakeWav(dir, "a.wav", 1.0, 8000, 1);
+    const QString quoted = dir + "/my \"best\" show.acr";
+    WriteBytes(quoted, Acr({{wav}}));
+    WriteBytes(dir + "/my best show.acr", Acr({{wav}, {wav}})); // planted copy
+
+    struct Case {
+        QStringList args;
+        QString path;
+    } cases[] = {
+        {{"sequara", quoted}, quoted},
+        {{"sequara", "\"" + dir + "/x y.acr\""}, dir + "/x y.acr"},
+        {{"sequara", dir + "/x", "y.acr"}, dir + "/x y.acr"},
+        {{"sequara", "\"\""}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EditorCommandLine(c.args), c.path) << qPrintable(c.args.join(' '));
+
+    Editor e(EditorCommandLine({"sequara", quoted}));
+    EXPECT_EQ(e->windowTitle(), "AutoCart Editor - my \"best\" show.acr");
+    EXPECT_EQ(SelectorItems(*e.w), QStringList({"1"}));
+}
+
 // The window never gets smaller than 6765 x 4200 twips, and the controls follow the rules.
 TEST(Window, Layout) {
     FreshHome();

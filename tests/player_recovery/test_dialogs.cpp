@@ -241,11 +241,11 @@ TEST_F(Dialogs, PreferencesBrowse) {
 }
 
 // The editor gets the loaded file's path as one argument, blanks and all, also when its own
-// path holds blanks; with no file loaded it gets none.
+// path holds blanks and quotes; with no file loaded it gets none.
 TEST_F(Dialogs, EditCurrentAutoCartFile) {
     const QString dir = JoinPath(TempDir(), "my tools");
     QDir().mkpath(dir);
-    const QString editor = JoinPath(dir, "fake editor");
+    const QString editor = JoinPath(dir, "fake \"editor\"");
     const QString out = JoinPath(dir, "args.txt");
     WriteBytes(
         editor,
