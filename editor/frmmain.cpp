@@ -4,6 +4,7 @@
 #include "frmfavorites.h"
 #include "global.h"
 #include "mp3control.h"
+#include "screenfit.h"
 #include "sequara_frmabout.h"
 #include "sequara_frmprefs.h"
 #include "settings.h"
@@ -103,12 +104,13 @@ void frmMain::CreateControls() {
     cmdAddBefore = new WrapButton("Add &Before", area);
     cmdRemove = new WrapButton("&Remove", area);
     cmdChooseDir = new WrapButton("&Choose Wave Directory", area);
-    cmdFavorites = new WrapButton("&Favorites", area);
+    // Alt+F and Alt+V open the File and View menus, so these two take other letters.
+    cmdFavorites = new WrapButton("Fav&orites", area);
     cmdPlayWAV = new QPushButton("&Play", area);
     cmdPause = new QPushButton("Pa&use", area);
     cmdStop = new QPushButton("&Stop", area);
     cmdQuit = new QPushButton("&Quit", area);
-    cmdPrevious = new QPushButton("<-Pre&vious", area);
+    cmdPrevious = new QPushButton("<-Pr&evious", area);
     cmdNext = new QPushButton("&Next->", area);
 
     StatusBar1 = new StatusBar(this);
@@ -212,6 +214,8 @@ void frmMain::Form_Load(const QString& commandLine) {
 
     if (!(windowState() & Qt::WindowMaximized))
         CenterForm(this);
+    // A size remembered on a larger screen, or at a smaller scale factor, is fitted to this one.
+    FitToScreen(this);
     StatusBar1->setPanelText(2, "Ready.");
 }
 

@@ -172,4 +172,5 @@ private:
     void SetEditingEnabled(bool on);
 
     bool loading_ = false;
+    QWidget* focusBeforeLoading_ = nullptr; // a control of this window, given the focus back
 };

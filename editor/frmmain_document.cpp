@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace {
 // The selected row, or -1 when no entry is selected.
@@ -41,11 +42,20 @@ void ClearSelection(QListWidget* list) {
 } // namespace
 
 void frmMain::SetEditingEnabled(bool on) {
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdAdd, cmdAddBefore, cmdRemove,
-                                                      cboGroupNumber, cmdNext, cmdPrevious})
+    const std::initializer_list<QWidget*> controls{cmdAdd,         cmdAddBefore, cmdRemove,
+                                                   cboGroupNumber, cmdNext,      cmdPrevious};
+    // A disabled control hands the focus on: the one that had it gets it back afterwards, so
+    // that choosing groups with the arrow keys stays on the group selector.
+    if (!on && std::find(controls.begin(), controls.end(), focusWidget()) != controls.end())
+        focusBeforeLoading_ = focusWidget();
+    for (QWidget* w : controls)
         w->setEnabled(on);
     for (QAction* a : {mnuFileNew, mnuOpen, mnuSave, mnuFileSaveAs})
         a->setEnabled(on);
+    if (on && focusBeforeLoading_) {
+        focusBeforeLoading_->setFocus(Qt::OtherFocusReason);
+        focusBeforeLoading_ = nullptr;
+    }
 }
 
 void frmMain::LoadList(qint16 group) {

@@ -216,6 +216,13 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     mnuHelpContents = item(mHelp, "&Contents", QKeySequence());
     mnuHelpAbout = item(mHelp, "&About", QKeySequence());
 
+    // F1 anywhere in the window opens the help, as Help > Contents does.
+    QAction* help = new QAction(this);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::WindowShortcut);
+    addAction(help);
+    connect(help, &QAction::triggered, this, [this] { mnuHelpContents_Click(); });
+
     auto* guard = new KeyGuard(this, cboGroupNum);
     for (QAction* a : actions())
         if (!a->shortcut().isEmpty())
@@ -269,7 +276,10 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     connect(cmdSkip, &QPushButton::clicked, this, [this] { cmdSkip_Click(); });
     connect(cmdStop, &QPushButton::clicked, this, [this] { cmdStop_Click(); });
 
-    // A list's Click follows every change of its selected entry, by the operator or by code.
+    // A list's Click follows every change of its selected entry, by the operator or by code,
+    // and every click of the mouse, also on the entry already selected (panel 2 may show
+    // another list's entry by then). Moving the current entry without selecting it, as giving
+    // the list the focus does, is no click.
     const QList<QPair<QListWidget*, QListWidget*>> pairs = {{lstAutoCart, lstAutoCartNoPath},
                                                             {lstCart1, lstCart1NoPath},
                                                             {lstCart2, lstCart2NoPath},
@@ -277,12 +287,15 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     for (const auto& [full, twin] : pairs) {
         QListWidget* f = full;
         QListWidget* t = twin;
-        connect(f, &QListWidget::currentRowChanged, this, [this, f] { List_Click(f); });
-        connect(t, &QListWidget::currentRowChanged, this, [f, t] {
-            if (f->currentRow() != t->currentRow())
-                f->setCurrentRow(t->currentRow());
+        connect(f, &QListWidget::itemSelectionChanged, this, [this, f] { List_Click(f); });
+        connect(t, &QListWidget::itemSelectionChanged, this, [f, t] {
+            const QList<QListWidgetItem*> selected = t->selectedItems();
+            const int row = selected.isEmpty() ? -1 : t->row(selected.first());
+            if (f->currentRow() != row || (row >= 0 && !f->item(row)->isSelected()))
+                f->setCurrentRow(row);
         });
         for (QListWidget* l : {f, t}) {
+            connect(l, &QListWidget::itemClicked, this, [this, f] { List_Click(f); });
             connect(l, &QListWidget::itemDoubleClicked, this, [this, f] { List_DblClick(f); });
         }
     }
@@ -340,7 +353,7 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     setFormSizeTwips(this, 7665, 5940);
     Form_Resize();
     // A warning on air is shown without holding up the run or the chain.
-    SetMsgBoxOnAir([this] { return !PlayingList.isEmpty() || ChainActive; });
+    SetMsgBoxOnAir([this] { return OnAir(); });
 }
 
 frmJinglox::~frmJinglox() {

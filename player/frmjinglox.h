@@ -154,7 +154,11 @@ public:
     // The start-up sequence; showSplash false skips the one-second splash (tests).
     void Form_Load(bool showSplash = true);
     void SaveAndExit();
+    // A run is under way: a list plays, or an AutoSequence chain waits for its next run.
+    bool OnAir() const;
     void Form_Resize();
+    // Places the group selector after the AutoCart list's title (frmjinglox_resize.cpp).
+    void PlaceGroupSelector();
     void ShowPaths(const QString& flag);
     // Title of a list label without "&" and ":".
     QString ListTitle(QLabel* label) const;
@@ -254,6 +258,10 @@ private:
     // chain must end.
     bool PauseBetweenRuns();
     void PlayCart(int cart);
+    // An exit asked for by the operator while on air: true when it may go on (frmjinglox_startup).
+    bool ConfirmExitOnAir();
+    // Closes the day log of a run that the exit cuts short (frmjinglox_startup.cpp).
+    void EndRunForExit();
 
     bool ChainActive = false;  // an AutoCart chain is under way (also between its runs)
     bool ChainPausing = false; // ... and waits before its next run

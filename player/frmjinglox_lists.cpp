@@ -31,7 +31,8 @@ ListPair PairOf(frmJinglox* f, QListWidget* full) {
 void frmJinglox::List_Click(QListWidget* fullPathList) {
     const ListPair p = PairOf(this, fullPathList);
     const int index = fullPathList->currentRow();
-    if (index < 0 || index >= fullPathList->count()) {
+    // An entry that is current without being selected (the list only got the focus) is none.
+    if (index < 0 || index >= fullPathList->count() || !fullPathList->item(index)->isSelected()) {
         if (p.twin->currentRow() != -1)
             p.twin->setCurrentRow(-1);
         return;

@@ -2,6 +2,7 @@
 #include "frmjinglox.h"
 
 #include "global.h"
+#include "msgbox.h"
 #include "settings.h"
 #include "startprogram.h"
 
@@ -16,5 +17,13 @@ void frmJinglox::mnuViewLogs_Click() {
     // No shell: the file's path is one argument whatever it holds. The default "notepad" falls
     // back to the desktop's opener where no such program exists.
     bool isDefault = viewer.trimmed().compare("notepad", Qt::CaseInsensitive) == 0;
-    StartProgram(viewer, {CMDialog1.FileName}, isDefault);
+    int number = 0;
+    QString description;
+    if (StartProgram(viewer, {CMDialog1.FileName}, isDefault, &number, &description))
+        return;
+    // Said, so that the operator knows which setting to put right.
+    MsgBox("The log viewer could not be started:" + NewLine + viewer +
+               (isDefault ? " (nor the desktop's opener, xdg-open)" : QString()) + NewLine +
+               "Error #" + NumText(number) + NewLine + description,
+           vbExclamation);
 }

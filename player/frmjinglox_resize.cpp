@@ -2,6 +2,7 @@
 #include "frmjinglox_twips.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -84,6 +85,24 @@ void frmJinglox::Form_Resize() {
         place(chkAutoSeq, acRight - 1900, topT(chkAutoSeq), 2100, heightT(chkAutoSeq));
     else
         place(chkAutoSeq, acRight - 1400, topT(chkAutoSeq), 1600, heightT(chkAutoSeq));
+    PlaceGroupSelector();
+}
+
+void frmJinglox::PlaceGroupSelector() {
+    // The group selector stands after the AutoCart list's title, however long the operator made
+    // it, as far as the AutoSequence box allows; a title longer still is cut there and shown
+    // whole in its tool tip.
+    constexpr int kGap = 30;
+    const int titleLeft = leftT(lblAutoCart);
+    const int titleWidth = PixelsToTwips(lblAutoCart->sizeHint().width());
+    const int selectorWidth = widthT(cboGroupNum);
+    const int lastLeft = leftT(chkAutoSeq) - kGap - selectorWidth;
+    const int selectorLeft =
+        qMax(titleLeft, qMin(qMax(1000, titleLeft + titleWidth + kGap), lastLeft));
+    place(cboGroupNum, selectorLeft, topT(cboGroupNum), selectorWidth, heightT(cboGroupNum));
+    const int room = qMax(0, selectorLeft - kGap - titleLeft);
+    place(lblAutoCart, titleLeft, topT(lblAutoCart), room, heightT(lblAutoCart));
+    lblAutoCart->setToolTip(titleWidth > room ? ListTitle(lblAutoCart) : QString());
 }
 
 void frmJinglox::resizeEvent(QResizeEvent* event) {

@@ -15,6 +15,8 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 
 namespace {
@@ -122,10 +124,10 @@ void frmJinglox::AutoResume() {
         }
     }
 
-    // The following groups are read from the file the status was saved for, and only when it
-    // is the one loaded now: the found group is loaded from that.
+    // The following groups are those of the file the status was saved for, whichever file the
+    // restored layout names: that is the programme that was on air.
     std::optional<QStringList> lines;
-    if (s.AutoSequence && sameFile) {
+    if (s.AutoSequence && !file.isEmpty()) {
         QString text;
         if (ReadAutoCartText(file, &text))
             lines = SplitAutoCartText(text);
@@ -162,8 +164,19 @@ void frmJinglox::AutoResume() {
         return;
     case ResumeAction::InGroup:
         Resuming = true;
+        if (!sameFile) {
+            // The found group is one of the status's file, which is loaded in place of the one
+            // the layout named.
+            AutoCartFile = file;
+            AutoCartFileSize = QFileInfo(file).size();
+            AutoCartLoaded = true;
+            lblFileName->setText(file);
+            lblFileName->setToolTip(file);
+        }
         CurrentGroup = p.Group - 1;
         LoadNextGroup();
+        if (!sameFile)
+            RefreshGroupCbo();
         break;
     case ResumeAction::InList:
         Resuming = true;

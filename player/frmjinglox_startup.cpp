@@ -7,6 +7,9 @@
 #include "frmlegal.h"
 #include "global.h"
 #include "joystick.h"
+#include "msgbox.h"
+#include "playlog.h"
+#include "screenfit.h"
 #include "settings.h"
 #include "statusbar.h"
 #include "wavecontrol.h"
@@ -79,6 +82,8 @@ void frmJinglox::Form_Load(bool showSplash) {
         tmrAutoResume->setInterval(interval < 1 ? std::numeric_limits<int>::max() : int(interval));
 
     CenterForm(this);
+    // A size remembered on a larger screen, or at a smaller scale factor, is fitted to this one.
+    FitToScreen(this);
 
     const QString mode = ReadINI(AutoSaveLayoutFile, "Header", "NormalShutDown", "False");
     if (mode == "True") {
@@ -114,15 +119,36 @@ void frmJinglox::Form_Load(bool showSplash) {
         const int listRight = leftT(lstAutoCart) + widthT(lstAutoCart);
         place(chkAutoSeq, listRight - 1900, topT(chkAutoSeq), 2100, heightT(chkAutoSeq));
     }
+    PlaceGroupSelector();
 
     StartWithSelected = ReadINI(IniFile, "Options", "Start With Selected File", "0") == "1";
 
     SaveLayout(AutoSaveLayoutFile);
 }
 
+bool frmJinglox::OnAir() const {
+    return !PlayingList.isEmpty() || ChainActive;
+}
+
+bool frmJinglox::ConfirmExitOnAir() {
+    if (!OnAir())
+        return true;
+    // A slip of the hand must not take the station off the air: No is the default.
+    return MsgBox("Jinglox is on air. Stop playback and exit?",
+                  vbYesNo | vbQuestion | vbDefaultButton2) == vbYes;
+}
+
+void frmJinglox::EndRunForExit() {
+    // The run never returns to its own end steps once the program ends, so its end line is
+    // written here; a chain waiting between runs has closed the log already.
+    if (PlayingList == QLatin1String("autocart") && LoggingOn)
+        WriteLogEntry(LogDir, QString(), 2);
+}
+
 void frmJinglox::SaveAndExit() {
     if (Exiting)
         return;
+    EndRunForExit();
     cmdStop_Click();
 
     // A change made within the last second is still waiting for its autosave.
@@ -152,10 +178,12 @@ void frmJinglox::SaveAndExit() {
 }
 
 void frmJinglox::mnuFileExit_Click() {
-    SaveAndExit();
+    if (ConfirmExitOnAir())
+        SaveAndExit();
 }
 
 void frmJinglox::closeEvent(QCloseEvent* event) {
     event->ignore();
-    SaveAndExit();
+    if (ConfirmExitOnAir())
+        SaveAndExit();
 }

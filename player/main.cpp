@@ -3,18 +3,23 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 int signalPipe[2] = {-1, -1};
 
-// SIGTERM and SIGINT (log-out, kill, Ctrl+C in a terminal) close the window as the operator
-// would, so that the set-up and the normal-exit marker are written.
+// SIGTERM, SIGHUP and SIGINT (shut-down, log-out, a closed terminal, Ctrl+C) end the program
+// at once, without the operator's question, writing what a normal exit writes. The handler
+// only wakes the event loop; the window does the work there.
 void onSignal(int) {
+    const int savedErrno = errno;
     const char c = 1;
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
+    errno = savedErrno;
 }
 } // namespace
 
@@ -29,10 +34,16 @@ int main(int argc, char** argv) {
         QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
             char c;
             [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &c, 1);
-            window.close();
+            window.SaveAndExit();
         });
-        std::signal(SIGTERM, onSignal);
-        std::signal(SIGINT, onSignal);
+        // A full pipe drops a signal rather than blocking the handler; one byte is enough.
+        ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+        struct sigaction action = {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int sig : {SIGTERM, SIGHUP, SIGINT})
+            ::sigaction(sig, &action, nullptr);
     }
     window.Form_Load(splash);
     window.show();

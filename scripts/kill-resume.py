@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Kills the player at random moments of a long AutoSequence and starts it again, many times, and
-compares where AutoResume picks up with where the programme should be: the last saved status
-moved on by the downtime its whole-second time stamps give, through the following entries and
-groups. Headless (offscreen, SDL's dummy driver); needs sox.
+compares where AutoResume picks up with where the programme should be by the wall clock: the
+point that sounded when the player was killed (the last resume point moved on by the time it
+played) moved on by the wall-clock time until the restart. The player's own time stamps take no
+part in the reference. Headless (offscreen, SDL's dummy driver); needs sox.
 
     python3 scripts/kill-resume.py [--cycles N] [--seed S] [--player build/bin/jinglox]
 
-Prints one line a cycle and the largest error; exits 1 when a resume missed by more than 1 s."""
+Prints one line a cycle and the largest error; exits 1 when a resume missed by more than 1 s, or
+when fewer cycles than asked could be run (the programme is made long enough for them)."""
 import argparse
 import datetime
 import os
@@ -29,9 +31,10 @@ home = os.path.join(work, 'home')
 audio = os.path.join(work, 'audio')
 os.makedirs(home)
 os.makedirs(audio)
-# 8 groups x 3 files, lengths 3..8 s (8 kHz mono keeps them small)
+# Groups of 3 files, lengths 3..8 s (8 kHz mono keeps them small), enough of them for every cycle
+# to play its longest (12 s) and be down its longest (4 s).
 groups = []
-for g in range(1, 9):
+for g in range(1, max(8, -(-args.cycles * 16 // 15) + 2) + 1):
     files = []
     for i in range(3):
         secs = random.choice([3, 4, 5, 6, 7, 8])
@@ -51,7 +54,10 @@ def ini(path, text):
 ini(f'{home}/Jinglox.ini', '[Options]\nLogging=1\nContinuous AutoSequence=0\n[AutoRecover]\nAutoResume=1\nSave Interval=3\nIgnore Time=0\nDownTooLong=1\nStart At Last=0\n')
 ini(f'{home}/~AUTOSAV.LYT', f'[Header]\nType=Jinglox Layout File\n[AutoCart]\nFileName={acr}\nGroup Number=1\n' +
     ''.join(f'File{i}={p}\n' for i, (p, _) in enumerate(groups[0])) + '[Options]\nAutoSequence=True\n')
-now = datetime.datetime.now()
+# The programme starts at a whole second, so that its first time stamp is exact.
+time.sleep(1 - time.time() % 1)
+start_wall = time.time()
+now = datetime.datetime.fromtimestamp(round(start_wall))
 ini(f'{home}/~autores.ini', f'[AutoResume]\nTimeStamp={now:%Y-%m-%d %H:%M:%S}\nListIndex= 0\nPosition= 0\nAutoCartFile={acr}\nGroupNum= 1\n')
 
 def status():
@@ -77,70 +83,84 @@ def at_ms(g, i, p):
     return sum(ms for gg in groups[:g - 1] for _, ms in gg) + sum(ms for _, ms in groups[g - 1][:i]) + p
 
 
-def expected(st, down_s):
-    """The saved point moved on by the downtime; None past the end of the programme."""
-    g, i, pos = int(st['GroupNum']), int(st['ListIndex']), int(st['Position']) + down_s * 1000
-    while g <= len(groups):
-        files = groups[g - 1]
-        while i < len(files):
-            if pos < files[i][1]:
-                return g, i, pos
-            pos -= files[i][1]
-            i += 1
-        g, i = g + 1, 0
+TOTAL_MS = sum(ms for files in groups for _, ms in files)
+
+
+def saved_at():
+    """Wall-clock time of the last write of the status file."""
+    return os.stat(f'{home}/~autores.ini').st_mtime_ns / 1e9
+
+
+def point(ms):
+    """A programme point in milliseconds as group, entry and position."""
+    for g, files in enumerate(groups, 1):
+        for i, (_, length) in enumerate(files):
+            if ms < length:
+                return g, i, int(ms)
+            ms -= length
     return None
 
 
 env = dict(os.environ, JINGLOX_HOME=home, QT_QPA_PLATFORM='offscreen', SDL_AUDIODRIVER='dummy')
-worst, failed, proc = 0, False, None
+worst, failed, proc, cycles = 0, False, None, 0
+# The programme point that sounded at a wall-clock time; the first is the status written above.
+ref_ms, ref_wall = 0.0, start_wall
 for cycle in range(args.cycles):
-    before = status()
     stopped = logged('Play stopped')
     resumes = logged('Autoresume - System has been down')
+    before = status()
     proc = subprocess.Popen([BIN], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     # AutoResume logs the downtime, then rewrites the status at the resume point (Position
-    # equals RecoverPosition); read it at once, before a later save replaces it.
-    after, deadline = None, time.time() + 5
+    # equals RecoverPosition); read it at once, before a later save replaces it. The time of
+    # that write is when the resume point was reckoned.
+    after, resumed_wall, deadline = None, None, time.time() + 10
     while time.time() < deadline:
         try:
-            st = status()
+            st, wall = status(), saved_at()
         except OSError:
-            st = {}
+            st, wall = {}, None
         if (logged('Autoresume - System has been down') > resumes
                 and st.get('TimeStamp') != before['TimeStamp']
                 and st.get('Position') == st.get('RecoverPosition')):
-            after = st
+            after, resumed_wall = st, wall
             break
         if logged('Play stopped') > stopped:
             break
         time.sleep(0.02)
-    ts = lambda s: datetime.datetime.strptime(s['TimeStamp'], '%Y-%m-%d %H:%M:%S')
     if after is None:
-        ended = expected(before, int((datetime.datetime.now() - ts(before)).total_seconds()) - 1) is None
-        print(f'cycle {cycle}: saved g{before["GroupNum"]} e{before["ListIndex"]} p{before["Position"]}: '
-              + ('"Play stopped", the programme had ended' if logged('Play stopped') > stopped else 'no resume')
-              + ('' if ended or logged('Play stopped') <= stopped else ' (too early!)'))
-        failed = failed or logged('Play stopped') <= stopped or not ended
-        break
-    down = int((ts(after) - ts(before)).total_seconds())
-    exp = expected(before, down)
-    got = (int(after['GroupNum']), int(after['ListIndex']), int(after['RecoverPosition']))
-    if exp is None:
-        print(f'cycle {cycle}: resumed g{got[0]} e{got[1]} p{got[2]} past the end of the programme')
+        due = ref_ms + (time.time() - ref_wall) * 1000
+        print(f'cycle {cycle}: ' + ('"Play stopped"' if logged('Play stopped') > stopped else 'no resume')
+              + f', the wall clock puts the programme at {due / 1000:.1f} s of {TOTAL_MS / 1000:.1f} s'
+              + ('' if due >= TOTAL_MS - 1000 else ' (too early!)'))
         failed = True
         break
-    err = at_ms(*got) - at_ms(*exp)
+    cycles += 1
+    expected_ms = ref_ms + (resumed_wall - ref_wall) * 1000
+    got = (int(after['GroupNum']), int(after['ListIndex']), int(after['RecoverPosition']))
+    err = at_ms(*got) - expected_ms
     worst = max(worst, abs(err))
-    print(f'cycle {cycle}: saved g{before["GroupNum"]} e{before["ListIndex"]} p{before["Position"]} at '
-          f'{before["TimeStamp"]}, down {down} s: expected g{exp[0]} e{exp[1]} p{exp[2]}, '
-          f'resumed g{got[0]} e{got[1]} p{got[2]}, error {err} ms')
+    exp = point(expected_ms)
+    print(f'cycle {cycle}: down {resumed_wall - (kill_wall if cycle else ref_wall):.2f} s by the wall clock: expected '
+          + (f'g{exp[0]} e{exp[1]} p{exp[2]}' if exp else 'the end of the programme')
+          + f', resumed g{got[0]} e{got[1]} p{got[2]}, error {err:.0f} ms')
+    ref_ms, ref_wall = at_ms(*got), resumed_wall
     time.sleep(random.uniform(2, 12))
+    kill_wall = time.time()
     proc.send_signal(signal.SIGKILL)
     proc.wait()
     proc = None
+    # Where the programme was at the kill by the wall clock, and by the player's last status
+    # save moved on to the kill (what its resume will count from).
+    ref_ms, ref_wall = ref_ms + (kill_wall - ref_wall) * 1000, kill_wall
+    last = status()
+    own = at_ms(int(last['GroupNum']), int(last['ListIndex']), int(last['Position'])) + (kill_wall - saved_at()) * 1000
+    print(f'   killed at {ref_ms / 1000:.2f} s of the programme by the wall clock, '
+          f'{own / 1000:.2f} s by the last status save')
     time.sleep(random.uniform(0.5, 4))
 if proc:
     proc.kill()
     proc.wait()
-print(f'largest error: {worst} ms (files in {work})')
-sys.exit(1 if failed or worst > 1000 else 0)
+if cycles < args.cycles:
+    print(f'only {cycles} of {args.cycles} cycles ran')
+print(f'largest error: {worst:.0f} ms over {cycles} cycles (files in {work})')
+sys.exit(1 if failed or cycles < args.cycles or worst > 1000 else 0)

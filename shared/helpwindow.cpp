@@ -1,6 +1,7 @@
 #include "helpwindow.h"
 
 #include "msgbox.h"
+#include "screenfit.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -31,6 +32,13 @@ void ShowHelpFile(const QString& path, QWidget* owner) {
         window->setOpenExternalLinks(true);
         window->setWindowTitle(QGuiApplication::applicationDisplayName() + " Help");
         window->resize(640, 480);
+        // Beside its owner, yet whole on the owner's screen.
+        if (owner) {
+            QRect r(QPoint(), window->size());
+            r.moveCenter(owner->window()->frameGeometry().center());
+            window->move(r.topLeft());
+        }
+        FitToScreen(window);
         // The help files are HTML whatever their extension says.
         window->setSource(QUrl::fromLocalFile(key), QTextDocument::HtmlResource);
         if (!window->documentTitle().isEmpty())

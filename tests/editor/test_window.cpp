@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
+#include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -363,4 +365,51 @@ TEST(Window, LeftoversOfKilledSavesRemoved) {
     Editor e;
     EXPECT_FALSE(QFile::exists(home + "/Sequara.ini.Ab12Cd"));
     EXPECT_FALSE(QFile::exists(home + "/Favorite.dir.x9Y8z7"));
+}
+
+// Each access key of the window leads to one control or menu only, so Favorites and Previous
+// are reached by theirs; choosing groups with the arrow keys keeps the focus on the selector.
+TEST(Window, AccessKeysAndTheGroupSelectorFocus) {
+    FreshHome();
+    const QString audio = TempDir();
+    const QString a = MakeWav(audio, "a.wav", 0.2, 8000, 1);
+    const QString file = audio + "/show.acr";
+    WriteBytes(file, Acr({{a}, {a}, {a}}));
+    Editor e(file);
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e.w.get()));
+
+    QMap<QChar, QString> owner;
+    auto note = [&](const QString& text) {
+        const qsizetype at = QString(text).replace("&&", "__").indexOf('&');
+        if (at < 0 || at + 1 >= text.size())
+            return;
+        const QChar key = text.at(at + 1).toUpper();
+        EXPECT_FALSE(owner.contains(key))
+            << text.toStdString() << " and " << owner.value(key).toStdString();
+        owner.insert(key, text);
+    };
+    for (QAction* menu : e->menuBar()->actions())
+        note(menu->text());
+    for (QPushButton* b : e->findChildren<QPushButton*>())
+        note(b->text());
+    for (QLabel* l : e->findChildren<QLabel*>())
+        if (l->buddy())
+            note(l->text());
+
+    e->cboGroupNumber->setFocus();
+    for (int group : {2, 3}) {
+        QTest::keyClick(e->cboGroupNumber, Qt::Key_Down);
+        EXPECT_EQ(e->GroupNumber, group);
+        EXPECT_EQ(QApplication::focusWidget(), e->cboGroupNumber);
+    }
+    QTest::keyClick(e->cboGroupNumber, Qt::Key_E, Qt::AltModifier); // <-Previous
+    EXPECT_TRUE(WaitUntil([&] { return e->GroupNumber == 2; }));
+    bool favorites = false;
+    WhenModal<frmFavorites>([&](frmFavorites* f) {
+        favorites = true;
+        Click(f->cmdCancel);
+    });
+    QTest::keyClick(e->cboGroupNumber, Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(WaitUntil([&] { return favorites; }));
 }

@@ -130,9 +130,10 @@ TEST_F(PlayerTest, ViewLogsStartsTheViewerWithThePath) {
     QString tools = TempDir();
     QString out = QDir(tools).filePath("args.txt");
     QString viewer = QDir(tools).filePath("viewer.sh");
-    WriteBytes(
-        viewer,
-        ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + out + "'\n").toUtf8());
+    // The list is written aside and renamed into place, so that it appears complete or not at all.
+    WriteBytes(viewer, ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + out +
+                        ".part'\nmv '" + out + ".part' '" + out + "'\n")
+                           .toUtf8());
     QFile::setPermissions(viewer, QFile::permissions(viewer) | QFile::ExeOwner);
     ASSERT_TRUE(WriteINI(w->IniFile, "Logs", "Viewer", viewer + " --read-only"));
 
@@ -152,6 +153,36 @@ TEST_F(PlayerTest, ViewLogsStartsTheViewerWithThePath) {
     ScriptedDialogs dialogs;
     dialogs.answer(chosen);
     QTest::keyClick(w.get(), Qt::Key_G, Qt::ControlModifier);
-    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(out) && !ReadBytes(out).isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(out); }));
     EXPECT_EQ(QString::fromUtf8(ReadBytes(out)), "--read-only\n" + chosen + "\n");
+}
+
+// A viewer that cannot be started is named in a message instead of nothing happening; the
+// default one says that the desktop's opener is missing too.
+TEST_F(PlayerTest, ViewLogsSaysWhenNoViewerStarts) {
+    QString chosen = QDir(TempDir()).filePath("01-02-06.LOG");
+    WriteBytes(chosen, "x");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", TempDir().toLocal8Bit()); // neither notepad nor xdg-open to be found
+    const struct {
+        const char* viewer; // the setting; nullptr leaves it unset
+        const char* shown;
+    } cases[] = {
+        {"/no/such/viewer --read-only", "/no/such/viewer --read-only"},
+        {nullptr, "notepad (nor the desktop's opener, xdg-open)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        if (c.viewer)
+            ASSERT_TRUE(WriteINI(w->IniFile, "Logs", "Viewer", c.viewer));
+        else
+            QFile::remove(w->IniFile);
+        ScriptedDialogs dialogs;
+        dialogs.answer(chosen);
+        unexpectedBoxes.expect("The log viewer could not be started:\r\n" + QString(c.shown) +
+                                   "\r\nError # 53\r\nFile not found",
+                               vbOK, QString(), vbExclamation);
+        w->mnuViewLogs_Click();
+    }
+    qputenv("PATH", path);
 }

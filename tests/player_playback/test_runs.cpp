@@ -383,10 +383,12 @@ TEST_F(PlayerTest, ChainOfUnplayableGroupsNeitherSpinsNorFloods) {
                 return groupChanges >= 5;
             },
             [&] {
-                if (close)
+                if (close) {
+                    unexpectedBoxes.expect("Jinglox is on air. Stop playback and exit?", vbYes);
                     w->close();
-                else
+                } else {
                     QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
+                }
             });
         QElapsedTimer elapsed;
         elapsed.start();

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -125,6 +126,41 @@ TEST(AutoResume, StatusAheadOfTheLayout) {
     EXPECT_EQ(seen.group, "2");
     EXPECT_EQ(seen.entry, c.Path("d.wav"));
     EXPECT_EQ(c.Resume("RecoverPosition"), " 1000");
+}
+
+// The restored layout names another AutoCart file than the status, or none: the walk through
+// the following groups reads the file the status names, which is loaded for the group found;
+// past its end the operator's choice is carried out and logged.
+TEST(AutoResume, WalksTheFileTheStatusNames) {
+    for (bool otherLoaded : {true, false}) {
+        SCOPED_TRACE(otherLoaded ? "another file loaded" : "no file loaded");
+        auto crash = [&](const QString& downTooLong) {
+            auto c = std::make_unique<Crashed>(downTooLong);
+            const QString other = JoinPath(c->audio, "other.acr");
+            WriteLines(other, {"[Jinglox AutoCart File]", "[Group 1]", c->Path("a.wav"),
+                               c->Path("b.wav"), "", "[End]"});
+            WriteLines(JoinPath(c->home, "~AUTOSAV.LYT"),
+                       {"[Header]", "Type=Jinglox Layout File", "[AutoCart]",
+                        otherLoaded ? "FileName=" + other : QString(), "Group Number=1",
+                        "File0=" + c->Path("a.wav"), "File1=" + c->Path("b.wav"), "[Options]",
+                        "AutoSequence=True"});
+            return c;
+        };
+        auto c = crash("1");
+        QString loaded;
+        const auto seen = c->StartAfter(6, [&](frmJinglox& p) { loaded = p.AutoCartFile; });
+        ASSERT_TRUE(seen.played);
+        EXPECT_EQ(seen.group, "2");
+        EXPECT_EQ(seen.entry, c->Path("d.wav"));
+        EXPECT_EQ(loaded, c->acr);
+        EXPECT_EQ(c->Resume("RecoverPosition"), " 500");
+
+        c = crash("1");
+        EXPECT_FALSE(c->StartAfter(60).played);
+        EXPECT_TRUE(
+            c->Log().contains("  Message: Downtime exceeded remaining play time - Play stopped."))
+            << c->Log().toStdString();
+    }
 }
 
 // Longer down than the whole file still holds (10.5 s): the operator's choice decides.

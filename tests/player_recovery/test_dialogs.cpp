@@ -16,8 +16,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
@@ -276,19 +278,37 @@ TEST_F(Dialogs, EditorMissing) {
     w->mnuEditACRFile->trigger();
 }
 
-// Help > Contents opens the player's guide in the help window.
+// Help > Contents and F1 open the player's guide in the help window, which opens whole on the
+// screen also when the player stands in a corner of it.
 TEST_F(Dialogs, HelpContents) {
     QFile::copy(JoinPath(JINGLOX_BIN_DIR, "Jinglox.hlp"), JoinPath(home, "Jinglox.hlp"));
-    w->mnuHelpContents->trigger();
-    QTextBrowser* help = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<QTextBrowser*>(top); b && b->isVisible())
-                help = b;
-        return help != nullptr;
-    }));
-    EXPECT_TRUE(help->toPlainText().contains("Recovery after a crash or a power cut"));
-    help->close();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const QRect screen = w->screen()->availableGeometry();
+    w->move(screen.right() - w->frameGeometry().width() + 1,
+            screen.bottom() - w->frameGeometry().height() + 1);
+    for (bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "F1" : "Help > Contents");
+        if (byKey)
+            QTest::keyClick(w.get(), Qt::Key_F1);
+        else
+            w->mnuHelpContents->trigger();
+        QTextBrowser* help = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QTextBrowser*>(top); b && b->isVisible())
+                    help = b;
+            return help != nullptr;
+        }));
+        EXPECT_TRUE(help->toPlainText().contains("Recovery after a crash or a power cut"));
+        EXPECT_TRUE(screen.contains(help->frameGeometry()))
+            << help->frameGeometry().x() << "," << help->frameGeometry().y() << " "
+            << help->frameGeometry().width() << "x" << help->frameGeometry().height();
+        QPointer<QTextBrowser> closing = help;
+        help->close();
+        ASSERT_TRUE(WaitUntil([&] { return !closing || !closing->isVisible(); }));
+    }
 }
 
 // Help > About shows the About box modally.

@@ -3,10 +3,13 @@
 // marker and its settings behind.
 #include "player_fixture.h"
 
+#include "audiofixtures.h"
 #include "settings.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <csignal>
 #include <gtest/gtest.h>
 
 TEST(PlayerExecutable, StartsRestoresAndClosesOnSigterm) {
@@ -39,4 +42,47 @@ TEST(PlayerExecutable, StartsRestoresAndClosesOnSigterm) {
     EXPECT_EQ(ReadINI(autosave, "Cart1", "File0", ""), "/spots/station-id.wav");
     EXPECT_EQ(ReadINI(autosave, "Options", "AutoSequence", ""), "True");
     EXPECT_EQ(ReadINI(home + "/Jinglox.ini", "Options", "AutoSequence", ""), "True");
+}
+
+// On air, a termination signal (shut-down, log-out, a closed terminal) ends the program at once,
+// without the question a close by the operator asks, and the day log gets the run's end line.
+TEST(PlayerExecutable, SignalOnAirEndsAtOnceClosingTheDayLog) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        const QString home = TempDir();
+        const QString wav = MakeWav(home, "long.wav", 30.0, 8000, 1);
+        // After a crash, AutoResume starts the list again at once.
+        WriteBytes(home + "/Jinglox.ini", "[Options]\r\nLogging=1\r\n[AutoRecover]\r\n"
+                                          "AutoResume=1\r\nStart At Last=1\r\n");
+        WriteBytes(home + "/~AUTOSAV.LYT", "[Header]\r\nType=Jinglox Layout File\r\n"
+                                           "[AutoCart]\r\nFile0=" +
+                                               wav.toUtf8() + "\r\n");
+        WriteBytes(home + "/~autores.ini", "[AutoResume]\r\nTimeStamp=2020-01-01 00:00:00\r\n"
+                                           "ListIndex= 0\r\nPosition= 0\r\n");
+        QProcess player;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("JINGLOX_HOME", home);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("SDL_AUDIODRIVER", "dummy");
+        player.setProcessEnvironment(env);
+        player.setProcessChannelMode(QProcess::ForwardedChannels);
+        player.start(QString(JINGLOX_BIN_DIR) + "/jinglox", {"--no-splash"});
+        ASSERT_TRUE(player.waitForStarted(10000));
+
+        auto dayLog = [&] {
+            QByteArray all;
+            const QDir logs(home + "/Logs");
+            for (const QString& name : logs.entryList({"*.LOG"}, QDir::Files))
+                all += ReadBytes(logs.filePath(name));
+            return all;
+        };
+        ASSERT_TRUE(WaitUntil([&] { return dayLog().contains(wav.toUtf8()); }, 20000));
+        ::kill(pid_t(player.processId()), sig);
+        ASSERT_TRUE(player.waitForFinished(10000));
+        EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(player.exitCode(), 0);
+        EXPECT_TRUE(dayLog().endsWith("]\r\n\r\n")) << dayLog().toStdString();
+        EXPECT_TRUE(dayLog().contains("[AutoCart Ended at ")) << dayLog().toStdString();
+        EXPECT_EQ(ReadINI(home + "/~AUTOSAV.LYT", "Header", "NormalShutDown", ""), "True");
+    }
 }

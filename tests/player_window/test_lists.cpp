@@ -72,6 +72,36 @@ TEST(PlayerLists, ClickShowsDetails) {
     EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:03   Subtotal: 0:00:05");
 }
 
+// A click on the entry already selected shows its details again, after panel 2 has shown
+// another list's entry; giving a list the focus selects nothing and shows nothing.
+TEST(PlayerLists, ClickAgainShowsDetailsAndFocusShowsNothing) {
+    Carts f;
+    Player p;
+    p->show();
+    p->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.w.get()));
+    Fill(p->lstCart1, p->lstCart1NoPath, {f.two});
+    Fill(p->lstCart2, p->lstCart2NoPath, {f.three});
+    ClickEntry(p->lstCart1NoPath, 0);
+    EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:02   Subtotal: 0:00:02");
+    ClickEntry(p->lstCart2NoPath, 0);
+    EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:03   Subtotal: 0:00:03");
+    ClickEntry(p->lstCart1NoPath, 0);
+    EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:02   Subtotal: 0:00:02");
+
+    Fill(p->lstCart3, p->lstCart3NoPath, {f.three, f.two});
+    p->StatusBar1->setPanelText(2, QString());
+    p->lstCart3NoPath->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitUntil([&] { return p->lstCart3NoPath->hasFocus(); }));
+    EXPECT_EQ(p->StatusBar1->panelText(2), "");
+    EXPECT_TRUE(p->lstCart3->selectedItems().isEmpty());
+    EXPECT_TRUE(p->lstCart3NoPath->selectedItems().isEmpty());
+    // The arrow keys then select, as a click would.
+    QTest::keyClick(p->lstCart3NoPath, Qt::Key_Down);
+    EXPECT_EQ(p->lstCart3->currentRow(), 1);
+    EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:02   Subtotal: 0:00:05");
+}
+
 // A run clears each entry after playing it; a click on the entry it played last must still
 // select that entry in both lists and show its details, so that Start With Selected File starts
 // there and not at the top.

@@ -183,6 +183,40 @@ TEST(PlayerStartup, OptionsAndTitlesAreApplied) {
     EXPECT_EQ(p->lblCart3->textFormat(), Qt::PlainText);
 }
 
+// The group selector stands after the AutoCart list's title, so a long title is not hidden
+// under it; a title too long for the room before the AutoSequence box is cut there and shown
+// whole in its tool tip, and whole again once the window is wide enough. The preferences
+// re-place both through the resize rules.
+TEST(PlayerStartup, LongAutoCartTitleIsNotHiddenUnderTheGroupSelector) {
+    const QString home = FreshHome();
+    WriteBytes(home + "/Jinglox.ini", "[Titles]\r\nAutocart=&Commercial Break\r\n");
+    Player p(true, home);
+    const struct {
+        const char* title;
+        int width; // of the window, in twips
+        bool whole;
+    } cases[] = {
+        {"&Commercial Break", 9000, true},
+        {"&Commercial Break", 7665, false}, // the design width has no room for it
+        {"&Commercial Break and Station Promotions of the Morning", 9000, false},
+        {"&Auto Cart", 7665, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.width));
+        p->lblAutoCart->setText(QString(c.title) + ":");
+        p->resize(TwipsToPixels(c.width - 120), p->height());
+        p->Form_Resize();
+        QLabel* label = p->lblAutoCart;
+        const int textRight = label->x() + qMin(label->sizeHint().width(), label->width());
+        EXPECT_LE(textRight, p->cboGroupNum->x());
+        EXPECT_LE(p->cboGroupNum->geometry().right(), p->chkAutoSeq->x());
+        EXPECT_EQ(label->width() >= label->sizeHint().width(), c.whole);
+        EXPECT_EQ(label->toolTip(), c.whole ? QString() : p->ListTitle(label));
+    }
+    // The usual title leaves the selector at its design place.
+    EXPECT_NEAR(PixelsToTwips(p->cboGroupNum->x()), 1000, 30);
+}
+
 // Save Interval outside 0..65535 ms keeps the timer's design interval.
 TEST(PlayerStartup, SaveIntervalOutOfRangeKeepsTenSeconds) {
     const QString home = FreshHome();

@@ -1,0 +1,39 @@
+// Ending the program while the programme is on air.
+#include "playerfixture.h"
+
+#include "clock.h"
+#include "msgbox.h"
+#include "wavecontrol.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <gtest/gtest.h>
+
+// Closing the window or File > Exit during a run asks first; No (the default button) keeps the
+// programme playing, Yes stops it and closes the day log before the program ends.
+TEST_F(PlayerTest, ExitOnAirAsksFirstAndClosesTheDayLog) {
+    const QString question = "Jinglox is on air. Stop playback and exit?";
+    const int style = vbYesNo | vbQuestion | vbDefaultButton2;
+    w->LoggingOn = true;
+    SetList(0, {Wav("long.wav", 3.0)});
+    bool playedOnAfterNo = false;
+    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    obs.when([&] { return w->Wave1->WaveState() == 1; },
+             [&] {
+                 unexpectedBoxes.expect(question, vbNo, QString(), style)
+                     .expect(question, vbNo, QString(), style);
+                 w->close();
+                 w->mnuFileExit->trigger();
+                 playedOnAfterNo = !exited && w->Wave1->WaveState() == 1;
+                 unexpectedBoxes.expect(question, vbYes, QString(), style);
+                 w->close();
+             });
+    PressKey(Qt::Key_F5);
+    EXPECT_TRUE(obs.done());
+    EXPECT_TRUE(playedOnAfterNo);
+    EXPECT_TRUE(exited);
+    const QStringList log = LogLines(DayLogPath(Now().date()));
+    ASSERT_GE(log.size(), 3);
+    EXPECT_TRUE(log[log.size() - 2].startsWith("[AutoCart Ended at ")) << log.join("|").toStdString();
+    EXPECT_EQ(CountLines(DayLogPath(Now().date()), "[AutoCart Ended"), 1);
+}
