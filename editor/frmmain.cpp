@@ -162,7 +162,7 @@ void frmMain::CreateMenus() {
 
 void frmMain::Form_Load(const QString& commandLine) {
     setWindowTitle(EditorTitle + " - Untitled");
-    IniFile = JoinPath(AppDir(), "Sequara.ini");
+    IniFile = JoinPath(SettingsDir(), "Sequara.ini");
     DefaultDir = ReadINI(IniFile, "General", "Default Dir", AppDir());
     ResetDocument();
     CMDialog1.CancelError = true;
@@ -327,12 +327,7 @@ void frmMain::mnuContents_Click() {
 }
 
 void frmMain::ShowHelp() {
-    // The help file ships beside the program; an installation without it there may keep it in
-    // the program directory.
-    QString help = JoinPath(QCoreApplication::applicationDirPath(), "SEQUARA.HLP");
-    if (!QFileInfo::exists(help))
-        help = JoinPath(AppDir(), "SEQUARA.HLP");
-    CMDialog1.HelpFile = help;
+    CMDialog1.HelpFile = HelpFilePath("SEQUARA.HLP");
     CMDialog1.HelpCommand = 3; // contents
     CMDialog1.ShowHelp();
 }

@@ -26,7 +26,7 @@ void frmJinglox::Form_Load(bool showSplash) {
     CMDialog1.CancelError = true;
 
     AppDir = ::AppDir();
-    IniFile = JoinPath(AppDir, "Jinglox.ini");
+    IniFile = JoinPath(SettingsDir(), "Jinglox.ini");
 
     if (showSplash) {
         frmLegal splash(this);
@@ -41,7 +41,7 @@ void frmJinglox::Form_Load(bool showSplash) {
     StatusBar1->setToolTip("Ready.");
 
     ResumeFile = JoinPath(AppDir, "~autores.ini");
-    CMDialog1.HelpFile = JoinPath(AppDir, "Jinglox.hlp");
+    CMDialog1.HelpFile = HelpFilePath("Jinglox.hlp");
 
     LogDir = ReadINI(IniFile, "Logs", "Path", JoinPath(AppDir, "Logs"));
     LoggingOn = ReadINI(IniFile, "Options", "Logging", "0") == "1";
