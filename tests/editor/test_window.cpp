@@ -1,5 +1,6 @@
 // The editor's window: start-up and its settings, the command line, layout, preferences,
 // favourites, the preview player, and the about box.
+#include "version.h"
 #include "audiofixtures.h"
 #include "editorfixture.h"
 #include "frmfavorites.h"
