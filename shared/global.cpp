@@ -219,4 +219,3 @@ int PixelsToTwips(int pixels) {
 void Delay(int seconds) {
     std::this_thread::sleep_for(std::chrono::seconds(std::abs(seconds)));
 }
-

@@ -22,7 +22,6 @@ void CenterForm(QWidget* window) {
     window->move(area.x() + left, area.y() + top);
 }
 
-
 QString ChooseDirectory(CommonDialog& dialog, const QString& initialDir) {
     const int flags = dialog.Flags;
     dialog.CancelError = true;

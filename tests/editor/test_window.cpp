@@ -1,6 +1,5 @@
 // The editor's window: start-up and its settings, the command line, layout, preferences,
 // favourites, the preview player, and the about box.
-#include "version.h"
 #include "audiofixtures.h"
 #include "editorfixture.h"
 #include "frmfavorites.h"
@@ -9,6 +8,7 @@
 #include "sequara_frmprefs.h"
 #include "settings.h"
 #include "statusbar.h"
+#include "version.h"
 #include "wavecontrol.h"
 
 #include "mp3control.h"
