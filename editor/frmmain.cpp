@@ -172,7 +172,7 @@ void frmMain::CreateMenus() {
 
 void frmMain::Form_Load(const QString& commandLine) {
     setWindowTitle(EditorTitle + " - Untitled");
-    IniFile = JoinPath(AppDir(), "Sequara.ini");
+    IniFile = JoinPath(SettingsDir(), "Sequara.ini");
     // Saves cut short by a crash or a kill left their temporary files beside these.
     RemoveSaveLeftovers(IniFile);
     RemoveSaveLeftovers(FavoritesFile());
@@ -341,12 +341,7 @@ void frmMain::mnuContents_Click() {
 }
 
 void frmMain::ShowHelp() {
-    // The help file ships beside the program; an installation without it there may keep it in
-    // the program directory.
-    QString help = JoinPath(QCoreApplication::applicationDirPath(), "SEQUARA.HLP");
-    if (!QFileInfo::exists(help))
-        help = JoinPath(AppDir(), "SEQUARA.HLP");
-    CMDialog1.HelpFile = help;
+    CMDialog1.HelpFile = HelpFilePath("SEQUARA.HLP");
     CMDialog1.HelpCommand = 3; // contents
     CMDialog1.ShowHelp();
 }

@@ -1,6 +1,7 @@
 #include "sequara_frmabout.h"
 
 #include "global.h"
+#include "version.h"
 
 #include <QFont>
 #include <QLabel>
@@ -8,9 +9,9 @@
 
 QString EditorVersionText() {
     return QString("Version - %1.%2.%3")
-        .arg(SEQUARA_VERSION_MAJOR)
-        .arg(SEQUARA_VERSION_MINOR)
-        .arg(SEQUARA_VERSION_REVISION);
+        .arg(JINGLOX_VERSION_MAJOR)
+        .arg(JINGLOX_VERSION_MINOR)
+        .arg(JINGLOX_VERSION_REVISION);
 }
 
 namespace Sequara {

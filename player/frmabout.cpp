@@ -3,6 +3,7 @@
 #include "global.h"
 #include "msgbox.h"
 #include "startprogram.h"
+#include "version.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

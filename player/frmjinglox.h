@@ -166,6 +166,8 @@ public:
 
     // ---- AutoCart loading and groups (frmjinglox_autocart.cpp) ------------------------------
     void mnuLoadAutoCart_Click();
+    // Loads an AutoCart file chosen by the operator and shows its next group.
+    void LoadAutoCart(const QString& path);
     void LoadNextGroup();
     int GetHighestGroupNum();
     void RefreshGroupCbo();
@@ -178,6 +180,11 @@ public:
     void mnuUnloadACRFile_Click();
     void ClearAll();
     void mnuFileTotalACRTime_Click();
+
+    // ---- A file named on the command line (frmjinglox_open.cpp) -----------------------------
+    // A layout (.lyt) is loaded, anything else is taken as an AutoCart file; refused while a
+    // list it would replace is playing (a resumed run goes on).
+    void OpenFile(const QString& path);
 
     // ---- Layouts (frmjinglox_layout.cpp) ----------------------------------------------------
     void LoadLayout(const QString& path);

@@ -1,5 +1,6 @@
 #include "frmjinglox.h"
 
+#include "appdir.h"
 #include "autocart.h"
 #include "events.h"
 #include "global.h"
@@ -29,7 +30,7 @@ void frmJinglox::mnuLoadAutoCart_Click() {
         return;
     }
     // The editor's own settings name the directory its files are saved in.
-    QString dir = ReadINI(JoinPath(AppDir, "Sequara.ini"), "General", "Default Dir", AppDir);
+    QString dir = ReadINI(JoinPath(SettingsDir(), "Sequara.ini"), "General", "Default Dir", AppDir);
     if (dir.isEmpty())
         dir = AppDir;
     CMDialog1.InitDir = dir;
@@ -38,8 +39,10 @@ void frmJinglox::mnuLoadAutoCart_Click() {
     CMDialog1.FileName.clear();
     if (CMDialog1.ShowOpen() != 0 || CMDialog1.FileName.isEmpty())
         return;
-    const QString path = CMDialog1.FileName;
+    LoadAutoCart(CMDialog1.FileName);
+}
 
+void frmJinglox::LoadAutoCart(const QString& path) {
     if (!FileHasPlayerHeader(path)) {
         MsgBox("Not a valid Jinglox AutoCart File!", vbExclamation, "Invalid File!");
         return;

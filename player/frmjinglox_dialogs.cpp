@@ -78,11 +78,7 @@ void frmJinglox::mnuEditACRFile_Click() {
 }
 
 void frmJinglox::mnuHelpContents_Click() {
-    // The help file ships beside the programs, which need not be the program directory.
-    QString help = JoinPath(QCoreApplication::applicationDirPath(), "Jinglox.hlp");
-    if (!QFileInfo::exists(help))
-        help = JoinPath(::AppDir(), "Jinglox.hlp");
-    CMDialog1.HelpFile = help;
+    CMDialog1.HelpFile = HelpFilePath("Jinglox.hlp");
     CMDialog1.HelpCommand = 3; // contents
     CMDialog1.ShowHelp();
 }

@@ -30,9 +30,10 @@ void frmJinglox::Form_Load(bool showSplash) {
     CMDialog1.CancelError = true;
 
     AppDir = ::AppDir();
-    IniFile = JoinPath(AppDir, "Jinglox.ini");
+    IniFile = JoinPath(SettingsDir(), "Jinglox.ini");
     // Saves cut short by a crash or a kill left their temporary files beside these.
-    for (const char* name : {"Jinglox.ini", "~autores.ini", "~AUTOSAV.LYT"})
+    RemoveSaveLeftovers(IniFile);
+    for (const char* name : {"~autores.ini", "~AUTOSAV.LYT"})
         RemoveSaveLeftovers(JoinPath(AppDir, name));
     RemoveSaveLeftovers(FavoritesFile());
 
@@ -49,7 +50,7 @@ void frmJinglox::Form_Load(bool showSplash) {
     StatusBar1->setToolTip("Ready.");
 
     ResumeFile = JoinPath(AppDir, "~autores.ini");
-    CMDialog1.HelpFile = JoinPath(AppDir, "Jinglox.hlp");
+    CMDialog1.HelpFile = HelpFilePath("Jinglox.hlp");
 
     LogDir = ReadINI(IniFile, "Logs", "Path", JoinPath(AppDir, "Logs"));
     LoggingOn = ReadINI(IniFile, "Options", "Logging", "0") == "1";

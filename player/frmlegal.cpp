@@ -1,6 +1,7 @@
 #include "frmlegal.h"
 
 #include "global.h"
+#include "version.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,11 +1,17 @@
-// Jinglox, the studio player. "--no-splash" skips the one-second splash window.
+// Jinglox, the studio player. "--no-splash" skips the one-second splash window; a file named on
+// the command line (a layout .lyt or an AutoCart file) is opened once the window has started.
 #include "frmjinglox.h"
+#include "msgbox_window.h"
+#include "version.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <cstdio>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,12 +27,42 @@ void onSignal(int) {
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
     errno = savedErrno;
 }
+
+const char* const kUsage = R"(Usage: jinglox [--no-splash] [FILE]
+
+  FILE          a layout (.lyt) to load, or an AutoCart file (.acr) to load into the AutoCart list
+  --no-splash   start without the one-second splash window
+  --help        this text
+  --version     the version
+)";
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before any window system is needed.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("jinglox " JINGLOX_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("Jinglox");
-    const bool splash = !QApplication::arguments().contains("--no-splash");
+    QApplication::setApplicationVersion(JINGLOX_VERSION);
+    QApplication::setDesktopFileName("jinglox");
+    InstallMsgBoxWindow();
+    bool splash = true;
+    QString file;
+    for (const QString& arg : QApplication::arguments().mid(1)) {
+        if (arg == "--no-splash")
+            splash = false;
+        else if (!arg.startsWith("--") && file.isEmpty())
+            file = QFileInfo(arg).absoluteFilePath(); // kept in the layout and resume status
+    }
 
     frmJinglox window;
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
@@ -47,5 +83,7 @@ int main(int argc, char** argv) {
     }
     window.Form_Load(splash);
     window.show();
+    if (!file.isEmpty() && !window.Exiting)
+        window.OpenFile(file);
     return app.exec();
 }

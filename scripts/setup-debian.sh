@@ -10,6 +10,8 @@ packages=(
   sox libsox-fmt-mp3 lame ffmpeg libtag1-dev
   # fuzzing with clang's libFuzzer
   clang libclang-rt-14-dev
+  # installation and package checks; rendering the icons (scripts/render-icons.sh)
+  desktop-file-utils appstream shared-mime-info dpkg-dev file man-db librsvg2-bin
   # screenshots of the real windows
   xvfb xauth x11-apps imagemagick
 )

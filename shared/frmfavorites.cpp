@@ -25,7 +25,7 @@ void Place(QWidget* w, int left, int top, int width, int height) {
 } // namespace
 
 QString FavoritesFile() {
-    return JoinPath(AppDir(), "Favorite.dir");
+    return JoinPath(SettingsDir(), "Favorite.dir");
 }
 
 QStringList ParseFavorites(const QByteArray& bytes) {

@@ -1,13 +1,9 @@
 #include "global.h"
 
-#include "commondialog.h"
-#include "msgbox.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -221,42 +217,6 @@ int PixelsToTwips(int pixels) {
     return int(std::lround(pixels * 1440.0 / PixelsPerInch()));
 }
 
-void CenterForm(QWidget* window) {
-    if (!window || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
-        window->isMaximized() || window->isFullScreen())
-        return;
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QSize size = window->frameGeometry().size();
-    const int left = (area.width() - size.width()) / 2;
-    int top = (area.height() - size.height()) / 2;
-    top -= top / 3;
-    window->move(area.x() + left, area.y() + top);
-}
-
 void Delay(int seconds) {
     std::this_thread::sleep_for(std::chrono::seconds(std::abs(seconds)));
-}
-
-QString ChooseDirectory(CommonDialog& dialog, const QString& initialDir) {
-    const int flags = dialog.Flags;
-    dialog.CancelError = true;
-    dialog.InitDir = initialDir;
-    dialog.Filter = "All Files (*.*)|*.*";
-    dialog.FileName = "Select Directory";
-    dialog.Flags = cdlOFNHideReadOnly;
-    dialog.DialogTitle = "Select Directory";
-    const int error = dialog.ShowOpen();
-    dialog.Flags = flags;
-    if (error == cdlCancel)
-        return QString("");
-    if (error != 0) {
-        MsgBox("Error #" + NumText(error) + NewLine + dialog.ErrorDescription, vbExclamation);
-        return QString("");
-    }
-    const QString dir = PathPart(dialog.FileName);
-    dialog.FileName = "";
-    return dir;
 }

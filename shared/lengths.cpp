@@ -7,9 +7,6 @@
 #include "mp3time.h"
 #include "wavinfo.h"
 
-#include <QListWidget>
-#include <QPointer>
-
 namespace {
 double measure(const QString& kind, const ReadOnlyFile& file, const QString& path,
                LengthCopy copy) {
@@ -57,31 +54,12 @@ double GetFileLength(const QString& path, LengthCopy copy) {
     return measure(kind, file, resolved, copy);
 }
 
-namespace {
-// One entry's share of a list total: player milliseconds, editor seconds. It stays in double
-// precision: the sum is rounded to single precision once, after the addition.
-double entryLength(const QString& path, LengthCopy copy) {
+double ListEntryLength(const QString& path, LengthCopy copy) {
     // The player's GetFileLength tests the file itself; the editor's must not meet a missing one.
     if (copy == LengthCopy::Editor && !FileExists(path))
         return 0;
     const double seconds = GetFileLength(path, copy);
     return copy == LengthCopy::Player ? seconds * 1000 : seconds;
-}
-} // namespace
-
-float ListTotalTime(QListWidget* list, int n, LengthCopy copy) {
-    // The list may change or go away while events are processed between entries; each entry is
-    // read afresh and one that is gone is skipped.
-    QPointer<QListWidget> guard(list);
-    if (!guard || guard->count() == 0)
-        return 0;
-    float sum = 0;
-    for (int i = 0; i < n && guard; ++i) {
-        if (const QListWidgetItem* item = guard->item(i))
-            sum = float(sum + entryLength(item->text(), copy));
-        DoEvents();
-    }
-    return sum;
 }
 
 float ListTotalTime(const QStringList& paths, int n, LengthCopy copy,
@@ -91,7 +69,7 @@ float ListTotalTime(const QStringList& paths, int n, LengthCopy copy,
     float sum = 0;
     for (int i = 0; i < n; ++i) {
         if (i < paths.size())
-            sum = float(sum + entryLength(paths[i], copy));
+            sum = float(sum + ListEntryLength(paths[i], copy));
         if (afterEach)
             afterEach();
     }

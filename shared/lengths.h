@@ -15,10 +15,13 @@ enum class LengthCopy { Player, Editor };
 // file that cannot be measured.
 double GetFileLength(const QString& path, LengthCopy copy = LengthCopy::Player);
 
-// Total of entries 0..n-1 of a list control, in single precision (player: milliseconds, editor:
-// seconds); entries that do not exist count 0. Pending events are processed after every entry,
-// and the list is read afresh each time (it may change meanwhile).
+// Total of entries 0..n-1 of a list control (widget library), in single precision (player:
+// milliseconds, editor: seconds); entries that do not exist count 0. Pending events are processed
+// after every entry, and the list is read afresh each time (it may change meanwhile).
 float ListTotalTime(QListWidget* list, int n, LengthCopy copy = LengthCopy::Player);
+// One entry's share of a list total: player milliseconds, editor seconds, in double precision so
+// that a total is rounded to single precision once per addition.
+double ListEntryLength(const QString& path, LengthCopy copy);
 // The same over plain paths; afterEach runs after every entry.
 float ListTotalTime(const QStringList& paths, int n, LengthCopy copy = LengthCopy::Player,
                     const std::function<void()>& afterEach = {});

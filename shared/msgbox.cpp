@@ -1,9 +1,7 @@
 #include "msgbox.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
 
 namespace {
@@ -18,6 +16,11 @@ bool& ConsoleMode() {
     return on;
 }
 
+MsgBoxWindow& Window() {
+    static MsgBoxWindow window;
+    return window;
+}
+
 std::function<bool()>& OnAir() {
     static std::function<bool()> onAir;
     return onAir;
@@ -28,7 +31,9 @@ constexpr int kAbortRetryIgnore = 2, kRetryCancel = 5;
 constexpr int kAbort = 3, kRetry = 4, kIgnore = 5;
 constexpr int kDefaultButton3 = 512;
 
-QList<int> ButtonsOf(int style) {
+} // namespace
+
+QList<int> MsgBoxButtons(int style) {
     switch (style & 7) {
     case vbOKCancel:
         return {vbOK, vbCancel};
@@ -45,47 +50,13 @@ QList<int> ButtonsOf(int style) {
     }
 }
 
-int DefaultAnswer(int style) {
-    const QList<int> buttons = ButtonsOf(style);
+int MsgBoxDefaultAnswer(int style) {
+    const QList<int> buttons = MsgBoxButtons(style);
     const int index = (style & kDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
     return buttons.value(index, buttons.first());
 }
 
-QMessageBox::StandardButton StandardButtonOf(int answer) {
-    switch (answer) {
-    case vbOK:
-        return QMessageBox::Ok;
-    case vbCancel:
-        return QMessageBox::Cancel;
-    case kAbort:
-        return QMessageBox::Abort;
-    case kRetry:
-        return QMessageBox::Retry;
-    case kIgnore:
-        return QMessageBox::Ignore;
-    case vbYes:
-        return QMessageBox::Yes;
-    default:
-        return QMessageBox::No;
-    }
-}
-
-QMessageBox::Icon IconOf(int style) {
-    switch (style & 0x70) {
-    case vbCritical:
-        return QMessageBox::Critical;
-    case vbQuestion:
-        return QMessageBox::Question;
-    case vbExclamation:
-        return QMessageBox::Warning;
-    case vbInformation:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
-    }
-}
-
-QString TitleOr(const QString& title) {
+QString MsgBoxTitle(const QString& title) {
     if (!title.isEmpty())
         return title;
     if (!QCoreApplication::instance())
@@ -93,47 +64,14 @@ QString TitleOr(const QString& title) {
     return QGuiApplication::applicationDisplayName();
 }
 
-// Keeps a box of several buttons without Cancel (Yes and No) open on Esc and on its window's
-// close button: only a button answers it. Left to itself Qt takes Esc for "No", and an Esc on
-// "Do you want to save your changes?" would throw the changes away.
-struct Unescapable : QObject {
-    bool answered = false;
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            return true;
-        if (event->type() == QEvent::Close && !answered) {
-            event->ignore();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
+namespace {
 
 int ConsoleBox(const QString& text, int style, const QString& title) {
-    const QString t = TitleOr(title);
+    const QString t = MsgBoxTitle(title);
     const QByteArray out = ((t.isEmpty() ? QString() : t + ": ") + text).toLocal8Bit();
     std::fprintf(stderr, "%s\n", out.constData());
     std::fflush(stderr);
-    return DefaultAnswer(style);
-}
-
-// An OK box that the caller does not wait for; one of the same text already open is enough.
-void ShowWithoutWaiting(const QString& text, int style, const QString& title) {
-    const char* const marker = "msgBoxWithoutWaiting";
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* open = qobject_cast<QMessageBox*>(w);
-        if (open && open->property(marker).toBool() && open->isVisible() && open->text() == text)
-            return;
-    }
-    auto* box = new QMessageBox(IconOf(style), TitleOr(title), text, QMessageBox::Ok,
-                                QApplication::activeWindow());
-    box->setTextFormat(Qt::PlainText);
-    box->setProperty(marker, true);
-    box->setWindowModality(Qt::NonModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
+    return MsgBoxDefaultAnswer(style);
 }
 
 } // namespace
@@ -141,38 +79,13 @@ void ShowWithoutWaiting(const QString& text, int style, const QString& title) {
 int MsgBox(const QString& text, int style, const QString& title) {
     if (Handler())
         return Handler()(text, style, title);
-    if (ConsoleMode() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (ConsoleMode() || !Window())
         return ConsoleBox(text, style, title);
     // Information boxes answer the operator's own commands (one comes before the list editor
     // opens) and wait as usual.
-    if ((style & 7) == vbOKOnly && (style & 0x70) != vbInformation && OnAir() && OnAir()()) {
-        ShowWithoutWaiting(text, style, title);
-        return vbOK;
-    }
-
-    QMessageBox box(IconOf(style), TitleOr(title), text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    const QList<int> answers = ButtonsOf(style);
-    for (int answer : answers)
-        box.addButton(StandardButtonOf(answer));
-    box.setDefaultButton(StandardButtonOf(DefaultAnswer(style)));
-    Unescapable unescapable;
-    if (answers.contains(vbCancel)) {
-        box.setEscapeButton(StandardButtonOf(vbCancel));
-    } else if (answers.size() == 1) {
-        box.setEscapeButton(StandardButtonOf(answers.first()));
-    } else {
-        box.installEventFilter(&unescapable);
-        // A click on a button closes the box: that close must pass.
-        QObject::connect(&box, &QMessageBox::buttonClicked, &unescapable,
-                         [&unescapable] { unescapable.answered = true; });
-    }
-    box.exec();
-    for (int answer : answers)
-        if (box.clickedButton() == box.button(StandardButtonOf(answer)))
-            return answer;
-    return DefaultAnswer(style);
+    const bool wait =
+        !((style & 7) == vbOKOnly && (style & 0x70) != vbInformation && OnAir() && OnAir()());
+    return Window()(text, style, title, wait);
 }
 
 void SetMsgBoxHandler(MsgBoxHandler handler) {
@@ -181,6 +94,10 @@ void SetMsgBoxHandler(MsgBoxHandler handler) {
 
 void SetMsgBoxConsole(bool on) {
     ConsoleMode() = on;
+}
+
+void SetMsgBoxWindow(MsgBoxWindow window) {
+    Window() = std::move(window);
 }
 
 void SetMsgBoxOnAir(std::function<bool()> onAir) {

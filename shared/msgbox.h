@@ -1,6 +1,7 @@
 #pragma once
 // Every message box of both programs goes through MsgBox, so that tests can script the answers and
 // the command-line tool can print the text instead of opening a window.
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -40,3 +41,16 @@ void SetMsgBoxConsole(bool on);
 // boxes, which answer the operator's own commands, wait as usual. An empty function: every box
 // waits.
 void SetMsgBoxOnAir(std::function<bool()> onAir);
+
+// The window that shows a box and returns the button pressed; wait is false for a box that is
+// shown without waiting (see SetMsgBoxOnAir), which answers OK at once. The widget library's
+// InstallMsgBoxWindow sets it; without one every box goes to stderr as in command-line mode.
+using MsgBoxWindow =
+    std::function<int(const QString& text, int style, const QString& title, bool wait)>;
+void SetMsgBoxWindow(MsgBoxWindow window);
+
+// For the window: the buttons of a style in the order they appear, the answer of its default
+// button, and the title shown (an empty title gives the application's display name).
+QList<int> MsgBoxButtons(int style);
+int MsgBoxDefaultAnswer(int style);
+QString MsgBoxTitle(const QString& title);

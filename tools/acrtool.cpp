@@ -1,6 +1,7 @@
 // acrtool: the shared module's file formats and lengths on the command line, without a window.
 #include "commands.h"
 #include "msgbox.h"
+#include "version.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
     const QString command = args.takeFirst();
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(UsageText, stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        std::puts("acrtool " JINGLOX_VERSION);
         return 0;
     }
     const std::map<QString, std::function<int(const QStringList&)>> commands{

@@ -27,6 +27,7 @@ const char* const UsageText =
   ini set FILE SECTION KEY VALUE
                          store a setting; the file is replaced atomically
   --help                 this text
+  --version              the version
 
 Messages about bad files go to stderr. Exit status 2: wrong arguments, a missing file, or a file
 that cannot be used.

@@ -8,6 +8,7 @@
 #include "sequara_frmprefs.h"
 #include "settings.h"
 #include "statusbar.h"
+#include "version.h"
 #include "wavecontrol.h"
 
 #include "mp3control.h"
@@ -294,7 +295,7 @@ TEST(Window, AboutBox) {
     WhenModal<Sequara::frmAbout>([](Sequara::frmAbout* a) {
         EXPECT_EQ(a->windowTitle(), "About AutoCart Editor...");
         EXPECT_EQ(a->lblTitle->text(), "Jinglox AutoCart Editor");
-        EXPECT_EQ(a->lblVersion->text(), "Version - 1.0.8");
+        EXPECT_EQ(a->lblVersion->text(), "Version - " JINGLOX_VERSION);
         Click(a->cmdOK);
     });
     e->mnuAbout->trigger();

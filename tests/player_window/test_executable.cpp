@@ -86,3 +86,37 @@ TEST(PlayerExecutable, SignalOnAirEndsAtOnceClosingTheDayLog) {
         EXPECT_EQ(ReadINI(home + "/~AUTOSAV.LYT", "Header", "NormalShutDown", ""), "True");
     }
 }
+
+// A file named on the command line, as a desktop's "Open with" passes it: an AutoCart file by a
+// path relative to the working directory, or a layout. What it loaded shows in the autosaved
+// layout, with the AutoCart file by its full path.
+TEST(PlayerExecutable, OpensTheFileNamedOnItsCommandLine) {
+    struct Case {
+        const char* argument;
+        const char* section;
+        QString expectedKey;
+    };
+    const QString dir = TempDir();
+    const QString acr = WriteAcr(dir + "/Show.acr", {{"/m/one.wav", "/m/two.wav"}});
+    WriteBytes(dir + "/studio.LYT", "[Header]\r\nType=Jinglox Layout File\r\n[Cart2]\r\n"
+                                    "File0=/j/liner.wav\r\n");
+    for (const Case& c : {Case{"Show.acr", "AutoCart", "FileName=" + acr + "\r\nGroup Number=1"},
+                          Case{"studio.LYT", "Cart2", "File0=/j/liner.wav"}}) {
+        SCOPED_TRACE(c.argument);
+        const QString home = TempDir();
+        QProcess player;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("JINGLOX_HOME", home);
+        player.setProcessEnvironment(env);
+        player.setWorkingDirectory(dir);
+        player.setProcessChannelMode(QProcess::ForwardedChannels);
+        player.start(QString(JINGLOX_BIN_DIR) + "/jinglox", {"--no-splash", c.argument});
+        ASSERT_TRUE(player.waitForStarted(10000));
+        const QByteArray expected = "[" + QByteArray(c.section) + "]\r\n" + c.expectedKey.toUtf8();
+        EXPECT_TRUE(
+            WaitUntil([&] { return ReadBytes(home + "/~AUTOSAV.LYT").contains(expected); }, 20000))
+            << ReadBytes(home + "/~AUTOSAV.LYT").toStdString();
+        player.terminate();
+        ASSERT_TRUE(player.waitForFinished(10000));
+    }
+}

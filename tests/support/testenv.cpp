@@ -1,6 +1,5 @@
 #include "testenv.h"
 
-#include "commondialog.h"
 #include "msgbox.h"
 
 #include <QCoreApplication>
@@ -83,27 +82,5 @@ ScriptedBoxes::~ScriptedBoxes() {
 ScriptedBoxes& ScriptedBoxes::expect(const QString& text, int answer, const QString& title,
                                      int style) {
     expected_.append({text, title, answer, style});
-    return *this;
-}
-
-ScriptedDialogs::ScriptedDialogs() {
-    SetCommonDialogHandler([this](const CommonDialog& d, bool) {
-        titles << d.DialogTitle;
-        if (answers_.isEmpty()) {
-            ADD_FAILURE() << "unexpected file dialog: " << d.DialogTitle.toStdString();
-            return QString();
-        }
-        return answers_.takeFirst();
-    });
-}
-
-ScriptedDialogs::~ScriptedDialogs() {
-    SetCommonDialogHandler({});
-    for (const QString& a : answers_)
-        ADD_FAILURE() << "file dialog never shown (answer " << a.toStdString() << ")";
-}
-
-ScriptedDialogs& ScriptedDialogs::answer(const QString& path) {
-    answers_ << path;
     return *this;
 }
