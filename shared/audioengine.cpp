@@ -26,9 +26,10 @@ constexpr int ReaderStopWaitMs = 1000;
 
 AudioEngine* instance = nullptr;
 
+// As the preferences show it: "System default" or the device's name, quoted.
 QString DeviceLabel(const QString& device) {
-    return device.isEmpty() ? QStringLiteral("the system default output")
-                            : QStringLiteral("\"%1\"").arg(device);
+    return QStringLiteral("\"%1\"").arg(device.isEmpty() ? QStringLiteral("System default")
+                                                         : device);
 }
 } // namespace
 
@@ -251,10 +252,11 @@ bool AudioEngine::Impl::OpenReal(Stream& s, const QString& name, QString* error)
     s.silent = false;
     s.fakeLost = false;
     SDL_PauseAudioDevice(id, 0);
-    diagnostics.Write(QString("Opened %1 for %2 on driver \"%3\": %4 Hz, %5 frames a buffer")
-                          .arg(DeviceLabel(name), OutputsOf(s), driver)
-                          .arg(have.freq)
-                          .arg(have.samples));
+    diagnostics.Write(
+        QString("Opened the audio output %1 for %2 on driver \"%3\": %4 Hz, %5 frames a buffer")
+            .arg(DeviceLabel(name), OutputsOf(s), driver)
+            .arg(have.freq)
+            .arg(have.samples));
     return true;
 }
 
@@ -270,7 +272,7 @@ void AudioEngine::Impl::OpenStream(Stream& s, const QString& why) {
     const QString wantedError = error;
     if (!s.wanted.isEmpty() && OpenReal(s, QString(), &error)) {
         s.onDefault = true;
-        s.reason = QString("The audio device %1 for %2 %3 (%4); the system default output plays "
+        s.reason = QString("The audio output %1 for %2 %3 (%4); the system default output plays "
                            "instead.")
                        .arg(DeviceLabel(s.wanted), OutputsOf(s), why, wantedError);
         Trouble(s, s.reason);
@@ -419,7 +421,7 @@ void AudioEngine::CheckDevices() {
         if (!s->fakeLost && SDL_GetAudioDeviceStatus(s->device) != SDL_AUDIO_STOPPED)
             continue;
         d_->diagnostics.Write(
-            QString("Lost %1 for %2")
+            QString("Lost the audio output %1 for %2")
                 .arg(DeviceLabel(s->onDefault ? QString() : s->wanted), d_->OutputsOf(*s)));
         s->fakeLost = false;
         SDL_CloseAudioDevice(s->device);
@@ -450,15 +452,16 @@ void AudioEngine::RetryDevices() {
         }
         if (s->silent && !s->wanted.isEmpty() && d_->OpenReal(*s, QString(), &error)) {
             s->onDefault = true;
-            d_->Restored(*s, QString("The system default output plays for %1 while %2 is "
-                                     "missing.")
-                                 .arg(d_->OutputsOf(*s), DeviceLabel(s->wanted)));
+            d_->Restored(
+                *s, QString("The system default output plays for %1 while the audio output %2 is "
+                            "missing.")
+                        .arg(d_->OutputsOf(*s), DeviceLabel(s->wanted)));
             continue;
         }
         // Written once for each new reason, not every few seconds for hours.
         if (error != s->lastFailed) {
             s->lastFailed = error;
-            d_->diagnostics.Write(QString("Retry of %1 for %2 failed (%3)")
+            d_->diagnostics.Write(QString("Retry of the audio output %1 for %2 failed (%3)")
                                       .arg(DeviceLabel(s->wanted), d_->OutputsOf(*s), error));
         }
     }

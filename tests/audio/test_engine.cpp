@@ -104,6 +104,13 @@ public:
         open_ = true;
         cv_.notify_all();
     }
+    // The watchdog: opens the latch after a while unless the test did.
+    void OpenAfter(std::chrono::seconds wait) {
+        std::unique_lock<std::mutex> g(m_);
+        cv_.wait_for(g, wait, [this] { return open_; });
+        open_ = true;
+        cv_.notify_all();
+    }
     bool Entered() {
         std::lock_guard<std::mutex> g(m_);
         return entered_;
@@ -146,10 +153,7 @@ TEST_F(Engine, OverlappingVoicesAreSummed) {
 TEST_F(Engine, StalledReadHoldsUpOnlyItsOwnVoice) {
     const QString slow = LevelWav("slow.wav", 3.0, 0.125f), fast = LevelWav("fast.wav", 0.5, 0.25f);
     auto latch = std::make_shared<Latch>();
-    std::thread watchdog([latch] {
-        std::this_thread::sleep_for(std::chrono::seconds(8));
-        latch->Open();
-    });
+    std::thread watchdog([latch] { latch->OpenAfter(std::chrono::seconds(8)); });
     SetBackgroundReadHook([latch, slow](const QString& path) {
         if (path == slow)
             latch->Wait();
@@ -160,6 +164,7 @@ TEST_F(Engine, StalledReadHoldsUpOnlyItsOwnVoice) {
     stalled.setWaveCommand(1);
     ASSERT_TRUE(WaitUntil([&] { return latch->Entered(); }));
     // What the stalled file had ready plays out; then only the other file is heard.
+    ASSERT_TRUE(WaitUntil([&] { return capture.Peak() == 0.125f; }));
     ASSERT_TRUE(WaitUntil([&] { return capture.Peak() == 0.0f; }));
 
     capture.Reset({0.25f, 0.375f});
@@ -219,9 +224,10 @@ TEST_F(Engine, LostDeviceIsReportedAndReopenedAtThePosition) {
     EXPECT_EQ(trouble.count(), 1) << "a failed retry was reported again";
 
     const QString log = QString::fromUtf8(ReadBytes(diagnostics));
-    EXPECT_TRUE(log.contains("Lost the system default output for Programme, Carts, Preview"))
+    EXPECT_TRUE(
+        log.contains("Lost the audio output \"System default\" for Programme, Carts, Preview"))
         << log.toStdString();
-    EXPECT_TRUE(log.contains("Retry of the system default output")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Retry of the audio output \"System default\"")) << log.toStdString();
     EXPECT_TRUE(log.contains("plays again")) << log.toStdString();
     engine.SetRetryIntervalForTest(3000);
 }
