@@ -10,6 +10,8 @@ packages=(
   sox libsox-fmt-mp3 lame ffmpeg libtag1-dev
   # fuzzing with clang's libFuzzer
   clang libclang-rt-14-dev
+  # a real sound server for the routing test (null sinks, recorded with parec)
+  pulseaudio pulseaudio-utils
   # screenshots of the real windows
   xvfb xauth x11-apps imagemagick
 )
