@@ -5,26 +5,37 @@
 //    event-processing wait loop); the silences between the tones are found in the written samples;
 //  - cpu: process CPU time per second of audio of a program that plays one 10-second MP3 through
 //    the MP3 control, next to ffplay playing the same file, both whole processes on the disk
-//    driver, measured one after the other (best of two runs each).
+//    driver, measured one after the other (best of two runs each);
+//  - isolation: a 6-second file plays while the background read of a second file is held up
+//    2.5 s (a test hook in the file source, as a network share or a disk spinning up would);
+//    the silences inside the first file's sound (dropout) and the time the window spends
+//    stopping the stalled file (stop) are measured.
 // Usage: playback            (prints details, then the two result lines)
 //        playback --play F   (the child that plays one MP3 file and exits)
 #include "audioengine.h"
 #include "events.h"
 #include "mp3control.h"
+#include "voice.h"
 #include "wavecontrol.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <random>
 #include <sndfile.h>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -80,15 +91,9 @@ QString Lame(const QString& wav, const QString& mp3) {
     return lame.waitForFinished(60000) && lame.exitCode() == 0 ? mp3 : QString();
 }
 
-// Milliseconds of every silence inside the written audio (between its first and last sound).
-std::vector<double> Silences(const QString& rawPath, int rate, int* soundFrames) {
-    QFile f(rawPath);
+// Milliseconds of every silence inside the audio (between its first and last sound).
+std::vector<double> Silences(const float* s, size_t frames, int rate, int* soundFrames) {
     std::vector<double> gaps;
-    if (!f.open(QIODevice::ReadOnly))
-        return gaps;
-    const QByteArray bytes = f.readAll();
-    const auto* s = reinterpret_cast<const float*>(bytes.constData());
-    const size_t frames = size_t(bytes.size()) / (2 * sizeof(float));
     auto silent = [&](size_t i) {
         return std::fabs(s[2 * i]) < 1e-4f && std::fabs(s[2 * i + 1]) < 1e-4f;
     };
@@ -113,6 +118,15 @@ std::vector<double> Silences(const QString& rawPath, int rate, int* soundFrames)
         i = j;
     }
     return gaps;
+}
+
+std::vector<double> Silences(const QString& rawPath, int rate, int* soundFrames) {
+    QFile f(rawPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    return Silences(reinterpret_cast<const float*>(bytes.constData()),
+                    size_t(bytes.size()) / (2 * sizeof(float)), rate, soundFrames);
 }
 
 double Median(std::vector<double> v) {
@@ -165,6 +179,93 @@ double ChildCpu(const QString& program, const QStringList& args, const QString& 
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return -1;
     return ChildrenCpuSeconds() - before;
+}
+
+// What the device is handed during the isolation measurement.
+std::mutex captureLock;
+std::vector<float> captured;
+void Capture(AudioOutput, const float* samples, size_t count) {
+    std::lock_guard<std::mutex> lock(captureLock);
+    captured.insert(captured.end(), samples, samples + count);
+}
+
+// A read that waits until the latch opens; the latch opens stallMs after the first read waits.
+struct StallLatch {
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, open = false;
+    void Wait() {
+        std::unique_lock<std::mutex> g(m);
+        entered = true;
+        cv.notify_all();
+        cv.wait(g, [this] { return open; });
+    }
+};
+
+struct Isolation {
+    double dropoutMs = -1, stopMs = -1, closeMs = -1, playedSeconds = 0;
+};
+
+Isolation MeasureIsolation(const QString& dir, int stallMs) {
+    constexpr double Seconds = 6.0;
+    const QString local = QDir(dir).filePath("local.wav");
+    const QString remote = QDir(dir).filePath("remote.wav");
+    WriteWav(local, Programme(Seconds));
+    WriteWav(remote, Tone(Seconds, 330.0));
+    auto latch = std::make_shared<StallLatch>();
+    SetBackgroundReadHook([latch, remote](const QString& path) {
+        if (path == remote)
+            latch->Wait();
+    });
+    std::thread opener([latch, stallMs] {
+        std::unique_lock<std::mutex> g(latch->m);
+        latch->cv.wait(g, [&] { return latch->entered; });
+        latch->cv.wait_for(g, std::chrono::milliseconds(stallMs), [&] { return latch->open; });
+        latch->open = true;
+        latch->cv.notify_all();
+    });
+
+    Isolation result;
+    WaveControl playing, stalled;
+    playing.setWaveFileName(local);
+    stalled.setWaveFileName(remote);
+    AudioEngine::Instance().SetCaptureForTest(Capture);
+    QElapsedTimer clock;
+    clock.start();
+    playing.setWaveCommand(1);
+    stalled.setWaveCommand(1);
+    // The operator stops the stalled file half a second into its stall.
+    while (clock.elapsed() < 500)
+        ProcessEventsAndWait(5);
+    QElapsedTimer stop;
+    stop.start();
+    stalled.setWaveCommand(4);
+    result.stopMs = double(stop.nsecsElapsed()) / 1e6;
+    stop.restart();
+    stalled.setWaveFileName(QString());
+    result.closeMs = double(stop.nsecsElapsed()) / 1e6;
+    while (playing.WaveState() != 4)
+        ProcessEventsAndWait(5);
+    result.playedSeconds = double(clock.elapsed()) / 1000.0;
+    for (int i = 0; i < 20; ++i)
+        ProcessEventsAndWait(5);
+    AudioEngine::Instance().SetCaptureForTest(nullptr);
+    {
+        std::lock_guard<std::mutex> g(latch->m);
+        latch->open = true;
+        latch->cv.notify_all();
+    }
+    opener.join();
+    SetBackgroundReadHook({});
+
+    std::lock_guard<std::mutex> lock(captureLock);
+    int soundFrames = 0;
+    const std::vector<double> gaps = Silences(captured.data(), captured.size() / 2,
+                                              AudioEngine::Instance().SampleRate(), &soundFrames);
+    result.dropoutMs = 0;
+    for (double g : gaps)
+        result.dropoutMs += g;
+    return result;
 }
 
 int PlayOne(const QString& path) {
@@ -248,7 +349,15 @@ int main(int argc, char** argv) {
     const double oursPct = ours < 0 ? -1 : ours / ProgramSeconds * 100;
     const double theirsPct = theirs < 0 ? -1 : theirs / ProgramSeconds * 100;
 
+    // --- isolation ---
+    constexpr int StallMs = 2500;
+    const Isolation iso = MeasureIsolation(tmp.path(), StallMs);
+    std::printf("isolation: the 6.000 s file took %.3f s; release of the stalled file %.2f ms\n",
+                iso.playedSeconds, iso.closeMs);
+
     std::printf("gap: median %.1f ms, max %.1f ms\n", median, largest);
     std::printf("cpu: ours %.2f %%, ffplay %.2f %%\n", oursPct, theirsPct);
+    std::printf("isolation: dropout %.1f ms, stop %.2f ms (read stalled %d ms)\n", iso.dropoutMs,
+                iso.stopMs, StallMs);
     return 0;
 }

@@ -1,9 +1,11 @@
 #include "frmmain.h"
 
 #include "appdir.h"
+#include "audioengine.h"
 #include "frmfavorites.h"
 #include "global.h"
 #include "mp3control.h"
+#include "msgbox.h"
 #include "screenfit.h"
 #include "sequara_frmabout.h"
 #include "sequara_frmprefs.h"
@@ -117,6 +119,12 @@ void frmMain::CreateControls() {
     setStatusBar(StatusBar1);
     Wave1 = new WaveControl(this);
     MP3Player1 = new Mp3Control(this);
+    // The editor only previews; on a studio machine that is not the programme's output.
+    Wave1->setOutput(AudioOutput::Preview);
+    MP3Player1->setOutput(AudioOutput::Preview);
+    // A silent or missing output is told, not logged: the editor keeps no logs.
+    connect(&AudioEngine::Instance(), &AudioEngine::OutputTrouble, this,
+            [](const QString& message) { MsgBoxWithoutWaiting(message, vbExclamation); });
 
     // A click fires on every change of the selection, by mouse or by keyboard.
     connect(File1, &QListWidget::itemSelectionChanged, this, [this] { File1_Click(); });
@@ -177,6 +185,8 @@ void frmMain::Form_Load(const QString& commandLine) {
     RemoveSaveLeftovers(IniFile);
     RemoveSaveLeftovers(FavoritesFile());
     DefaultDir = ReadINI(IniFile, "General", "Default Dir", AppDir());
+    AudioEngine::Instance().SetOutputDevice(AudioOutput::Preview,
+                                            ReadINI(IniFile, "Audio", "Preview", ""));
     ResetDocument();
     CMDialog1.CancelError = true;
     CMDialog1.Flags = cdlOFNOverwritePrompt | cdlOFNHideReadOnly;

@@ -1,11 +1,14 @@
 #include "sequara_frmprefs.h"
 
 #include "appdir.h"
+#include "audioengine.h"
 #include "frmmain.h"
 #include "global.h"
+#include "outputchoice.h"
 #include "settings.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +38,9 @@ frmPrefs::frmPrefs(frmMain* owner) : QDialog(owner), owner_(owner) {
     chkSaveDir = new QCheckBox("Remember Last Wave &Directory", this);
     chkSaveSize = new QCheckBox("Remember Window &Size", this);
     chkShowPaths = new QCheckBox("Show &Pathnames", this);
+    auto* outputLabel = new QLabel("Pre&view Output:", this);
+    cboPreviewOutput = new QComboBox(this);
+    outputLabel->setBuddy(cboPreviewOutput);
     cmdOK = new QPushButton("&OK", this);
     cmdCancel = new QPushButton("&Cancel", this);
     cmdOK->setDefault(true);
@@ -47,9 +53,11 @@ frmPrefs::frmPrefs(frmMain* owner) : QDialog(owner), owner_(owner) {
     Place(chkSaveDir, 240, 960, 4800, 315);
     Place(chkSaveSize, 240, 1335, 4800, 315);
     Place(chkShowPaths, 240, 1710, 4800, 315);
-    Place(cmdOK, 1560, 2280, 1095, 375);
-    Place(cmdCancel, 2880, 2280, 1095, 375);
-    setFixedSize(TwipsToPixels(5520), TwipsToPixels(2880));
+    Place(outputLabel, 240, 2130, 1500, 255);
+    Place(cboPreviewOutput, 1800, 2085, 3480, 315);
+    Place(cmdOK, 1560, 2640, 1095, 375);
+    Place(cmdCancel, 2880, 2640, 1095, 375);
+    setFixedSize(TwipsToPixels(5520), TwipsToPixels(3240));
 
     connect(cmdBrowseforACRDir, &QPushButton::clicked, this,
             [this] { cmdBrowseforACRDir_Click(); });
@@ -65,6 +73,7 @@ void frmPrefs::Form_Load() {
     chkSaveSize->setChecked(ReadINI(ini, "General", "SaveSize", "0") == "1");
     // Without the key the window starts with file names only, while this box shows ticked.
     chkShowPaths->setChecked(ReadINI(ini, "General", "ShowPaths", "1") == "1");
+    FillOutputChoice(cboPreviewOutput, ReadINI(ini, "Audio", "Preview", ""));
     CenterForm(this);
 }
 
@@ -80,6 +89,8 @@ void frmPrefs::cmdOK_Click() {
     WriteINI(ini, "General", "SaveSize", Flag(chkSaveSize));
     WriteINI(ini, "General", "ShowPaths", Flag(chkShowPaths));
     WriteINI(ini, "General", "Default Dir", txtDefaultDir->text());
+    WriteINI(ini, "Audio", "Preview", ChosenOutput(cboPreviewOutput));
+    AudioEngine::Instance().SetOutputDevice(AudioOutput::Preview, ChosenOutput(cboPreviewOutput));
     owner_->DefaultDir = txtDefaultDir->text();
     accept();
 }

@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class frmMain;
@@ -21,6 +22,7 @@ public:
     QCheckBox* chkSaveDir = nullptr;
     QCheckBox* chkSaveSize = nullptr;
     QCheckBox* chkShowPaths = nullptr;
+    QComboBox* cboPreviewOutput = nullptr; // the device previews play on
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 

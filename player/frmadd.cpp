@@ -58,6 +58,9 @@ frmAdd::frmAdd(frmJinglox* owner) : QDialog(owner), CMDialog1(this), owner_(owne
     StatusBar1 = new StatusBar(this);
     Wave1 = new WaveControl(this);
     MP3Player1 = new Mp3Control(this);
+    // Previews are heard on their own output, not on air.
+    Wave1->setOutput(AudioOutput::Preview);
+    MP3Player1->setOutput(AudioOutput::Preview);
 
     // File list, button column and chosen list side by side, sharing the width 31 : 42.
     auto* column = new QVBoxLayout;

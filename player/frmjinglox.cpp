@@ -1,4 +1,6 @@
 #include "frmjinglox.h"
+
+#include "audioengine.h"
 #include "frmjinglox_twips.h"
 
 #include "global.h"
@@ -150,6 +152,10 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
 
     StatusBar1 = new StatusBar(this);
     setStatusBar(StatusBar1);
+    lblAudioHealth = new QLabel(StatusBar1);
+    lblAudioHealth->setStyleSheet("QLabel { color: white; background: #b00000; padding: 0 4px; }");
+    lblAudioHealth->hide();
+    StatusBar1->addPermanentWidget(lblAudioHealth);
 
     Wave1 = new WaveControl(this);
     MP3Player1 = new Mp3Control(this);
@@ -311,6 +317,12 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     connect(tmrAutoResume, &QTimer::timeout, this, [this] { tmrAutoResume_Timer(); });
     connect(tmrAutoSave, &QTimer::timeout, this, [this] { tmrAutoSave_Timer(); });
     connect(Wave1, &WaveControl::WaveDone, this, [this] { Wave1_WaveDone(); });
+    AudioEngine& engine = AudioEngine::Instance();
+    connect(&engine, &AudioEngine::OutputTrouble, this,
+            [this](const QString& message) { AudioEngine_OutputTrouble(message); });
+    connect(&engine, &AudioEngine::OutputRestored, this,
+            [this](const QString& message) { AudioEngine_OutputRestored(message); });
+    connect(&engine, &AudioEngine::HealthChanged, this, [this] { AudioEngine_HealthChanged(); });
     connect(Joystick1, &Joystick::ButtonDown, this,
             [this](int Button) { Joystick1_ButtonDown(Button); });
 

@@ -14,6 +14,7 @@
 //   frmjinglox_resume.cpp     playback status saves and AutoResume
 //   frmjinglox_logs.cpp       View Logs (the log writers are in playlog.cpp)
 //   frmjinglox_dialogs.cpp    list editor, preferences, AutoRecover settings, help, editor
+//   frmjinglox_audio.cpp      audio outputs: their devices, and what the operator is told
 #include "commondialog.h"
 
 #include <QMainWindow>
@@ -238,6 +239,16 @@ public:
     void mnuEditACRFile_Click();
     void mnuHelpContents_Click();
     void mnuHelpAbout_Click();
+
+    // ---- Audio outputs (frmjinglox_audio.cpp) -----------------------------------------------
+    // Reads the [Audio] devices and points the engine's record beside the logs.
+    void ApplyAudioSettings();
+    void AudioEngine_OutputTrouble(const QString& message);
+    void AudioEngine_OutputRestored(const QString& message);
+    void AudioEngine_HealthChanged();
+    // The output of the next file: Programme for the AutoCart list, Carts for the carts.
+    void SetOutputForPlayingList();
+    QLabel* lblAudioHealth = nullptr; // in the status bar while an output is in trouble
 
 protected:
     void closeEvent(QCloseEvent* event) override; // QueryUnload: cancel, then SaveAndExit

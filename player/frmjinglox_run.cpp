@@ -53,6 +53,7 @@ bool frmJinglox::MayStartRun(bool autoCart, const std::function<void()>& retry) 
 }
 
 bool frmJinglox::StartFile(const QString& path, bool mayResume, int* lengthMs) {
+    SetOutputForPlayingList();
     const QString kind = AudioKind(path);
     auto resumePosition = [this]() {
         Resuming = false;

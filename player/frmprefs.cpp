@@ -1,12 +1,15 @@
 #include "frmprefs.h"
 
 #include "appdir.h"
+#include "audioengine.h"
 #include "frmjinglox.h"
 #include "global.h"
+#include "outputchoice.h"
 #include "settings.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -91,6 +94,20 @@ frmPrefs::frmPrefs(frmJinglox* owner)
     checks->addWidget(chkStartSelectedFile, 1, 1);
     checks->addWidget(chkContAutoSeq, 2, 1);
 
+    // ---- Audio outputs: one device for each of the three outputs ----
+    auto* outputs = new QGroupBox("Audio &Outputs");
+    auto* outputGrid = new QGridLayout(outputs);
+    QComboBox** outputBoxes[3] = {&cboProgrammeOutput, &cboCartsOutput, &cboPreviewOutput};
+    const char* outputCaptions[3] = {"P&rogramme (AutoCart):", "Car&ts:", "Pre&view:"};
+    for (int i = 0; i < 3; ++i) {
+        *outputBoxes[i] = new QComboBox;
+        auto* label = new QLabel(outputCaptions[i]);
+        label->setBuddy(*outputBoxes[i]);
+        outputGrid->addWidget(label, i, 0);
+        outputGrid->addWidget(*outputBoxes[i], i, 1);
+    }
+    // ---- end of audio outputs ----
+
     cmdOK = new QPushButton("&Ok");
     cmdCancel = new QPushButton("&Cancel");
     cmdOK->setDefault(true);
@@ -103,6 +120,7 @@ frmPrefs::frmPrefs(frmJinglox* owner)
     form->addLayout(paths);
     form->addWidget(titles);
     form->addLayout(checks);
+    form->addWidget(outputs);
     form->addLayout(buttons);
 
     connect(cmdBrowseLogViewer, &QPushButton::clicked, this,
@@ -134,6 +152,11 @@ void frmPrefs::Form_Load() {
     chkStartSelectedFile->setChecked(
         Val(ReadINI(ini, "Options", "Start with Selected File", "0")) == 1);
     chkContAutoSeq->setChecked(Val(ReadINI(ini, "Options", "Continuous AutoSequence", "0")) == 1);
+    // ---- Audio outputs ----
+    FillOutputChoice(cboProgrammeOutput, ReadINI(ini, "Audio", "Programme", ""));
+    FillOutputChoice(cboCartsOutput, ReadINI(ini, "Audio", "Carts", ""));
+    FillOutputChoice(cboPreviewOutput, ReadINI(ini, "Audio", "Preview", ""));
+    // ---- end of audio outputs ----
     // A fixed window of at least its designed size.
     const QSize designed(TwipsToPixels(4950), TwipsToPixels(5400));
     setFixedSize(designed.expandedTo(sizeHint()));
@@ -207,6 +230,15 @@ void frmPrefs::cmdOK_Click() {
     WriteINI(ini, "Options", "ShowPaths", OnOff(chkShowPaths->isChecked()));
     WriteINI(ini, "Options", "Start With Selected File", OnOff(chkStartSelectedFile->isChecked()));
     WriteINI(ini, "Options", "Continuous AutoSequence", OnOff(chkContAutoSeq->isChecked()));
+    // ---- Audio outputs: stored, and the engine moves each output at once ----
+    WriteINI(ini, "Audio", "Programme", ChosenOutput(cboProgrammeOutput));
+    WriteINI(ini, "Audio", "Carts", ChosenOutput(cboCartsOutput));
+    WriteINI(ini, "Audio", "Preview", ChosenOutput(cboPreviewOutput));
+    AudioEngine& engine = AudioEngine::Instance();
+    engine.SetOutputDevice(AudioOutput::Programme, ChosenOutput(cboProgrammeOutput));
+    engine.SetOutputDevice(AudioOutput::Carts, ChosenOutput(cboCartsOutput));
+    engine.SetOutputDevice(AudioOutput::Preview, ChosenOutput(cboPreviewOutput));
+    // ---- end of audio outputs ----
 
     w.ShowPaths(chkShowPaths->isChecked() ? "1" : "0");
 

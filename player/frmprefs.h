@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class frmJinglox;
@@ -33,6 +34,11 @@ public:
     QCheckBox* chkShowPaths = nullptr;
     QCheckBox* chkStartSelectedFile = nullptr;
     QCheckBox* chkContAutoSeq = nullptr;
+    // ---- Audio outputs ----
+    QComboBox* cboProgrammeOutput = nullptr;
+    QComboBox* cboCartsOutput = nullptr;
+    QComboBox* cboPreviewOutput = nullptr;
+    // ---- end of audio outputs ----
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
     CommonDialog CMDialog1;

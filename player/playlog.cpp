@@ -52,7 +52,13 @@ int MakeLogDir(const QString& dir, QString* description) {
     return 0;
 }
 
+bool outputSilent = false;
+
 } // namespace
+
+void SetPlayLogOutputSilent(bool on) {
+    outputSilent = on;
+}
 
 void WriteLogEntry(const QString& logDir, const QString& text, int kind) {
     if (!DirExists(logDir)) {
@@ -75,13 +81,16 @@ void WriteLogEntry(const QString& logDir, const QString& text, int kind) {
         lines << "[AutoCart Ended at " + time + " on " + date + "]" << QString();
         break;
     case 3:
-        lines << time + "  " + text;
+        lines << time + "  " + text + (outputSilent ? " [OUTPUT SILENT]" : "");
         break;
     case 4:
         lines << "Did Not Play '" + text + "' -File Not Found Error.";
         break;
     case 5:
         lines << QString() << time + "  Message: " + text << QString();
+        break;
+    case 6:
+        lines << time + "  [" + text + "]";
         break;
     default:
         return;
@@ -99,6 +108,17 @@ void WriteErrorLog(const QString& logDir, const QString& path) {
     QDateTime now = Now();
     AppendLines(JoinPath(logDir, "ERROR.LOG"),
                 {"Error Playing file '" + path + "' -File Not Found!",
+                 "Error occurred at " + LogTime(now) + " on " + LogDate(now), "----------"});
+}
+
+void WriteAudioErrorLog(const QString& logDir, const QString& message) {
+    if (!DirExists(logDir)) {
+        QString description;
+        MakeLogDir(logDir, &description);
+    }
+    QDateTime now = Now();
+    AppendLines(JoinPath(logDir, "ERROR.LOG"),
+                {"Audio output error: " + message,
                  "Error occurred at " + LogTime(now) + " on " + LogDate(now), "----------"});
 }
 

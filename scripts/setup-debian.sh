@@ -12,6 +12,8 @@ packages=(
   clang libclang-rt-14-dev
   # installation and package checks; rendering the icons (scripts/render-icons.sh)
   desktop-file-utils appstream shared-mime-info dpkg-dev file man-db librsvg2-bin
+  # a real sound server for the routing test (null sinks, recorded with parec)
+  pulseaudio pulseaudio-utils
   # screenshots of the real windows
   xvfb xauth x11-apps imagemagick
 )

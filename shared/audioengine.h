@@ -1,48 +1,91 @@
 #pragma once
-// One audio output per process: the device is opened once and every playing voice is mixed into
-// it. Falls back to SDL's dummy driver (real time, silent) when no device can be opened.
+// The process-wide audio engine. Three outputs: Programme (the AutoCart list), Carts and Preview
+// (previews in the list editor and the editor). Each output is the system default or a device
+// named as SDL lists it; outputs that name the same device share one stream, where their voices
+// are mixed. An output whose device cannot be opened, or is lost, plays on in real time in
+// silence (a pacing thread of our own stands in for the device), the engine says so, and tries
+// the real device again every few seconds; voices go on at their position when it comes back.
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <cstddef>
 #include <memory>
 
 struct VoiceCore;
+
+enum class AudioOutput { Programme, Carts, Preview };
+constexpr int AudioOutputCount = 3;
+
+// "Programme", "Carts", "Preview": also the keys of the [Audio] settings section.
+QString AudioOutputName(AudioOutput output);
 
 class AudioEngine : public QObject {
     Q_OBJECT
 public:
     static AudioEngine& Instance();
 
-    // True when playback goes to the silent fallback driver; reason says why.
+    // Output devices as SDL lists them (empty when the audio driver could not be started).
+    QStringList DeviceNames() const;
+    // Chooses the device of an output (empty: the system default). Playing voices of the output
+    // move to the new device.
+    void SetOutputDevice(AudioOutput output, const QString& device);
+    QString OutputDevice(AudioOutput output) const;
+
+    // True while the output plays in silence; the reason says why.
+    bool OutputSilent(AudioOutput output) const;
+    // True while any output is silent or not on its chosen device.
     bool SilentFallback() const;
     QString FallbackReason() const;
+    // One line for a status bar while something is wrong with an output; empty when all is well.
+    QString ProblemText() const;
     QString DriverName() const;
-    // Frames a second of the device; every voice is converted to it (stereo, 32-bit float).
+    // Frames a second of every stream; each voice is converted to it (stereo, 32-bit float).
     int SampleRate() const;
 
+    // Where the engine records what it did (driver, devices, rate, buffer, fallbacks, reopenings),
+    // with times. Lines from before the file is set are written to it when it is.
+    void SetDiagnosticsFile(const QString& path);
+    QString DiagnosticsFile() const;
+
+    // Test hooks. A refused device fails to open as a missing one does; a simulated loss is seen
+    // as a device gone; the capture gets every stream's mixed output on the mixing thread.
+    void SetRefuseDevicesForTest(bool refuse);
+    void SimulateDeviceLossForTest(AudioOutput output);
+    void SetRetryIntervalForTest(int ms);
+    using CaptureFn = void (*)(AudioOutput output, const float* samples, size_t count);
+    void SetCaptureForTest(CaptureFn capture);
+
 signals:
-    // Raised once, on the UI thread, when the engine had to fall back to the silent driver.
+    // An output could not be opened or was lost and plays in silence, or a chosen device is
+    // missing and its default plays instead. Raised on the UI thread for each new trouble.
+    void OutputTrouble(const QString& message);
+    // An output is back on its device.
+    void OutputRestored(const QString& message);
+    // ProblemText changed.
+    void HealthChanged();
+    // Raised once per process, when an output first had to play in silence.
     void FellBackToSilence(const QString& reason);
 
 private:
     friend class Voice;
     struct Impl;
+    struct Stream;
 
     AudioEngine();
     ~AudioEngine() override;
-    void OpenDevice();
-    bool OpenWith(const char* driver, int rate, int allowedChanges);
-    void FallBack(const QString& reason);
-    void CheckDevice();
     void Shutdown();
     static void ShutdownInstance(); // at the end of the application object
 
-    // The voice is mixed into the device and kept filled by the decoding thread until Detach.
-    void Attach(const std::shared_ptr<VoiceCore>& voice);
-    void Detach(const VoiceCore* voice);
+    void CheckDevices();
+    void RetryDevices();
+
+    // The voice is mixed into the output's stream until Detach.
+    void Attach(const std::shared_ptr<VoiceCore>& voice, AudioOutput output);
+    void Detach(const VoiceCore* voice, AudioOutput output);
     bool HasDevice() const;
-    // Holds the device callback off while a voice's ring is swapped.
-    void LockMixer();
-    void UnlockMixer();
+    // Holds the output's mixing off while a voice's ring is swapped.
+    void LockMixer(AudioOutput output);
+    void UnlockMixer(AudioOutput output);
 
     std::unique_ptr<Impl> d_;
 };

@@ -28,11 +28,14 @@ void Mp3Control::Mp3Play() {
     if (playing_)
         return;
     const quint64 start = ++start_;
-    // Runs on the decoding thread; the end is handled on the UI thread.
-    voice_->Start(0, [this, start] {
-        QMetaObject::invokeMethod(
-            this, [this, start] { VoiceEnded(start); }, Qt::QueuedConnection);
-    });
+    // Runs on the voice's reader thread; the end is handled on the UI thread.
+    voice_->Start(
+        0,
+        [this, start] {
+            QMetaObject::invokeMethod(
+                this, [this, start] { VoiceEnded(start); }, Qt::QueuedConnection);
+        },
+        output_);
     playing_ = true;
     emit StateChanged();
 }

@@ -88,6 +88,19 @@ int MsgBox(const QString& text, int style, const QString& title) {
     return Window()(text, style, title, wait);
 }
 
+void MsgBoxWithoutWaiting(const QString& text, int style, const QString& title) {
+    style &= ~7; // OK only
+    if (Handler()) {
+        Handler()(text, style, title);
+        return;
+    }
+    if (ConsoleMode() || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        ConsoleBox(text, style, title);
+        return;
+    }
+    ShowWithoutWaiting(text, style, title);
+}
+
 void SetMsgBoxHandler(MsgBoxHandler handler) {
     Handler() = std::move(handler);
 }

@@ -26,6 +26,11 @@ enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
 // button pressed.
 int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = QString());
 
+// An OK box (warning or error) that is never waited for, on air or not: the engine's news of a
+// silent output comes at any moment, often in the middle of something else. Scripted and console
+// answers apply as for MsgBox.
+void MsgBoxWithoutWaiting(const QString& text, int style, const QString& title = QString());
+
 // Replaces the window with a function (tests: a scripted answerer). An empty function restores
 // the normal behaviour.
 using MsgBoxHandler = std::function<int(const QString& text, int style, const QString& title)>;

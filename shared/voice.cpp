@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numeric>
+#include <thread>
 
 namespace {
 // Error numbers as the classic run-time errors the windows' messages already speak of.
@@ -21,6 +23,46 @@ constexpr size_t DecodeChunkFrames = 1024;
 // decoding thread fills the rest of the ring.
 constexpr size_t PrimeFrames = 8192;
 constexpr double RingSeconds = 1.0;
+// The reader tops the ring up at least this often while its voice plays (the ring holds 1 s).
+constexpr Uint32 RefillIntervalMs = 50;
+constexpr Uint32 IdleWaitMs = 1000;
+
+std::mutex readHookMutex;
+std::function<void(const QString&)> readHook; // guarded by readHookMutex
+std::atomic<bool> readersQuit{false};
+std::atomic<int> readersAlive{0};
+thread_local bool onReaderThread = false;
+
+sf_count_t ReadFrames(VoiceCore& core, float* dst, sf_count_t frames) {
+    if (onReaderThread) {
+        std::function<void(const QString&)> hook;
+        {
+            std::lock_guard<std::mutex> lock(readHookMutex);
+            hook = readHook;
+        }
+        if (hook)
+            hook(core.path);
+    }
+    return sf_readf_float(core.file, dst, frames);
+}
+
+// One per voice, from its first start until the voice is gone: tops up the ring and reports the
+// end. It owns a reference to the shared part, so a read that returns after the voice was
+// destroyed still has its buffers, and the last reference closes the file.
+void ReaderLoop(std::shared_ptr<VoiceCore> core) {
+    onReaderThread = true;
+    while (!core->released.load() && !readersQuit.load()) {
+        SDL_SemWaitTimeout(core->wake, core->feeding.load() ? RefillIntervalMs : IdleWaitMs);
+        core->ReportEnd();
+        if (!core->feeding.load())
+            continue;
+        std::lock_guard<std::mutex> lock(core->decodeMutex);
+        if (core->feeding.load() && core->file && !core->drained.load(std::memory_order_relaxed))
+            core->Fill(SIZE_MAX);
+    }
+    core.reset();
+    readersAlive.fetch_sub(1);
+}
 
 // SDL's converter resamples each chunk on its own and rounds its output down to whole frames.
 // A chunk of a whole number of the two rates' common period converts exactly, so no frame is
@@ -57,7 +99,21 @@ PlaybackError CheckFile(const QString& path) {
 }
 } // namespace
 
+void SetBackgroundReadHook(std::function<void(const QString& path)> hook) {
+    std::lock_guard<std::mutex> lock(readHookMutex);
+    readHook = std::move(hook);
+}
+
+void StopVoiceReaders(int waitMs) {
+    readersQuit = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (readersAlive.load() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
 VoiceCore::~VoiceCore() {
+    if (wake)
+        SDL_DestroySemaphore(wake);
     if (stream)
         SDL_FreeAudioStream(stream);
     if (file)
@@ -70,7 +126,7 @@ size_t VoiceCore::Produce(float* dst, size_t maxFrames) {
     if (!stream) {
         if (fileEnded)
             return 0;
-        const sf_count_t n = sf_readf_float(file, dst, sf_count_t(maxFrames));
+        const sf_count_t n = ReadFrames(*this, dst, sf_count_t(maxFrames));
         // A short read is the end of the file, or a read error, which ends it too.
         if (n < sf_count_t(maxFrames))
             fileEnded = true;
@@ -112,7 +168,7 @@ size_t VoiceCore::Produce(float* dst, size_t maxFrames) {
             padFrames += int64_t(chunkFrames);
             continue;
         }
-        const sf_count_t n = sf_readf_float(file, fileBuffer.data(), sf_count_t(chunkFrames));
+        const sf_count_t n = ReadFrames(*this, fileBuffer.data(), sf_count_t(chunkFrames));
         if (n > 0 && SDL_AudioStreamPut(stream, fileBuffer.data(),
                                         int(n) * fileChannels * int(sizeof(float))) == 0)
             framesIn += n;
@@ -153,6 +209,15 @@ void VoiceCore::Rewind(int64_t frame) {
     drained.store(false, std::memory_order_relaxed);
 }
 
+void VoiceCore::ReportEnd() {
+    if (!ended.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(endMutex);
+    // Checked again under the lock: a restart clears ended before it installs its onEnded.
+    if (ended.load(std::memory_order_acquire) && onEnded && !endReported.exchange(true))
+        onEnded();
+}
+
 std::unique_ptr<Voice> Voice::Open(const QString& path, PlaybackError* error) {
     AudioEngine& engine = AudioEngine::Instance();
     // Without any output (not even the silent one) a file would never end; refuse it instead.
@@ -178,6 +243,7 @@ std::shared_ptr<VoiceCore> OpenVoiceCore(const QString& path, int rate, Playback
         return nullptr;
     }
     auto core = std::make_shared<VoiceCore>(size_t(std::lround(rate * RingSeconds)) * 2);
+    core->path = path;
     core->file = file;
     core->fileRate = info.samplerate;
     core->fileChannels = info.channels;
@@ -208,19 +274,28 @@ std::shared_ptr<VoiceCore> OpenVoiceCore(const QString& path, int rate, Playback
         return nullptr;
     }
     core->Rewind(0);
+    core->wake = SDL_CreateSemaphore(0);
+    if (!core->wake) {
+        *error = Fail(ErrDeviceUnavailable, QString("Device unavailable: %1").arg(SDL_GetError()));
+        return nullptr;
+    }
     return core;
 }
 
 Voice::Voice(std::shared_ptr<VoiceCore> core) : core_(std::move(core)) {}
 
-// The file is closed here and now, even if the decoding thread still holds the shared part for a
-// moment: a released file may be deleted at once (Windows refuses to delete an open file).
+// The file is closed here and now when no read is under way, so that it may be deleted at once
+// (Windows refuses to delete an open file). A read under way is not waited for: the reader
+// closes the file when it returns, with its last reference to the shared part.
 Voice::~Voice() {
     Stop();
-    std::lock_guard<std::mutex> lock(core_->decodeMutex);
-    if (core_->file)
+    core_->released = true;
+    SDL_SemPost(core_->wake);
+    std::unique_lock<std::mutex> lock(core_->decodeMutex, std::try_to_lock);
+    if (lock.owns_lock() && core_->file) {
         sf_close(core_->file);
-    core_->file = nullptr;
+        core_->file = nullptr;
+    }
 }
 
 int Voice::LengthMs() const {
@@ -238,24 +313,39 @@ int64_t Voice::FrameAt(int ms) const {
     return std::min(frame, core_->fileFrames);
 }
 
-void Voice::Start(int ms, std::function<void()> onEnded) {
+void Voice::StartReader() {
+    if (core_->readerRunning)
+        return;
+    core_->readerRunning = true;
+    readersAlive.fetch_add(1);
+    std::thread(ReaderLoop, core_).detach();
+}
+
+void Voice::Start(int ms, std::function<void()> onEnded, AudioOutput output) {
     Stop();
     {
+        // Waits only for a read of this same file that is under way.
         std::lock_guard<std::mutex> lock(core_->decodeMutex);
         const int64_t frame = FrameAt(ms);
         core_->Rewind(frame);
-        core_->ring.Reset(); // neither the callback nor the decoding thread sees this voice now
+        core_->ring.Reset(); // the callback does not see this voice now, the reader waits
         core_->framesOut = 0;
         core_->startFrame = frame;
         core_->paused = false;
         core_->ended = false;
         core_->endReported = false;
-        core_->onEnded = std::move(onEnded);
         core_->Fill(PrimeFrames);
-        core_->feeding = true;
     }
-    AudioEngine::Instance().Attach(core_);
+    {
+        std::lock_guard<std::mutex> lock(core_->endMutex);
+        core_->onEnded = std::move(onEnded);
+    }
+    core_->feeding = true;
+    output_ = output;
+    StartReader();
+    AudioEngine::Instance().Attach(core_, output_);
     attached_ = true;
+    SDL_SemPost(core_->wake);
 }
 
 void Voice::SetPaused(bool on) {
@@ -274,22 +364,26 @@ void Voice::Seek(int ms) {
     const size_t got = core_->Produce(head.data(), PrimeFrames);
     const bool drainedNow = core_->Exhausted();
     AudioEngine& engine = AudioEngine::Instance();
-    engine.LockMixer();
+    engine.LockMixer(output_);
     core_->ring.Reset();
     core_->ring.Write(head.data(), got * 2);
     core_->framesOut = 0;
     core_->startFrame = frame;
     core_->drained.store(drainedNow, std::memory_order_release);
-    engine.UnlockMixer();
+    engine.UnlockMixer(output_);
 }
 
+// Takes no lock a read may hold: a reader in a stalled read finds the voice stopped when it
+// returns and leaves the ring alone.
 void Voice::Stop() {
     if (!attached_)
         return;
-    AudioEngine::Instance().Detach(core_.get());
-    std::lock_guard<std::mutex> lock(core_->decodeMutex);
+    AudioEngine::Instance().Detach(core_.get(), output_);
     core_->feeding = false;
-    core_->onEnded = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(core_->endMutex);
+        core_->onEnded = nullptr;
+    }
     attached_ = false;
 }
 

@@ -34,11 +34,14 @@ void WaveControl::setWaveCommand(int command) {
     switch (command) {
     case 1: {
         const quint64 start = ++start_;
-        // Runs on the decoding thread; the end is handled on the UI thread.
-        voice_->Start(startPosition_, [this, start] {
-            QMetaObject::invokeMethod(
-                this, [this, start] { VoiceEnded(start); }, Qt::QueuedConnection);
-        });
+        // Runs on the voice's reader thread; the end is handled on the UI thread.
+        voice_->Start(
+            startPosition_,
+            [this, start] {
+                QMetaObject::invokeMethod(
+                    this, [this, start] { VoiceEnded(start); }, Qt::QueuedConnection);
+            },
+            output_);
         startPosition_ = 0;
         SetState(1);
         break;

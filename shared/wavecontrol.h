@@ -1,6 +1,7 @@
 #pragma once
 // The WAV playback control: one voice of the process-wide audio engine, driven by the members the
 // windows use. States: 1 playing, 2 paused, 4 stopped (whenever nothing plays or is paused).
+#include "audioengine.h"
 #include "playbackerror.h"
 #include <QObject>
 #include <QString>
@@ -28,6 +29,11 @@ public:
     void setWaveStartPosition(int ms);
     void setWaveOption(bool on);
 
+    // The output the next start plays on (Programme unless set); a file already playing stays
+    // where it started.
+    void setOutput(AudioOutput output) { output_ = output; }
+    AudioOutput Output() const { return output_; }
+
 signals:
     // The loaded file has played to its end (delivered on the UI thread).
     void WaveDone();
@@ -38,6 +44,7 @@ private:
     void VoiceEnded(quint64 start);
 
     std::unique_ptr<Voice> voice_;
+    AudioOutput output_ = AudioOutput::Programme;
     QString fileName_;
     int startPosition_ = 0;
     int state_ = 4;

@@ -1,11 +1,15 @@
 // The WAV control as the runs drive it: states, WaveDone, pause, start position, stop and
 // release from every state.
+#include "audioengine.h"
 #include "audiofixtures.h"
 #include "testenv.h"
 #include "wavecontrol.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QThread>
+#include <atomic>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -211,14 +215,40 @@ TEST(WaveControl, StopAndReleaseFromEveryState) {
     }
 }
 
-// A control destroyed while it plays takes its sound with it.
+namespace {
+std::atomic<float> lastPeak{0.0f}; // of the latest buffer handed to the device
+void RecordPeak(AudioOutput, const float* samples, size_t count) {
+    float peak = 0;
+    for (size_t i = 0; i < count; ++i)
+        peak = std::max(peak, std::fabs(samples[i]));
+    lastPeak = peak;
+}
+} // namespace
+
+// A control destroyed while it plays takes its sound with it, and its file: the same file can
+// be replaced on disk and played again at once.
 TEST(WaveControl, DestroyedWhilePlaying) {
-    const QString wav = MakeWav(TempDir(), "tone.wav", 0.3);
+    const QString dir = TempDir();
+    const QString wav = MakeWav(dir, "tone.wav", 2.0);
+    AudioEngine::Instance().SetCaptureForTest(RecordPeak);
     {
         WaveControl wave;
-        wave.setWaveFileName(wav);
+        ASSERT_FALSE(wave.setWaveFileName(wav));
         wave.setWaveCommand(1);
-        WaitUntil([&] { return wave.WavePosition() > 50; });
+        ASSERT_TRUE(WaitUntil([&] { return wave.WavePosition() > 50 && lastPeak > 0.4f; }));
     }
-    Settle(400);
+    // Every later buffer is silent, long before the 2 s file would have ended.
+    ASSERT_TRUE(WaitUntil([] { return lastPeak == 0.0f; }, 1000));
+    Settle(200);
+    EXPECT_EQ(lastPeak, 0.0f);
+    AudioEngine::Instance().SetCaptureForTest(nullptr);
+
+    ASSERT_TRUE(QFile::remove(wav));
+    ASSERT_EQ(MakeWav(dir, "tone.wav", 0.2), wav);
+    WaveControl again;
+    QSignalSpy done(&again, &WaveControl::WaveDone);
+    ASSERT_FALSE(again.setWaveFileName(wav));
+    EXPECT_EQ(again.WaveLength(), 200);
+    again.setWaveCommand(1);
+    EXPECT_TRUE(WaitUntil([&] { return done.count() == 1; }));
 }

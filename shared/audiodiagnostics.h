@@ -1,0 +1,18 @@
+#pragma once
+// The audio engine's own record: one timed line for each thing it did with the outputs, so that
+// a station can tell afterwards what happened while nobody was watching.
+#include <QString>
+#include <QStringList>
+
+class AudioDiagnostics {
+public:
+    // Lines written before a file is set are kept and written to it when it is set.
+    void SetFile(const QString& path);
+    QString File() const { return path_; }
+    void Write(const QString& text);
+
+private:
+    void Append(const QStringList& lines);
+    QString path_;
+    QStringList pending_;
+};
