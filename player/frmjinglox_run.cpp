@@ -115,6 +115,7 @@ void frmJinglox::ReleaseControlsAndDisplays() {
     tmrCountDown->stop();
     lblTimeRemain->clear();
     lblTotalTime->clear();
+    OnAirChanged();
 }
 
 void frmJinglox::FinishRun() {
@@ -177,6 +178,7 @@ bool frmJinglox::AutoCartRun() {
                 WriteLogEntry(LogDir, path, 3);
             EnableTimer(tmrCountDown);
             ShowStatus("Playing: " + path);
+            OnAirFileStarted(found, length);
             WaitResult result = WaitForFile();
             if (result == WaitResult::Exit)
                 return played;

@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QSpinBox;
 class QPushButton;
 class frmJinglox;
 
@@ -33,6 +34,14 @@ public:
     QCheckBox* chkShowPaths = nullptr;
     QCheckBox* chkStartSelectedFile = nullptr;
     QCheckBox* chkContAutoSeq = nullptr;
+    // ---- On air: monitor warning, now-playing file, stream title -----------------------------
+    QSpinBox* spnWarningSeconds = nullptr;
+    QLineEdit* txtNowPlayingFile = nullptr;
+    QLineEdit* txtStreamServer = nullptr;
+    QLineEdit* txtStreamMount = nullptr;
+    QLineEdit* txtStreamUser = nullptr;
+    QLineEdit* txtStreamPassword = nullptr; // shown masked
+    // ---- end of on air --------------------------------------------------------------------
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
     CommonDialog CMDialog1;
@@ -47,6 +56,9 @@ public:
     void cmdCancel_Click();
 
 private:
+    QWidget* MakeOnAirBlock();
+    void LoadOnAirBlock();
+    void SaveOnAirBlock();
     void SetTitles(const QString& autoCart, const QString& cart1, const QString& cart2,
                    const QString& cart3);
     // The open dialog for a program; the chosen path, or "" on cancel.
