@@ -5,6 +5,7 @@
 #include "joystick.h"
 #include "mp3control.h"
 #include "msgbox.h"
+#include "nowplaying.h"
 #include "statusbar.h"
 #include "wavecontrol.h"
 
@@ -154,6 +155,7 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     Wave1 = new WaveControl(this);
     MP3Player1 = new Mp3Control(this);
     Joystick1 = new Joystick(this);
+    Stream = new StreamMetadata(this);
 
     tmrCountDown = new QTimer(this);
     tmrCountDown->setInterval(250);

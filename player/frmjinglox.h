@@ -248,7 +248,7 @@ public:
     // The [Monitor] section of a layout: empty when the monitor was never opened.
     QByteArray MonitorLayoutSection() const;
     frmMonitor* Monitor = nullptr;    // made when first opened
-    StreamMetadata* Stream = nullptr; // made for the first title update
+    StreamMetadata* Stream = nullptr; // sends the stream title on each file start
     OnAir OnAirFile;                  // the file on air, as it started
     bool StreamTitlePending = false;  // its title is still to go to the stream
     QByteArray NowPlayingWritten;     // the now-playing document last written

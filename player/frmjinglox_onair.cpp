@@ -119,8 +119,6 @@ void frmJinglox::OnAirChanged() {
     }
     if (StreamTitlePending && now.state == OnAir::State::Playing) {
         StreamTitlePending = false;
-        if (!Stream)
-            Stream = new StreamMetadata(this);
         Stream->Send(settings, now.title, LogDir);
     }
 }

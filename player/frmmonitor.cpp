@@ -46,10 +46,10 @@ QString MonitorTime(qint64 ms, bool tenths) {
     ms = qAbs(ms);
     QString text;
     if (tenths && ms < 3600 * 1000) {
-        const qint64 t = (ms + 99) / 100; // tenths, counted up
+        const qint64 t = (ms + (negative ? 0 : 99)) / 100; // tenths, towards the end
         text = QString("%1:%2.%3").arg(t / 600).arg(t / 10 % 60, 2, 10, QChar('0')).arg(t % 10);
     } else {
-        const qint64 s = (ms + 999) / 1000;
+        const qint64 s = (ms + (negative ? 0 : 999)) / 1000;
         text = QString("%1:%2:%3")
                    .arg(s / 3600)
                    .arg(s / 60 % 60, 2, 10, QChar('0'))

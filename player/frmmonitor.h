@@ -63,6 +63,7 @@ private:
     bool warning_ = false;
 };
 
-// Time left as the monitor shows it, counted up to the next whole unit, so that 0 appears only at
-// the very end: "3:05.2" (with tenths, under an hour) or "1:03:05".
+// Time left as the monitor shows it, counted towards the end of the file (up while time is left,
+// so that 0 appears only at the very end; down past it): "3:05.2" (with tenths, under an hour) or
+// "1:03:05".
 QString MonitorTime(qint64 ms, bool tenths);

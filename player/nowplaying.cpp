@@ -20,7 +20,8 @@ NowPlayingSettings ReadNowPlayingSettings(const QString& iniFile) {
 
 QString NowPlayingTextPath(const QString& jsonPath) {
     const QFileInfo fi(jsonPath);
-    if (fi.suffix().compare("txt", Qt::CaseInsensitive) == 0 || fi.completeBaseName().isEmpty())
+    if (fi.suffix().isEmpty() || fi.suffix().compare("txt", Qt::CaseInsensitive) == 0 ||
+        fi.completeBaseName().isEmpty())
         return jsonPath + ".txt";
     return jsonPath.left(jsonPath.size() - fi.suffix().size() - 1) + ".txt";
 }
