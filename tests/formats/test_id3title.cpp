@@ -91,7 +91,12 @@ TEST(Id3Title, ReadsTheTitleOfEveryVersionAndEncoding) {
         {"2.3 extended header before the frames",
          Tag(3, BigEndian32(6) + QByteArray(6, '\0') + Frame(3, "TIT2", "\0Ext"_qba), 0x40), "Ext"},
         {"2.3 unsynchronised tag: FF 00 reads as FF",
-         Tag(3, Frame(3, "TIT2", "\0A\xFFB"_qba).replace("\xFF"_qba, "\xFF\0"_qba), 0x80),
+         Tag(3,
+             Frame(3, "TIT2",
+                   "\0A\xFF"
+                   "B"_qba)
+                 .replace("\xFF"_qba, "\xFF\0"_qba),
+             0x80),
          QString::fromLatin1("A\xFF"
                              "B")},
         {"version 2 wins over version 1",
