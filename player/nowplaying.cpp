@@ -49,9 +49,11 @@ QUrl StreamMetadataUrl(const QString& server, const QString& mount, const QStrin
     const QString m = mount.startsWith('/') ? mount : "/" + mount;
     QUrl url(base + "/admin/metadata");
     // Every byte of the title that is not plain is percent-encoded, "&", "+" and "=" among them,
-    // so that the server reads the title back exactly.
+    // so that the server reads the title back exactly; the server takes it for Latin-1 unless
+    // told that it is UTF-8.
     url.setQuery("mount=" + QString::fromLatin1(QUrl::toPercentEncoding(m, "/")) +
-                     "&mode=updinfo&song=" + QString::fromLatin1(QUrl::toPercentEncoding(song)),
+                     "&mode=updinfo&song=" + QString::fromLatin1(QUrl::toPercentEncoding(song)) +
+                     "&charset=UTF-8",
                  QUrl::StrictMode);
     return url;
 }

@@ -30,7 +30,7 @@ QString NowPlayingTextPath(const QString& jsonPath);
 // could not be written.
 bool WriteNowPlaying(const QString& jsonPath, const OnAir& onAir, QString* error);
 
-// The streaming server's title update for a mount, without credentials.
+// The streaming server's title update for a mount (the song as UTF-8), without credentials.
 QUrl StreamMetadataUrl(const QString& server, const QString& mount, const QString& song);
 
 // Sends title updates without waiting for them: the answer comes back later through the event

@@ -99,9 +99,10 @@ TEST(NowPlayingJson, TextFileNameAndStreamUrl) {
     const QUrl url = StreamMetadataUrl("127.0.0.1:8000/", "live", song);
     EXPECT_EQ(url.toString(QUrl::FullyEncoded),
               "http://127.0.0.1:8000/admin/metadata?mount=/live&mode=updinfo&song="
-              "Caf%C3%A9%20%26%20Co%20%2B%2050%25%3Dhalf%20%231");
-    EXPECT_EQ(StreamMetadataUrl("https://radio.example:8443", "/a", "x").toString(),
-              "https://radio.example:8443/admin/metadata?mount=/a&mode=updinfo&song=x");
+              "Caf%C3%A9%20%26%20Co%20%2B%2050%25%3Dhalf%20%231&charset=UTF-8");
+    EXPECT_EQ(
+        StreamMetadataUrl("https://radio.example:8443", "/a", "x").toString(),
+        "https://radio.example:8443/admin/metadata?mount=/a&mode=updinfo&song=x&charset=UTF-8");
 }
 
 // A cart of a WAV file and a tagged MP3 file: the files follow each start, the pause, the resume
