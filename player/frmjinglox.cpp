@@ -7,6 +7,7 @@
 #include "joystick.h"
 #include "mp3control.h"
 #include "msgbox.h"
+#include "nowplaying.h"
 #include "statusbar.h"
 #include "wavecontrol.h"
 
@@ -160,6 +161,7 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     Wave1 = new WaveControl(this);
     MP3Player1 = new Mp3Control(this);
     Joystick1 = new Joystick(this);
+    Stream = new StreamMetadata(this);
 
     tmrCountDown = new QTimer(this);
     tmrCountDown->setInterval(250);
@@ -213,6 +215,8 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     mnuViewLogs = item(mView, "&Logs", QKeySequence("Ctrl+G"));
     mnuViewShowPaths = item(mView, "Show &Paths", QKeySequence("Ctrl+W"));
     mnuViewShowPaths->setCheckable(true);
+    mnuViewMonitor = item(mView, "On-Air &Monitor", QKeySequence("Ctrl+M"));
+    mnuViewMonitor->setCheckable(true);
 
     QMenu* mOptions = mb->addMenu("&Options");
     mnuOptionsPreferences = item(mOptions, "&Preferences", QKeySequence("Ctrl+P"));
@@ -262,6 +266,11 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
         // The handler decides the tick from its state before the click.
         mnuViewShowPaths->setChecked(!mnuViewShowPaths->isChecked());
         mnuViewShowPaths_Click();
+    });
+    connect(mnuViewMonitor, &QAction::triggered, this, [this] {
+        // The tick follows the monitor's visibility, not the click.
+        mnuViewMonitor->setChecked(!mnuViewMonitor->isChecked());
+        mnuViewMonitor_Click();
     });
     connect(mnuOptionsPreferences, &QAction::triggered, this,
             [this] { mnuOptionsPreferences_Click(); });

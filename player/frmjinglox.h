@@ -15,7 +15,10 @@
 //   frmjinglox_logs.cpp       View Logs (the log writers are in playlog.cpp)
 //   frmjinglox_dialogs.cpp    list editor, preferences, AutoRecover settings, help, editor
 //   frmjinglox_audio.cpp      audio outputs: their devices, and what the operator is told
+//   frmjinglox_onair.cpp      what is on air: the on-air monitor, the now-playing files, the
+//                             stream title
 #include "commondialog.h"
+#include "onair.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -34,6 +37,8 @@ class StatusBar;
 class WaveControl;
 class Mp3Control;
 class Joystick;
+class frmMonitor;
+class StreamMetadata;
 
 class frmJinglox : public QMainWindow {
     Q_OBJECT
@@ -146,6 +151,7 @@ public:
     QAction* mnuPlayStop = nullptr;
     QAction* mnuViewLogs = nullptr;
     QAction* mnuViewShowPaths = nullptr;
+    QAction* mnuViewMonitor = nullptr;
     QAction* mnuOptionsPreferences = nullptr;
     QAction* mnuOptionsAutoRecover = nullptr;
     QAction* mnuHelpContents = nullptr;
@@ -249,6 +255,26 @@ public:
     // The output of the next file: Programme for the AutoCart list, Carts for the carts.
     void SetOutputForPlayingList();
     QLabel* lblAudioHealth = nullptr; // in the status bar while an output is in trouble
+    // ---- On air (frmjinglox_onair.cpp) ------------------------------------------------------
+    // A run has started path (of lengthMs) from the selected entry of the playing list.
+    void OnAirFileStarted(const QString& path, int lengthMs);
+    // A file has started, paused, resumed or stopped: the monitor, the now-playing files and the
+    // stream title are brought up to date.
+    void OnAirChanged();
+    // What is on air now, with the countdowns.
+    OnAir OnAirNow() const;
+    void mnuViewMonitor_Click();
+    // The monitor's place from a layout's [Monitor] section (value gives its keys); false when
+    // the layout has none.
+    bool PlaceMonitor(const std::function<QString(const QString& key)>& value);
+    // The [Monitor] section of a layout: empty when the monitor was never opened.
+    QByteArray MonitorLayoutSection() const;
+    frmMonitor* Monitor = nullptr;    // made when first opened
+    StreamMetadata* Stream = nullptr; // sends the stream title on each file start
+    OnAir OnAirFile;                  // the file on air, as it started
+    bool StreamTitlePending = false;  // its title is still to go to the stream
+    QByteArray NowPlayingWritten;     // the now-playing document last written
+    QString NowPlayingError;          // the last failure of the now-playing files, logged once
 
 protected:
     void closeEvent(QCloseEvent* event) override; // QueryUnload: cancel, then SaveAndExit

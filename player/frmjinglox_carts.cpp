@@ -62,6 +62,7 @@ void frmJinglox::PlayCart(int cart) {
             if (!tmrCountDown->isActive())
                 tmrCountDown->start();
             ShowStatus("Playing: " + path);
+            OnAirFileStarted(found, length);
             WaitResult result = WaitForFile();
             if (result == WaitResult::Exit)
                 return;

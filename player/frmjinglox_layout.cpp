@@ -173,6 +173,8 @@ void frmJinglox::LoadLayout(const QString& path) {
         *totals[l] = RoundHalfEven(ListTotalTime(full[l], full[l]->count()));
         labels[l]->setText(FormatTime(*totals[l] / 1000.0));
     }
+    // A layout without the section leaves the monitor as it is.
+    PlaceMonitor([&layout](const QString& key) { return layout.value("Monitor", key, {}); });
 
     RequestAutoSave();
 }
@@ -201,6 +203,7 @@ void frmJinglox::SaveLayout(const QString& path) {
     }
     out += "[Options]\r\n";
     AppendKey(out, "AutoSequence", chkAutoSeq->isChecked() ? "True" : "False", &refused);
+    out += MonitorLayoutSection();
 
     QString error;
     if (!WriteFileAtomic(path, out, &error))

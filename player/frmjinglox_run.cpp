@@ -116,6 +116,7 @@ void frmJinglox::ReleaseControlsAndDisplays() {
     tmrCountDown->stop();
     lblTimeRemain->clear();
     lblTotalTime->clear();
+    OnAirChanged();
 }
 
 void frmJinglox::FinishRun() {
@@ -178,6 +179,7 @@ bool frmJinglox::AutoCartRun() {
                 WriteLogEntry(LogDir, path, 3);
             EnableTimer(tmrCountDown);
             ShowStatus("Playing: " + path);
+            OnAirFileStarted(found, length);
             WaitResult result = WaitForFile();
             if (result == WaitResult::Exit)
                 return played;

@@ -4,6 +4,7 @@
 #include "appdir.h"
 #include "events.h"
 #include "frmfavorites.h"
+#include "filebytes.h"
 #include "frmlegal.h"
 #include "global.h"
 #include "joystick.h"
@@ -88,6 +89,8 @@ void frmJinglox::Form_Load(bool showSplash) {
     FitToScreen(this);
 
     const QString mode = ReadINI(AutoSaveLayoutFile, "Header", "NormalShutDown", "False");
+    QByteArray autosaved;
+    ReadFileBytes(AutoSaveLayoutFile, &autosaved);
     if (mode == "True") {
         const QString autoexec = JoinPath(AppDir, "AUTOEXEC.LYT");
         if (FileExists(autoexec))
@@ -100,6 +103,12 @@ void frmJinglox::Form_Load(bool showSplash) {
         if (Exiting)
             return;
     }
+    // The on-air monitor comes back where it was also after a normal shut-down, unless the
+    // layout loaded has placed it.
+    if (!Monitor)
+        PlaceMonitor([&autosaved](const QString& key) {
+            return ProfileGetString(autosaved, "Monitor", key, QString());
+        });
 
     const QString titles[4] = {ReadINI(IniFile, "Titles", "Autocart", "&Auto Cart"),
                                ReadINI(IniFile, "Titles", "Cart 1", "Cart &1"),
@@ -152,6 +161,7 @@ void frmJinglox::SaveAndExit() {
         return;
     EndRunForExit();
     cmdStop_Click();
+    OnAirChanged();
 
     // A change made within the last second is still waiting for its autosave.
     if (tmrAutoSave->isActive() && !AutoSaveLayoutFile.isEmpty()) {

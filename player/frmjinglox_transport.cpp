@@ -34,6 +34,7 @@ void frmJinglox::cmdPause_Click() {
         SetPauseCaptions("Pa&use");
         MP3Player1->Mp3Resume();
     }
+    OnAirChanged();
 }
 
 void frmJinglox::cmdSkip_Click() {

@@ -3,6 +3,7 @@
 #include "appdir.h"
 #include "audioengine.h"
 #include "frmjinglox.h"
+#include "frmmonitor.h"
 #include "global.h"
 #include "outputchoice.h"
 #include "settings.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 QString DefaultAutoCartEditor() {
@@ -121,6 +123,7 @@ frmPrefs::frmPrefs(frmJinglox* owner)
     form->addWidget(titles);
     form->addLayout(checks);
     form->addWidget(outputs);
+    form->addWidget(MakeOnAirBlock());
     form->addLayout(buttons);
 
     connect(cmdBrowseLogViewer, &QPushButton::clicked, this,
@@ -157,6 +160,7 @@ void frmPrefs::Form_Load() {
     FillOutputChoice(cboCartsOutput, ReadINI(ini, "Audio", "Carts", ""));
     FillOutputChoice(cboPreviewOutput, ReadINI(ini, "Audio", "Preview", ""));
     // ---- end of audio outputs ----
+    LoadOnAirBlock();
     // A fixed window of at least its designed size.
     const QSize designed(TwipsToPixels(4950), TwipsToPixels(5400));
     setFixedSize(designed.expandedTo(sizeHint()));
@@ -259,9 +263,68 @@ void frmPrefs::cmdOK_Click() {
     w.Form_Resize();
 
     w.StartWithSelected = chkStartSelectedFile->isChecked();
+    SaveOnAirBlock();
     accept();
 }
 
 void frmPrefs::cmdCancel_Click() {
     reject();
 }
+
+// ---- On air: monitor warning, now-playing file, stream title --------------------------------
+
+QWidget* frmPrefs::MakeOnAirBlock() {
+    auto* box = new QGroupBox("On Ai&r");
+    auto* grid = new QGridLayout(box);
+    spnWarningSeconds = new QSpinBox;
+    spnWarningSeconds->setRange(0, 600);
+    spnWarningSeconds->setSuffix(" s");
+    txtNowPlayingFile = new QLineEdit;
+    txtNowPlayingFile->setPlaceholderText("none");
+    txtStreamServer = new QLineEdit;
+    txtStreamServer->setPlaceholderText("host:port");
+    txtStreamMount = new QLineEdit;
+    txtStreamMount->setPlaceholderText("/live");
+    txtStreamUser = new QLineEdit;
+    txtStreamUser->setPlaceholderText("source");
+    txtStreamPassword = new QLineEdit;
+    txtStreamPassword->setEchoMode(QLineEdit::Password);
+    const QList<QPair<QString, QWidget*>> rows = {
+        {"Monitor &warning before the end:", spnWarningSeconds},
+        {"Now playing &JSON file:", txtNowPlayingFile},
+        {"Stream ser&ver:", txtStreamServer},
+        {"Stream mou&nt:", txtStreamMount},
+        {"Stream &user:", txtStreamUser},
+        {"Stream pass&word:", txtStreamPassword}};
+    for (int r = 0; r < rows.size(); ++r) {
+        auto* label = new QLabel(rows[r].first);
+        label->setBuddy(rows[r].second);
+        grid->addWidget(label, r, 0);
+        grid->addWidget(rows[r].second, r, 1);
+    }
+    return box;
+}
+
+void frmPrefs::LoadOnAirBlock() {
+    const QString& ini = owner_->IniFile;
+    spnWarningSeconds->setValue(int(Val(ReadINI(ini, "Monitor", "Warning Seconds", "10"))));
+    txtNowPlayingFile->setText(ReadINI(ini, "Now Playing", "File", ""));
+    txtStreamServer->setText(ReadINI(ini, "Now Playing", "Server", ""));
+    txtStreamMount->setText(ReadINI(ini, "Now Playing", "Mount", ""));
+    txtStreamUser->setText(ReadINI(ini, "Now Playing", "User", ""));
+    txtStreamPassword->setText(ReadINI(ini, "Now Playing", "Password", ""));
+}
+
+void frmPrefs::SaveOnAirBlock() {
+    const QString& ini = owner_->IniFile;
+    WriteINI(ini, "Monitor", "Warning Seconds", QString::number(spnWarningSeconds->value()));
+    WriteINI(ini, "Now Playing", "File", txtNowPlayingFile->text());
+    WriteINI(ini, "Now Playing", "Server", txtStreamServer->text());
+    WriteINI(ini, "Now Playing", "Mount", txtStreamMount->text());
+    WriteINI(ini, "Now Playing", "User", txtStreamUser->text());
+    WriteINI(ini, "Now Playing", "Password", txtStreamPassword->text());
+    if (owner_->Monitor)
+        owner_->Monitor->WarningSeconds = spnWarningSeconds->value();
+}
+
+// ---- end of on air ----------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QSpinBox;
 class QPushButton;
 class frmJinglox;
 
@@ -39,6 +40,14 @@ public:
     QComboBox* cboCartsOutput = nullptr;
     QComboBox* cboPreviewOutput = nullptr;
     // ---- end of audio outputs ----
+    // ---- On air: monitor warning, now-playing file, stream title -----------------------------
+    QSpinBox* spnWarningSeconds = nullptr;
+    QLineEdit* txtNowPlayingFile = nullptr;
+    QLineEdit* txtStreamServer = nullptr;
+    QLineEdit* txtStreamMount = nullptr;
+    QLineEdit* txtStreamUser = nullptr;
+    QLineEdit* txtStreamPassword = nullptr; // shown masked
+    // ---- end of on air --------------------------------------------------------------------
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
     CommonDialog CMDialog1;
@@ -53,6 +62,9 @@ public:
     void cmdCancel_Click();
 
 private:
+    QWidget* MakeOnAirBlock();
+    void LoadOnAirBlock();
+    void SaveOnAirBlock();
     void SetTitles(const QString& autoCart, const QString& cart1, const QString& cart2,
                    const QString& cart3);
     // The open dialog for a program; the chosen path, or "" on cancel.

@@ -99,6 +99,10 @@ void WriteLogEntry(const QString& logDir, const QString& text, int kind) {
 }
 
 void WriteErrorLog(const QString& logDir, const QString& path) {
+    WriteErrorLogMessage(logDir, "Error Playing file '" + path + "' -File Not Found!");
+}
+
+void WriteErrorLogMessage(const QString& logDir, const QString& message) {
     // With the play log off nothing else would ever make the directory, and every record of a
     // file that did not play would be lost. A failure here stays quiet.
     if (!DirExists(logDir)) {
@@ -106,9 +110,9 @@ void WriteErrorLog(const QString& logDir, const QString& path) {
         MakeLogDir(logDir, &description);
     }
     QDateTime now = Now();
-    AppendLines(JoinPath(logDir, "ERROR.LOG"),
-                {"Error Playing file '" + path + "' -File Not Found!",
-                 "Error occurred at " + LogTime(now) + " on " + LogDate(now), "----------"});
+    AppendLines(
+        JoinPath(logDir, "ERROR.LOG"),
+        {message, "Error occurred at " + LogTime(now) + " on " + LogDate(now), "----------"});
 }
 
 void WriteAudioErrorLog(const QString& logDir, const QString& message) {

@@ -19,6 +19,10 @@ void WriteAudioErrorLog(const QString& logDir, const QString& message);
 // logDir (one level, quietly) when it is missing.
 void WriteErrorLog(const QString& logDir, const QString& path);
 
+// Appends an entry of one message to logDir/ERROR.LOG in the same form (the message, the time,
+// the separator line), making logDir as WriteErrorLog does.
+void WriteErrorLogMessage(const QString& logDir, const QString& message);
+
 // True when path names an existing, playable regular file (its name compared without regard to
 // case). A lookup that fails with an error writes a kind-4 entry when loggingOn. foundPath, when
 // given, receives the path with the name as it is spelt on disk.

@@ -16,6 +16,9 @@ packages=(
   pulseaudio pulseaudio-utils
   # screenshots of the real windows
   xvfb xauth x11-apps imagemagick
+  # a real streaming server for the stream title test (its debconf questions are answered with
+  # the defaults; the test starts its own server with a configuration of its own)
+  icecast2
 )
 missing=()
 for p in "${packages[@]}"; do

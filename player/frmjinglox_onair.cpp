@@ -1,0 +1,174 @@
+// What is on air: the state gathered from the run and the playback controls, handed to the
+// on-air monitor, the now-playing files and the stream's title.
+#include "frmjinglox.h"
+
+#include "clock.h"
+#include "frmmonitor.h"
+#include "global.h"
+#include "listrows.h"
+#include "mp3control.h"
+#include "nowplaying.h"
+#include "playlog.h"
+#include "settings.h"
+#include "wavecontrol.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace {
+
+frmMonitor* EnsureMonitor(frmJinglox* w) {
+    if (w->Monitor)
+        return w->Monitor;
+    auto* m = new frmMonitor(w);
+    m->WarningSeconds = int(Val(ReadINI(w->IniFile, "Monitor", "Warning Seconds", "10")));
+    m->Source = [w] { return w->OnAirNow(); };
+    QObject::connect(m, &frmMonitor::PlacementChanged, w, [w] {
+        w->mnuViewMonitor->setChecked(w->Monitor->isVisible());
+        w->RequestAutoSave();
+    });
+    w->Monitor = m;
+    return m;
+}
+
+// A place that no screen shows any more (a second screen unplugged) is not restored.
+bool OnSomeScreen(const QRect& r) {
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->geometry().intersects(r))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void frmJinglox::OnAirFileStarted(const QString& path, int lengthMs) {
+    QListWidget* lists[4] = {lstAutoCart, lstCart1, lstCart2, lstCart3};
+    QLabel* titles[4] = {lblAutoCart, lblCart1, lblCart2, lblCart3};
+    const int l = QStringList{"autocart", "cart1", "cart2", "cart3"}.indexOf(PlayingList);
+    OnAir a;
+    a.state = OnAir::State::Playing;
+    a.list = PlayingList;
+    a.group = l == 0 && AutoCartLoaded ? CurrentGroup : 0;
+    a.path = path;
+    a.title = TrackTitle(path);
+    a.started = Now();
+    a.lengthMs = lengthMs;
+    if (l >= 0) {
+        a.listTitle = ListTitle(titles[l]);
+        const int row = SelectedRow(lists[l]);
+        if (row >= 0) {
+            a.nextPath = RowText(lists[l], row + 1);
+            a.nextTitle = TrackTitle(a.nextPath);
+        }
+    }
+    OnAirFile = a;
+    StreamTitlePending = true;
+    OnAirChanged();
+}
+
+OnAir frmJinglox::OnAirNow() const {
+    OnAir a = OnAirFile;
+    int length = 0, position = 0;
+    const int waveState = Wave1->WaveState();
+    if (waveState == 1 || waveState == 2) {
+        a.state = waveState == 1 ? OnAir::State::Playing : OnAir::State::Paused;
+        length = Wave1->WaveLength();
+        position = Wave1->WavePosition();
+    } else if (MP3Player1->Mp3Playing()) {
+        a.state = MP3Player1->Mp3Paused() ? OnAir::State::Paused : OnAir::State::Playing;
+        length = MP3Player1->Mp3Length();
+        position = MP3Player1->Mp3Position();
+    } else if (Seeking && !PlayingList.isEmpty()) {
+        // A WAV file is stopped for the second of a seek, and goes on from the new position.
+        a.state = OnAir::State::Playing;
+        length = a.lengthMs;
+        position = scrlSoundFile->value() * 1000;
+    } else {
+        a = OnAir();
+    }
+    a.fileRemainingMs = length - position;
+    a.totalRemainingMs = qint64(TotalRemaining) - position;
+    a.silentOutput = OutputIsSilent();
+    return a;
+}
+
+void frmJinglox::OnAirChanged() {
+    const OnAir now = OnAirNow();
+    if (Monitor)
+        Monitor->ShowOnAir(now);
+
+    const NowPlayingSettings settings = ReadNowPlayingSettings(IniFile);
+    if (!settings.file.isEmpty()) {
+        // The same document again (a second stop, say) is not written again.
+        const QByteArray json = NowPlayingJson(now);
+        if (json != NowPlayingWritten) {
+            QString error;
+            if (WriteNowPlaying(settings.file, now, &error)) {
+                NowPlayingWritten = json;
+                NowPlayingError.clear();
+            } else if (error != NowPlayingError) {
+                // A file that cannot be written is logged once, not at every file.
+                WriteErrorLogMessage(LogDir, "Error writing the now playing file " + error);
+                NowPlayingError = error;
+            }
+        }
+    }
+    if (StreamTitlePending && now.state == OnAir::State::Playing) {
+        StreamTitlePending = false;
+        Stream->Send(settings, now.title, LogDir);
+    }
+}
+
+void frmJinglox::mnuViewMonitor_Click() {
+    frmMonitor* m = EnsureMonitor(this);
+    if (m->isVisible()) {
+        m->close();
+    } else {
+        m->show();
+        m->raise();
+    }
+}
+
+bool frmJinglox::PlaceMonitor(const std::function<QString(const QString& key)>& value) {
+    const QString open = value("Open");
+    if (open.isEmpty())
+        return false;
+    frmMonitor* m = EnsureMonitor(this);
+    const QRect r(int(Val(value("Left"))), int(Val(value("Top"))), int(Val(value("Width"))),
+                  int(Val(value("Height"))));
+    if (r.width() > 0 && r.height() > 0) {
+        if (OnSomeScreen(r))
+            m->setGeometry(r);
+        else
+            m->resize(r.size());
+    }
+    if (open != "True") {
+        m->hide();
+        return true;
+    }
+    if (value("FullScreen") == "True")
+        m->showFullScreen();
+    else
+        m->showNormal();
+    return true;
+}
+
+QByteArray frmJinglox::MonitorLayoutSection() const {
+    if (!Monitor)
+        return {};
+    QRect r = Monitor->geometry();
+    if (Monitor->isFullScreen() && Monitor->normalGeometry().isValid())
+        r = Monitor->normalGeometry();
+    auto key = [](const char* name, const QString& value) {
+        return QByteArray(name) + "=" + value.toUtf8() + "\r\n";
+    };
+    auto flag = [](bool on) { return QString(on ? "True" : "False"); };
+    return "[Monitor]\r\n" + key("Open", flag(Monitor->isVisible())) +
+           key("Left", QString::number(r.x())) + key("Top", QString::number(r.y())) +
+           key("Width", QString::number(r.width())) + key("Height", QString::number(r.height())) +
+           key("FullScreen", flag(Monitor->isFullScreen()));
+}

@@ -1,0 +1,88 @@
+#include "onairfixture.h"
+
+#include "audiofixtures.h"
+#include "clock.h"
+#include "global.h"
+#include "lengths.h"
+#include "settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QListWidget>
+#include <QProcess>
+#include <QTest>
+
+Script::Script() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+    timer_.start();
+}
+
+Script& Script::when(std::function<bool()> cond, std::function<void()> action) {
+    steps_.emplace_back(std::move(cond), std::move(action));
+    return *this;
+}
+
+void Script::Tick() {
+    if (busy_ || steps_.empty() || !steps_.front().first())
+        return;
+    auto action = std::move(steps_.front().second);
+    steps_.pop_front();
+    busy_ = true;
+    action();
+    busy_ = false;
+}
+
+void OnAirTest::SetUp() {
+    home = FreshHome();
+    audio = TempDir();
+    w = std::make_unique<frmJinglox>();
+    w->ExitProgram = [this] { exited = true; };
+    w->Form_Load(false);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+}
+
+void OnAirTest::TearDown() {
+    w.reset();
+    SetClockForTest(QDateTime());
+}
+
+QString OnAirTest::Wav(const QString& name, double seconds) {
+    return MakeWav(audio, name, seconds);
+}
+
+QString OnAirTest::Mp3(const QString& name, double seconds, const QString& title) {
+    const QString wav = MakeWav(TempDir(), "tone.wav", seconds);
+    const QString mp3 = QDir(audio).filePath(name);
+    QStringList args = {"--quiet", "-b", "128"};
+    if (!title.isEmpty())
+        args << "--id3v2-only"
+             << "--tt" << title;
+    EXPECT_EQ(QProcess::execute("lame", args << wav << mp3), 0) << "lame failed";
+    return mp3;
+}
+
+void OnAirTest::SetList(int list, const QStringList& paths) {
+    QListWidget* full[] = {w->lstAutoCart, w->lstCart1, w->lstCart2, w->lstCart3};
+    QListWidget* twin[] = {w->lstAutoCartNoPath, w->lstCart1NoPath, w->lstCart2NoPath,
+                           w->lstCart3NoPath};
+    qint32* total[] = {&w->AutoCartTotal, &w->Cart1Total, &w->Cart2Total, &w->Cart3Total};
+    full[list]->clear();
+    twin[list]->clear();
+    for (const QString& p : paths) {
+        full[list]->addItem(p);
+        twin[list]->addItem(QFileInfo(p).fileName());
+    }
+    *total[list] = qint32(ListTotalTime(full[list], full[list]->count()));
+}
+
+void OnAirTest::SetIni(const QString& section, const QString& key, const QString& value) {
+    ASSERT_TRUE(WriteINI(w->IniFile, section, key, value));
+}
+
+QJsonObject OnAirTest::ReadJson(const QString& path) const {
+    return QJsonDocument::fromJson(ReadBytes(path)).object();
+}

@@ -1,0 +1,263 @@
+// The stream title update against a real Icecast server started here on 127.0.0.1 with a
+// configuration of its own, its mount fed by a small source client; the title is read back from
+// the server's statistics. Failures: a wrong password, a server that is down, one that never
+// answers; none holds up the run, each costs one ERROR.LOG entry without the password.
+#include "nowplaying.h"
+#include "onairfixture.h"
+
+#include "global.h"
+#include "statusbar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <unistd.h>
+
+namespace {
+
+const char* const kSourcePassword = "src-Secret-42";
+const char* const kAdminPassword = "adm-Secret-42";
+
+QString IcecastBinary() {
+    QString path = QStandardPaths::findExecutable("icecast2");
+    if (path.isEmpty())
+        path = QStandardPaths::findExecutable("icecast2", {"/usr/bin", "/usr/sbin"});
+    return path;
+}
+
+int FreePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// An Icecast server of its own: configuration, logs and pid file in a temporary directory.
+class Icecast {
+public:
+    ~Icecast() { Stop(); }
+
+    bool Start(QString* why) {
+        const QString binary = IcecastBinary();
+        if (binary.isEmpty()) {
+            *why = "icecast2 is not installed (scripts/setup-debian.sh installs it)";
+            return false;
+        }
+        dir_ = TempDir();
+        // Run as root, the server gives up its rights to nobody, who must still reach its logs.
+        QFile::setPermissions(
+            dir_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
+                      QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+        port = FreePort();
+        const QString changeOwner =
+            geteuid() == 0 ? "<changeowner><user>nobody</user><group>nogroup</group></changeowner>"
+                           : "";
+        const QString config = QString(R"(<icecast>
+  <location>test</location><admin>test@localhost</admin>
+  <limits><clients>10</clients><sources>2</sources><queue-size>524288</queue-size>
+    <client-timeout>30</client-timeout><header-timeout>15</header-timeout>
+    <source-timeout>10</source-timeout><burst-size>65535</burst-size></limits>
+  <authentication><source-password>%1</source-password><admin-user>admin</admin-user>
+    <admin-password>%2</admin-password></authentication>
+  <hostname>127.0.0.1</hostname>
+  <listen-socket><port>%3</port><bind-address>127.0.0.1</bind-address></listen-socket>
+  <fileserve>1</fileserve>
+  <paths><basedir>%4</basedir><logdir>%4</logdir><webroot>/usr/share/icecast2/web</webroot>
+    <adminroot>/usr/share/icecast2/admin</adminroot></paths>
+  <logging><accesslog>access.log</accesslog><errorlog>error.log</errorlog>
+    <loglevel>3</loglevel></logging>
+  <security><chroot>0</chroot>%5</security>
+</icecast>
+)")
+                                   .arg(kSourcePassword, kAdminPassword)
+                                   .arg(port)
+                                   .arg(dir_, changeOwner);
+        const QString path = QDir(dir_).filePath("icecast.xml");
+        WriteBytes(path, config.toUtf8());
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(binary, {"-c", path});
+        if (!process_.waitForStarted(5000)) {
+            *why = "icecast2 did not start: " + process_.errorString();
+            return false;
+        }
+        const bool listening = QTest::qWaitFor(
+            [&] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, quint16(port));
+                return s.waitForConnected(200) || process_.state() != QProcess::Running;
+            },
+            10000);
+        if (!listening || process_.state() != QProcess::Running) {
+            *why = "icecast2 is not listening: " + QString::fromUtf8(process_.readAll()) +
+                   QString::fromUtf8(ReadBytes(QDir(dir_).filePath("error.log")));
+            return false;
+        }
+        return true;
+    }
+
+    void Stop() {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.terminate();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+        process_.waitForFinished(5000);
+    }
+
+    // The title the server shows for a mount; "" when it has none or the mount is not there.
+    QString Title(const QString& mount) {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(QString("http://127.0.0.1:%1/admin/stats").arg(port)));
+        request.setRawHeader("Authorization",
+                             "Basic " + QByteArray("admin:").append(kAdminPassword).toBase64());
+        QNetworkReply* reply = network.get(request);
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 5000)) {
+            reply->abort();
+            return {};
+        }
+        QXmlStreamReader xml(reply->readAll());
+        reply->deleteLater();
+        bool inMount = false;
+        QString title;
+        hasMount = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"source") {
+                inMount = xml.attributes().value("mount") == mount;
+                hasMount = hasMount || inMount;
+            } else if (xml.isEndElement() && xml.name() == u"source") {
+                inMount = false;
+            } else if (inMount && xml.isStartElement() && xml.name() == u"title") {
+                title = xml.readElementText();
+            }
+        }
+        return title;
+    }
+
+    int port = 0;
+    bool hasMount = false;
+
+private:
+    QString dir_;
+    QProcess process_;
+};
+
+// A source client that keeps a mount alive: the old SOURCE request, then MP3 data at about its
+// own pace, over and over.
+class Source : public QObject {
+public:
+    Source(int port, const QString& mount, const QByteArray& mp3) : mp3_(mp3) {
+        socket_.connectToHost(QHostAddress::LocalHost, quint16(port));
+        socket_.write("SOURCE " + mount.toUtf8() + " HTTP/1.0\r\nAuthorization: Basic " +
+                      QByteArray("source:").append(kSourcePassword).toBase64() +
+                      "\r\nContent-Type: audio/mpeg\r\nIce-Name: test\r\n\r\n");
+        timer_.setInterval(100);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            // 128 kbit/s is 1600 bytes a tenth of a second.
+            socket_.write(mp3_.mid(pos_, 1600));
+            pos_ = (pos_ + 1600) % qMax<qsizetype>(1600, mp3_.size() - 1600);
+        });
+        timer_.start();
+    }
+
+private:
+    QTcpSocket socket_;
+    QTimer timer_;
+    QByteArray mp3_;
+    qsizetype pos_ = 0;
+};
+
+} // namespace
+
+class StreamTest : public OnAirTest {
+protected:
+    QString ErrorLog() const {
+        return QString::fromUtf8(ReadBytes(QDir(w->LogDir).filePath("ERROR.LOG")));
+    }
+};
+
+TEST_F(StreamTest, TitleReachesARealIcecastServer) {
+    Icecast server;
+    QString why;
+    ASSERT_TRUE(server.Start(&why)) << why.toStdString();
+    const QByteArray mp3 = ReadBytes(Mp3("feed.mp3", 2.0));
+    Source source(server.port, "/live", mp3);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            server.Title("/live");
+            return server.hasMount;
+        },
+        10000))
+        << "the source never made its mount";
+
+    SetIni("Now Playing", "Server", QString("127.0.0.1:%1").arg(server.port));
+    SetIni("Now Playing", "Mount", "/live");
+    SetIni("Now Playing", "Password", kSourcePassword);
+    const QString title = QString::fromUtf8("Caf\xC3\xA9 & Co + 1=1 #2");
+    SetList(1, {Wav(title + ".wav", 0.3)});
+    QSignalSpy finished(w->Stream, &StreamMetadata::Finished);
+    w->cmdCart1Play_Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 10000));
+    EXPECT_TRUE(finished[0][0].toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.Title("/live") == title; }, 5000))
+        << server.Title("/live").toStdString();
+    EXPECT_EQ(ErrorLog(), "");
+
+    // A wrong password: one entry that names the server and the answer, never the password.
+    SetIni("Now Playing", "Password", "Wrong-Pass-99");
+    w->cmdCart1Play_Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, 10000));
+    EXPECT_FALSE(finished[1][0].toBool());
+    QString log = ErrorLog();
+    EXPECT_EQ(log.count("Stream title update to 127.0.0.1:" + QString::number(server.port) +
+                        "/live failed: the server answered 401"),
+              1)
+        << log.toStdString();
+    EXPECT_EQ(server.Title("/live"), title);
+
+    // The server down: the run plays as usual, and the failure is one entry more.
+    server.Stop();
+    w->cmdCart1Play_Click();
+    EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 3; }, 10000));
+    EXPECT_FALSE(finished[2][0].toBool());
+    log = ErrorLog();
+    EXPECT_EQ(log.count("Stream title update to"), 2) << log.toStdString();
+    EXPECT_FALSE(log.contains("Wrong-Pass-99"));
+    EXPECT_FALSE(log.contains(kSourcePassword));
+}
+
+// A server that takes the connection and never answers: the run plays both its files without
+// waiting, and each update gives up after its timeout with one entry.
+TEST_F(StreamTest, ServerThatNeverAnswersDoesNotHoldUpTheRun) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (silent.hasPendingConnections())
+            held << silent.nextPendingConnection();
+    });
+    SetIni("Now Playing", "Server", QString("127.0.0.1:%1").arg(silent.serverPort()));
+    SetIni("Now Playing", "Mount", "live");
+    SetIni("Now Playing", "User", "admin");
+    SetIni("Now Playing", "Password", "Never-Shown-7");
+    w->Stream->TimeoutMs = 3000;
+    SetList(1, {Wav("a.wav", 0.3), Wav("b.wav", 0.3)});
+    QSignalSpy finished(w->Stream, &StreamMetadata::Finished);
+    w->cmdCart1Play_Click();
+    EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
+    EXPECT_EQ(finished.size(), 0) << "the run waited for the server";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, 15000));
+    EXPECT_GE(held.size(), 1);
+    const QString log = ErrorLog();
+    EXPECT_EQ(log.count("/live failed: no answer within 3 s"), 2) << log.toStdString();
+    EXPECT_FALSE(log.contains("Never-Shown-7"));
+}
