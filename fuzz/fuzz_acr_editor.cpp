@@ -8,10 +8,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AutoCartDocument doc;
     if (ReadAutoCartForEditor(path, doc).Status != AutoCartReadStatus::Ok)
         return 0;
-    FuzzCheck(doc.HighestGroup >= 1 && doc.Groups.size() > doc.HighestGroup);
+    // A group line above 999 refuses the file, so every document read can be written back.
+    FuzzCheck(doc.HighestGroup >= 1 && doc.HighestGroup <= MaxAutoCartGroup &&
+              doc.Groups.size() > doc.HighestGroup);
     FuzzCheck(!doc.GroupLineNumbers.isEmpty());
-    if (doc.HighestGroup > 999)
-        return 0; // "[Group9999]" reads as 9999, which the writer cannot express in 3 digits
     const QByteArray written = AutoCartBytes(doc.Groups, doc.HighestGroup);
     // Written through the fuzzer's file rather than the atomic writer, whose flush to the disk
     // would dominate the run.

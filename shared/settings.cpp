@@ -317,9 +317,12 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
     if (info.isDir())
         return fail("The path is a directory");
 
+    // A link stays a link: the file it points to is replaced (the temporary file lies beside
+    // that one, so that the rename stays on one file system).
+    const QString finalPath = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
     // The temporary file gets the old file's permissions, or the usual ones of a new file.
     struct stat old {};
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray target = QFile::encodeName(finalPath);
     const bool replacing = ::stat(target.constData(), &old) == 0;
     if (replacing && !S_ISREG(old.st_mode))
         return fail("Not a regular file");
@@ -367,7 +370,8 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
         return systemFail(number);
     }
     // Make the rename itself survive a power cut.
-    const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY);
+    const int dir =
+        ::open(QFile::encodeName(QFileInfo(finalPath).absolutePath()).constData(), O_RDONLY);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -270,6 +270,13 @@ TEST(Settings, AtomicWriteReplacesAndKeepsPermissions) {
         QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
     EXPECT_EQ(QFile::permissions(file) & others, QFile::Permissions());
     EXPECT_TRUE(QFile::permissions(file) & QFile::WriteOwner);
+
+    // A settings file kept elsewhere through a link: the link stays, its file is replaced.
+    const QString link = TempDir() + "/Jinglox.ini";
+    ASSERT_TRUE(QFile::link(file, link));
+    ASSERT_TRUE(WriteFileAtomic(link, "linked\r\n"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadBytes(file), QByteArray("linked\r\n"));
 }
 
 TEST(TextCodec, Utf8OrWindows1252) {
