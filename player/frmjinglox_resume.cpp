@@ -125,9 +125,10 @@ void frmJinglox::AutoResume() {
     }
 
     // The following groups are those of the file the status was saved for, whichever file the
-    // restored layout names: that is the programme that was on air.
+    // restored layout names: that is the programme that was on air. Another file is taken only
+    // when it is an AutoCart file, as loading one would.
     std::optional<QStringList> lines;
-    if (s.AutoSequence && !file.isEmpty()) {
+    if (s.AutoSequence && !file.isEmpty() && (sameFile || FileHasPlayerHeader(file))) {
         QString text;
         if (ReadAutoCartText(file, &text))
             lines = SplitAutoCartText(text);

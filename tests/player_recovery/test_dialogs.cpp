@@ -278,8 +278,8 @@ TEST_F(Dialogs, EditorMissing) {
     w->mnuEditACRFile->trigger();
 }
 
-// Help > Contents and F1 open the player's guide in the help window, which opens whole on the
-// screen also when the player stands in a corner of it.
+// Help > Contents and F1 open the player's guide in the help window, which opens over the
+// player and whole on the screen also when the player stands in a corner of it.
 TEST_F(Dialogs, HelpContents) {
     QFile::copy(JoinPath(JINGLOX_BIN_DIR, "Jinglox.hlp"), JoinPath(home, "Jinglox.hlp"));
     w->show();
@@ -288,7 +288,7 @@ TEST_F(Dialogs, HelpContents) {
     const QRect screen = w->screen()->availableGeometry();
     w->move(screen.right() - w->frameGeometry().width() + 1,
             screen.bottom() - w->frameGeometry().height() + 1);
-    for (bool byKey : {true, false}) {
+    for (bool byKey : {false, true}) {
         SCOPED_TRACE(byKey ? "F1" : "Help > Contents");
         if (byKey)
             QTest::keyClick(w.get(), Qt::Key_F1);
@@ -302,9 +302,12 @@ TEST_F(Dialogs, HelpContents) {
             return help != nullptr;
         }));
         EXPECT_TRUE(help->toPlainText().contains("Recovery after a crash or a power cut"));
-        EXPECT_TRUE(screen.contains(help->frameGeometry()))
-            << help->frameGeometry().x() << "," << help->frameGeometry().y() << " "
-            << help->frameGeometry().width() << "x" << help->frameGeometry().height();
+        // Over its owner in the corner, as near to it as the screen allows.
+        const QRect frame = help->frameGeometry();
+        EXPECT_TRUE(screen.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        EXPECT_GE(frame.right(), screen.right() - 40) << frame.right();
+        EXPECT_GE(frame.bottom(), screen.bottom() - 40) << frame.bottom();
         QPointer<QTextBrowser> closing = help;
         help->close();
         ASSERT_TRUE(WaitUntil([&] { return !closing || !closing->isVisible(); }));
