@@ -7,7 +7,7 @@ build=$(cd "$1" && pwd)
 version=$2
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
