@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     // Message boxes without a title of their own (the favourites dialog's) carry this name.
     QCoreApplication::setApplicationName("AutoCart Editor");
     QCoreApplication::setApplicationVersion(JINGLOX_VERSION);
-    QGuiApplication::setDesktopFileName("sequara");
+    // The desktop matches the window with its menu entry and icon by this name.
+    QGuiApplication::setDesktopFileName("org.jinglox.Sequara");
     InstallMsgBoxWindow();
     frmMain window;
     window.Form_Load(EditorCommandLine(QCoreApplication::arguments()));

@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Jinglox");
     QApplication::setApplicationVersion(JINGLOX_VERSION);
-    QApplication::setDesktopFileName("jinglox");
+    // The desktop matches the window with its menu entry and icon by this name.
+    QApplication::setDesktopFileName("org.jinglox.Jinglox");
     InstallMsgBoxWindow();
     bool splash = true;
     QString file;

@@ -5,8 +5,9 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 version=$2
+export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -74,7 +75,7 @@ printf '[Titles]\r\nCart 1=Liners\r\n' >"$user/data/jinglox/Jinglox.ini"
     [ -f "$user/data/jinglox/~AUTOSAV.LYT" ] && break
     sleep 0.1
   done
-  kill -TERM "$pid"
+  kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" || true
   chmod u+w "$prefix/bin"
 )

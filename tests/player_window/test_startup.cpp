@@ -312,3 +312,42 @@ TEST(PlayerStartup, ShortcutsWorkWhileAListHasFocus) {
     QTest::keyClick(p->cboGroupNum, Qt::Key_Backspace);
     EXPECT_EQ(p->cboGroupNum->currentText(), "3");
 }
+
+// A file named on the command line that cannot be taken: the operator is told why and nothing
+// loads. A layout waits for every list to stop, an AutoCart file only for the AutoCart list.
+TEST(PlayerStartup, CommandLineFileRefused) {
+    const QString dir = TempDir();
+    const QString acr = WriteAcr(dir + "/show.acr", {{"/m/a.wav"}});
+    const QString layout = dir + "/studio.lyt";
+    WriteBytes(layout, "[Header]\r\nType=Jinglox Layout File\r\n[Cart1]\r\nFile0=/j/x.wav\r\n");
+    WriteBytes(dir + "/notes.acr", "shopping list\r\n");
+    const QString playing = "You can't do this while Jinglox is playing!\r\n"
+                            "Try again when it is not playing.";
+    struct Case {
+        QString path, playingList, box;
+        int style;
+    };
+    for (const Case& c : {
+             Case{dir + "/gone.acr", "", "File not found:\r\n" + dir + "/gone.acr", vbExclamation},
+             Case{dir + "/notes.acr", "", "Not a valid Jinglox AutoCart File!", vbExclamation},
+             Case{acr, "autocart", playing, vbInformation},
+             Case{layout, "cart1", playing, vbInformation},
+         }) {
+        SCOPED_TRACE(c.path.toStdString());
+        Player p;
+        p->PlayingList = c.playingList;
+        {
+            ScriptedBoxes boxes;
+            boxes.expect(c.box, vbOK, QString(), c.style);
+            p->OpenFile(c.path);
+        }
+        EXPECT_FALSE(p->AutoCartLoaded);
+        EXPECT_EQ(p->lstCart1->count(), 0);
+    }
+    // A cart that plays does not keep an AutoCart file out.
+    Player p;
+    p->PlayingList = "cart2";
+    p->OpenFile(acr);
+    EXPECT_TRUE(p->AutoCartLoaded);
+    EXPECT_EQ(p->lblFileName->text(), acr);
+}
