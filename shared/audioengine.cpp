@@ -66,7 +66,9 @@ struct AudioEngine::Stream {
     std::vector<MixEntry> mixing;
 
     SDL_AudioDeviceID device = 0;
-    bool onDefault = false; // the chosen device is missing; the default plays
+    // The chosen device is missing: the outputs that chose it are mixed in the default stream
+    // meanwhile (a stream of its own might not open beside it: many drivers have one device).
+    bool onDefault = false;
     bool silent = false;
     QString reason;     // why it is silent or on the default
     QString lastFailed; // the last failure written to the diagnostics
@@ -109,6 +111,12 @@ struct AudioEngine::Impl {
     void StopPacer(Stream& s);
     void CloseStream(Stream& s);
     Stream* StreamFor(const QString& device);
+    // The stream of the system default, made and opened when there is none.
+    Stream& DefaultStream();
+    // Moves an output, with its playing voices, to another stream.
+    void MoveOutput(AudioOutput output, Stream& to);
+    // Closes a stream no output chose or plays on.
+    void DropIfUnused(Stream* s);
     void MarkCaptureOutputs();
     QString OutputsOf(const Stream& s) const;
     void Trouble(Stream& s, const QString& message);
@@ -260,8 +268,9 @@ bool AudioEngine::Impl::OpenReal(Stream& s, const QString& name, QString* error)
     return true;
 }
 
-// The chosen device, else (for a named one) the default, else silence. why names the occasion
-// for the messages ("could not be opened", "was lost").
+// The chosen device; else, for a named one, the default stream takes its outputs; else (the
+// default itself) silence. why names the occasion for the messages ("could not be opened",
+// "was lost").
 void AudioEngine::Impl::OpenStream(Stream& s, const QString& why) {
     QString error;
     if (OpenReal(s, s.wanted, &error)) {
@@ -269,13 +278,18 @@ void AudioEngine::Impl::OpenStream(Stream& s, const QString& why) {
         s.reason.clear();
         return;
     }
-    const QString wantedError = error;
-    if (!s.wanted.isEmpty() && OpenReal(s, QString(), &error)) {
+    if (!s.wanted.isEmpty()) {
+        StopPacer(s);
+        s.silent = false;
         s.onDefault = true;
         s.reason = QString("The audio output %1 for %2 %3 (%4); the system default output plays "
                            "instead.")
-                       .arg(DeviceLabel(s.wanted), OutputsOf(s), why, wantedError);
+                       .arg(DeviceLabel(s.wanted), OutputsOf(s), why, error);
         Trouble(s, s.reason);
+        Stream& fallback = DefaultStream();
+        for (int o = 0; o < AudioOutputCount; ++o)
+            if (chosen[size_t(o)] == s.wanted)
+                MoveOutput(AudioOutput(o), fallback);
         return;
     }
     GoSilent(s, QString("The audio output %1 for %2 %3 (%4); playback goes on in silence and the "
@@ -314,6 +328,47 @@ AudioEngine::Stream* AudioEngine::Impl::StreamFor(const QString& device) {
         if (s->wanted == device)
             return s.get();
     return nullptr;
+}
+
+AudioEngine::Stream& AudioEngine::Impl::DefaultStream() {
+    if (Stream* s = StreamFor(QString()))
+        return *s;
+    auto stream = std::make_unique<Stream>();
+    stream->owner = this;
+    Stream& s = *stream;
+    streams.push_back(std::move(stream));
+    OpenStream(s, "could not be opened");
+    return s;
+}
+
+void AudioEngine::Impl::MoveOutput(AudioOutput output, Stream& to) {
+    Stream* from = streamOf[size_t(output)];
+    if (from == &to)
+        return;
+    std::vector<MixEntry> moving;
+    {
+        std::lock_guard<std::mutex> lock(from->mixLock);
+        auto mine = [output](const MixEntry& e) { return e.output == output; };
+        std::copy_if(from->mixing.begin(), from->mixing.end(), std::back_inserter(moving), mine);
+        std::erase_if(from->mixing, mine);
+    }
+    {
+        std::lock_guard<std::mutex> lock(to.mixLock);
+        to.mixing.insert(to.mixing.end(), moving.begin(), moving.end());
+    }
+    streamOf[size_t(output)] = &to;
+    MarkCaptureOutputs();
+}
+
+void AudioEngine::Impl::DropIfUnused(Stream* s) {
+    if (!s)
+        return;
+    const bool used = std::find(streamOf.begin(), streamOf.end(), s) != streamOf.end() ||
+                      std::find(chosen.begin(), chosen.end(), s->wanted) != chosen.end();
+    if (used)
+        return;
+    CloseStream(*s);
+    std::erase_if(streams, [s](const auto& p) { return p.get() == s; });
 }
 
 void AudioEngine::Impl::MarkCaptureOutputs() {
@@ -415,14 +470,15 @@ void AudioEngine::Shutdown() {
 // A device that disappears (a USB interface pulled, the sound server gone) stops; its stream is
 // reopened on the chosen device or the default, or goes on in silence.
 void AudioEngine::CheckDevices() {
-    for (const auto& s : d_->streams) {
+    // By index: a stream that loses its device may make the default stream.
+    for (size_t i = 0; i < d_->streams.size(); ++i) {
+        Stream* s = d_->streams[i].get();
         if (!s->device)
             continue;
         if (!s->fakeLost && SDL_GetAudioDeviceStatus(s->device) != SDL_AUDIO_STOPPED)
             continue;
-        d_->diagnostics.Write(
-            QString("Lost the audio output %1 for %2")
-                .arg(DeviceLabel(s->onDefault ? QString() : s->wanted), d_->OutputsOf(*s)));
+        d_->diagnostics.Write(QString("Lost the audio output %1 for %2")
+                                  .arg(DeviceLabel(s->wanted), d_->OutputsOf(*s)));
         s->fakeLost = false;
         SDL_CloseAudioDevice(s->device);
         s->device = 0;
@@ -439,24 +495,25 @@ void AudioEngine::RetryDevices() {
         anyDevice = anyDevice || s->device;
     if (!anyDevice)
         d_->QuitAudio();
-    for (const auto& s : d_->streams) {
+    for (size_t i = 0; i < d_->streams.size(); ++i) {
+        Stream* s = d_->streams[i].get();
         if (!s->silent && !s->onDefault)
             continue;
         QString error;
         if (d_->OpenReal(*s, s->wanted, &error)) {
+            const bool wasOnDefault = s->onDefault;
             s->onDefault = false;
             s->reason.clear();
+            if (wasOnDefault) {
+                for (int o = 0; o < AudioOutputCount; ++o)
+                    if (d_->chosen[size_t(o)] == s->wanted)
+                        d_->MoveOutput(AudioOutput(o), *s);
+            }
             d_->Restored(*s, QString("The audio output %1 for %2 plays again.")
                                  .arg(DeviceLabel(s->wanted), d_->OutputsOf(*s)));
-            continue;
-        }
-        if (s->silent && !s->wanted.isEmpty() && d_->OpenReal(*s, QString(), &error)) {
-            s->onDefault = true;
-            d_->Restored(
-                *s, QString("The system default output plays for %1 while the audio output %2 is "
-                            "missing.")
-                        .arg(d_->OutputsOf(*s), DeviceLabel(s->wanted)));
-            continue;
+            if (wasOnDefault)
+                d_->DropIfUnused(d_->StreamFor(QString()));
+            break; // the list may have changed; the others follow at the next retry
         }
         // Written once for each new reason, not every few seconds for hours.
         if (error != s->lastFailed) {
@@ -476,41 +533,30 @@ QStringList AudioEngine::DeviceNames() const {
     return names;
 }
 
+// The output's playing voices move with it.
 void AudioEngine::SetOutputDevice(AudioOutput output, const QString& device) {
     const size_t o = size_t(output);
     if (d_->chosen[o] == device)
         return;
+    d_->diagnostics.Write(
+        QString("%1 output set to %2").arg(AudioOutputName(output), DeviceLabel(device)));
+    const QString previous = d_->chosen[o];
     d_->chosen[o] = device;
     Stream* from = d_->streamOf[o];
-    Stream* to = d_->StreamFor(device);
-    if (!to) {
+    if (Stream* to = d_->StreamFor(device)) {
+        d_->MoveOutput(output, to->onDefault ? d_->DefaultStream() : *to);
+    } else {
         auto stream = std::make_unique<Stream>();
         stream->owner = d_.get();
         stream->wanted = device;
         to = stream.get();
         d_->streams.push_back(std::move(stream));
+        d_->MoveOutput(output, *to);
         d_->OpenStream(*to, "could not be opened");
     }
-    d_->diagnostics.Write(
-        QString("%1 output set to %2").arg(AudioOutputName(output), DeviceLabel(device)));
-    // The output's playing voices move with it.
-    std::vector<MixEntry> moving;
-    {
-        std::lock_guard<std::mutex> lock(from->mixLock);
-        auto mine = [output](const MixEntry& e) { return e.output == output; };
-        std::copy_if(from->mixing.begin(), from->mixing.end(), std::back_inserter(moving), mine);
-        std::erase_if(from->mixing, mine);
-    }
-    {
-        std::lock_guard<std::mutex> lock(to->mixLock);
-        to->mixing.insert(to->mixing.end(), moving.begin(), moving.end());
-    }
-    d_->streamOf[o] = to;
-    d_->MarkCaptureOutputs();
-    if (std::find(d_->streamOf.begin(), d_->streamOf.end(), from) == d_->streamOf.end()) {
-        d_->CloseStream(*from);
-        std::erase_if(d_->streams, [from](const auto& s) { return s.get() == from; });
-    }
+    d_->DropIfUnused(from);
+    d_->DropIfUnused(d_->StreamFor(previous)); // waiting on the default for its device
+    d_->DropIfUnused(d_->StreamFor(QString()));
     emit HealthChanged();
 }
 
@@ -539,12 +585,12 @@ QString AudioEngine::FallbackReason() const {
 
 QString AudioEngine::ProblemText() const {
     QStringList silent, defaulted;
-    for (const auto& s : d_->streams) {
-        if (s->silent)
-            silent << d_->OutputsOf(*s);
-        else if (s->onDefault)
+    for (int o = 0; o < AudioOutputCount; ++o)
+        if (d_->streamOf[size_t(o)]->silent)
+            silent << AudioOutputName(AudioOutput(o));
+    for (const auto& s : d_->streams)
+        if (s->onDefault)
             defaulted << d_->OutputsOf(*s);
-    }
     QStringList parts;
     if (!silent.isEmpty())
         parts << "NO SOUND: " + silent.join(", ") + " output silent, retrying";

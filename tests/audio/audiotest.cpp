@@ -1,11 +1,18 @@
 #include "audiotest.h"
 
+#include "audiofixtures.h"
+#include "testenv.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <cmath>
+#include <gtest/gtest.h>
+#include <random>
 #include <sndfile.h>
 #include <vector>
 
@@ -31,17 +38,81 @@ QString MakeOnsetWav(const QString& dir, const QString& name, double silenceSeco
     return path;
 }
 
+QString MakeNoiseWav(const QString& path, double seconds) {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!f)
+        return {};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> sample(-9000, 9000);
+    std::vector<short> data(size_t(std::lround(seconds * 44100)) * 2);
+    for (short& s : data)
+        s = short(sample(random));
+    sf_writef_short(f, data.data(), sf_count_t(data.size() / 2));
+    sf_close(f);
+    return path;
+}
+
 bool HaveLame() {
     return !QStandardPaths::findExecutable("lame").isEmpty();
 }
 
-QString EncodeMp3(const QString& wavPath, const QString& mp3Name) {
-    if (!HaveLame())
-        return {};
-    const QString out = QFileInfo(wavPath).dir().filePath(mp3Name);
+namespace {
+// MP3s made before the first test, by the content of their WAV.
+QHash<QByteArray, QString>& Prepared() {
+    static QHash<QByteArray, QString> prepared;
+    return prepared;
+}
+
+QByteArray ContentKey(const QString& path) {
+    return QCryptographicHash::hash(ReadBytes(path), QCryptographicHash::Sha1);
+}
+
+QString Lame(const QString& wavPath, const QString& out) {
     QProcess lame;
     lame.start("lame", {"--quiet", "-b", "128", wavPath, out});
     if (!lame.waitForFinished(30000) || lame.exitCode() != 0)
         return {};
     return out;
+}
+
+// Every WAV the tests of this program encode, made the same way as the tests make them.
+class PrepareMp3s : public ::testing::Environment {
+public:
+    void SetUp() override {
+        // The child processes of a few tests run only their disabled case and encode nothing.
+        if (!HaveLame() || GTEST_FLAG_GET(also_run_disabled_tests))
+            return;
+        const QDir dir(TempDir());
+        QStringList wavs;
+        for (double seconds : {0.3, 0.4, 0.5, 1.0, 2.0})
+            wavs << MakeWav(dir.path(), QString("tone%1.wav").arg(seconds), seconds);
+        wavs << MakeOnsetWav(dir.path(), "onset44100_2.wav", 0.5, 1.0, 44100, 2)
+             << MakeOnsetWav(dir.path(), "onset48000_1.wav", 0.5, 1.0, 48000, 1)
+             << MakeNoiseWav(dir.filePath("noise.wav"), 1.0);
+        for (const QString& wav : wavs) {
+            const QString mp3 = Lame(wav, wav + ".mp3");
+            if (!mp3.isEmpty())
+                Prepared().insert(ContentKey(wav), mp3);
+        }
+    }
+};
+const auto* const prepareMp3s = ::testing::AddGlobalTestEnvironment(new PrepareMp3s);
+} // namespace
+
+QString EncodeMp3(const QString& wavPath, const QString& mp3Name) {
+    if (!HaveLame())
+        return {};
+    const QString out = QFileInfo(wavPath).dir().filePath(mp3Name);
+    const QString prepared = Prepared().value(ContentKey(wavPath));
+    if (prepared.isEmpty()) {
+        ADD_FAILURE() << "no MP3 was made before the tests for " << wavPath.toStdString()
+                      << "; add its WAV to PrepareMp3s";
+        return {};
+    }
+    QFile::remove(out);
+    return QFile::copy(prepared, out) ? out : QString();
 }

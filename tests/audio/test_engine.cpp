@@ -231,3 +231,34 @@ TEST_F(Engine, LostDeviceIsReportedAndReopenedAtThePosition) {
     EXPECT_TRUE(log.contains("plays again")) << log.toStdString();
     engine.SetRetryIntervalForTest(3000);
 }
+
+// A chosen device that is not there: its outputs play on the default with a warning, the others
+// are untouched, and choosing the default again ends the notice.
+TEST_F(Engine, MissingChosenDeviceFallsBackToTheDefault) {
+    AudioEngine& engine = AudioEngine::Instance();
+    QSignalSpy trouble(&engine, &AudioEngine::OutputTrouble);
+    QSignalSpy health(&engine, &AudioEngine::HealthChanged);
+    engine.SetOutputDevice(AudioOutput::Carts, "No Such Device");
+    ASSERT_TRUE(WaitUntil([&] { return trouble.count() == 1; }));
+    const QString message = trouble.at(0).at(0).toString();
+    EXPECT_TRUE(message.contains("\"No Such Device\" for Carts could not be opened"))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains("the system default output plays instead"));
+    EXPECT_EQ(engine.ProblemText(), "Carts on the default output");
+    EXPECT_FALSE(engine.OutputSilent(AudioOutput::Carts));
+
+    // Heard: a cart plays through its stream, captured as the Carts output.
+    capture.Reset({0.25f});
+    WaveControl cart;
+    cart.setOutput(AudioOutput::Carts);
+    ASSERT_FALSE(cart.setWaveFileName(LevelWav("cart.wav", 0.2, 0.25f)));
+    cart.setWaveCommand(1);
+    ASSERT_TRUE(WaitUntil([&] { return cart.WaveState() == 4; }));
+    EXPECT_EQ(capture.Count(0.25f), long(0.2 * 44100) * 2);
+
+    engine.SetOutputDevice(AudioOutput::Carts, QString());
+    EXPECT_TRUE(engine.ProblemText().isEmpty());
+    EXPECT_FALSE(engine.SilentFallback());
+    EXPECT_GE(health.count(), 2);
+    EXPECT_EQ(trouble.count(), 1);
+}

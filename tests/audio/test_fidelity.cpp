@@ -16,32 +16,12 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <random>
 #include <sndfile.h>
 #include <vector>
 
 namespace {
 
 constexpr int DeviceRate = 44100;
-
-// Noise has no period, so a stretch of it is found at exactly one place in the output.
-QString MakeNoiseWav(const QString& path, double seconds) {
-    SF_INFO info{};
-    info.samplerate = DeviceRate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!f)
-        return {};
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> sample(-9000, 9000);
-    std::vector<short> data(size_t(std::lround(seconds * DeviceRate)) * 2);
-    for (short& s : data)
-        s = short(sample(random));
-    sf_writef_short(f, data.data(), sf_count_t(data.size() / 2));
-    sf_close(f);
-    return path;
-}
 
 std::vector<float> DecodeStereo(const QString& path) {
     SF_INFO info{};
