@@ -156,6 +156,10 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     MP3Player1 = new Mp3Control(this);
     Joystick1 = new Joystick(this);
     Stream = new StreamMetadata(this);
+    NowPlaying = new NowPlayingWriter(this);
+    connect(NowPlaying, &NowPlayingWriter::Failed, this,
+            [this](const QString& error) { NowPlayingFailed(error); });
+    connect(NowPlaying, &NowPlayingWriter::Written, this, [this] { NowPlayingError.clear(); });
 
     tmrCountDown = new QTimer(this);
     tmrCountDown->setInterval(250);

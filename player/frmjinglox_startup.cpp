@@ -7,6 +7,7 @@
 #include "frmlegal.h"
 #include "global.h"
 #include "joystick.h"
+#include "nowplaying.h"
 #include "settings.h"
 #include "statusbar.h"
 #include "wavecontrol.h"
@@ -129,6 +130,8 @@ void frmJinglox::SaveAndExit() {
         return;
     cmdStop_Click();
     OnAirChanged();
+    // The program ends without running destructors: the now-playing files say "stopped" first.
+    NowPlaying->Flush(2000);
 
     // A change made within the last second is still waiting for its autosave.
     if (tmrAutoSave->isActive() && !AutoSaveLayoutFile.isEmpty()) {
