@@ -1,6 +1,7 @@
 #include "frmjinglox.h"
 #include "frmjinglox_twips.h"
 
+#include "frmmonitor.h"
 #include "global.h"
 #include "joystick.h"
 #include "mp3control.h"
@@ -358,6 +359,11 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
 
 frmJinglox::~frmJinglox() {
     SetMsgBoxOnAir({});
+    // The monitor goes first, while the window it reports to is whole.
+    if (Monitor) {
+        Monitor->disconnect(this);
+        delete Monitor;
+    }
 }
 
 void frmJinglox::ShowPaths(const QString& flag) {
