@@ -6,9 +6,17 @@
 // fresh program directory.
 // layout: LoadLayout of a layout of 4 x 500 entries naming real WAV files, in a started window.
 //
-// Each figure is the median of several runs. Last line: "startup: X ms, layout: Y ms".
+// now playing: one update of what is on air as the run makes it at a file start (titles of the
+// file and the next entry, the JSON and text files replaced on the disk, the stream title handed
+// to the network without waiting), while a WAV file plays, the files in the program directory.
+//
+// Each figure is the median of several runs. Last lines: "startup: X ms, layout: Y ms" and
+// "now playing: Z ms per update".
 #include "frmjinglox.h"
 #include "global.h"
+#include "nowplaying.h"
+#include "settings.h"
+#include "wavecontrol.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,9 +96,9 @@ double StartupMs(const QString& self, double* cpuMs, QString* phases) {
     return (out.value(0).toLongLong() - start) / 1e6;
 }
 
-// A WAV file of a tenth of a second: a 44-byte header and silence.
-QByteArray SmallWav() {
-    const quint32 rate = 8000, bytes = 1600;
+// A WAV file of a tenth of a second (or longer): a 44-byte header and silence.
+QByteArray SmallWav(quint32 bytes = 1600) {
+    const quint32 rate = 8000;
     QByteArray b;
     auto u32 = [&b](quint32 v) {
         for (int i = 0; i < 4; ++i)
@@ -177,6 +185,61 @@ int main(int argc, char** argv) {
         loads.push_back(ms);
     }
     std::printf("startup: %.0f ms, layout: %.0f ms\n", Median(startups), Median(loads));
+
+    // Two entries of a cart, the first playing; the updates alternate between them, so that each
+    // writes a document that differs from the last.
+    WriteINI(window.IniFile, "Now Playing", "File", home.path() + "/nowplaying.json");
+    const QString bed = audio.path() + "/Traffic Bed.wav";
+    QFile bf(bed);
+    if (bf.open(QIODevice::WriteOnly))
+        bf.write(SmallWav(8000 * 2 * 120));
+    bf.close();
+    // The next entry, an MP3 file whose title comes from its ID3 tag (only its tag is read).
+    const QString other = audio.path() + "/station id.mp3";
+    QFile of(other);
+    if (of.open(QIODevice::WriteOnly)) {
+        const QByteArray title = QByteArray("\0Station ID", 11);
+        QByteArray frame = "TIT2" + QByteArray(3, '\0') + char(title.size()) + QByteArray(2, '\0');
+        frame += title;
+        of.write("ID3" + QByteArray("\3\0\0\0\0\0\0", 7) + frame);
+        of.write(QByteArray(417 * 40, '\0'));
+        of.seek(9); // the last byte of the tag size: the one frame
+        of.write(QByteArray(1, char(frame.size())));
+    }
+    of.close();
+    window.lstCart1->clear();
+    window.lstCart1->addItems({bed, other, bed});
+    window.PlayingList = "cart1";
+    window.Wave1->setWaveFileName(bed);
+    window.Wave1->setWaveCommand(1);
+    std::vector<double> updates;
+    for (int run = 0; run < 7; ++run) {
+        const int n = 200;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < n; ++i) {
+            window.lstCart1->setCurrentRow(i % 2);
+            window.OnAirFileStarted(i % 2 ? other : bed, 120000);
+        }
+        const double ms = t.nsecsElapsed() / 1e6 / n;
+        std::printf("now playing run %d: %.3f ms per update\n", run + 1, ms);
+        updates.push_back(ms);
+    }
+    // The files themselves are written on the writer's thread; how long one write takes there.
+    std::vector<double> writes;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer t;
+        t.start();
+        window.lstCart1->setCurrentRow(i % 2);
+        window.OnAirFileStarted(i % 2 ? other : bed, 120000);
+        window.NowPlaying->Flush(10000);
+        writes.push_back(t.nsecsElapsed() / 1e6);
+    }
+    window.Wave1->setWaveCommand(4);
+    std::printf("now playing files on disk (off the run's path): %.3f ms per write\n",
+                Median(writes));
+    std::printf("now playing: %.3f ms per update (last title read from its tag: \"%s\")\n",
+                Median(updates), qPrintable(window.OnAirFile.title));
     std::fflush(stdout);
     std::_Exit(0);
 }

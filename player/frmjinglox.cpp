@@ -3,6 +3,7 @@
 #include "audioengine.h"
 #include "frmjinglox_twips.h"
 
+#include "frmmonitor.h"
 #include "global.h"
 #include "joystick.h"
 #include "mp3control.h"
@@ -162,6 +163,10 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     MP3Player1 = new Mp3Control(this);
     Joystick1 = new Joystick(this);
     Stream = new StreamMetadata(this);
+    NowPlaying = new NowPlayingWriter(this);
+    connect(NowPlaying, &NowPlayingWriter::Failed, this,
+            [this](const QString& error) { NowPlayingFailed(error); });
+    connect(NowPlaying, &NowPlayingWriter::Written, this, [this] { NowPlayingError.clear(); });
 
     tmrCountDown = new QTimer(this);
     tmrCountDown->setInterval(250);
@@ -379,6 +384,11 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
 
 frmJinglox::~frmJinglox() {
     SetMsgBoxOnAir({});
+    // The monitor goes first, while the window it reports to is whole.
+    if (Monitor) {
+        Monitor->disconnect(this);
+        delete Monitor;
+    }
 }
 
 void frmJinglox::ShowPaths(const QString& flag) {

@@ -39,6 +39,7 @@ class Mp3Control;
 class Joystick;
 class frmMonitor;
 class StreamMetadata;
+class NowPlayingWriter;
 
 class frmJinglox : public QMainWindow {
     Q_OBJECT
@@ -269,12 +270,15 @@ public:
     bool PlaceMonitor(const std::function<QString(const QString& key)>& value);
     // The [Monitor] section of a layout: empty when the monitor was never opened.
     QByteArray MonitorLayoutSection() const;
-    frmMonitor* Monitor = nullptr;    // made when first opened
-    StreamMetadata* Stream = nullptr; // sends the stream title on each file start
-    OnAir OnAirFile;                  // the file on air, as it started
-    bool StreamTitlePending = false;  // its title is still to go to the stream
-    QByteArray NowPlayingWritten;     // the now-playing document last written
-    QString NowPlayingError;          // the last failure of the now-playing files, logged once
+    // The writer could not write the now-playing files.
+    void NowPlayingFailed(const QString& error);
+    frmMonitor* Monitor = nullptr;          // made when first opened
+    StreamMetadata* Stream = nullptr;       // sends the stream title on each file start
+    NowPlayingWriter* NowPlaying = nullptr; // writes the now-playing files
+    OnAir OnAirFile;                        // the file on air, as it started
+    bool StreamTitlePending = false;        // its title is still to go to the stream
+    QByteArray NowPlayingWritten;           // the now-playing document last handed to the writer
+    QString NowPlayingError; // the last failure of the now-playing files, logged once
 
 protected:
     void closeEvent(QCloseEvent* event) override; // QueryUnload: cancel, then SaveAndExit

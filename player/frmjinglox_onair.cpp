@@ -106,21 +106,23 @@ void frmJinglox::OnAirChanged() {
         // The same document again (a second stop, say) is not written again.
         const QByteArray json = NowPlayingJson(now);
         if (json != NowPlayingWritten) {
-            QString error;
-            if (WriteNowPlaying(settings.file, now, &error)) {
-                NowPlayingWritten = json;
-                NowPlayingError.clear();
-            } else if (error != NowPlayingError) {
-                // A file that cannot be written is logged once, not at every file.
-                WriteErrorLogMessage(LogDir, "Error writing the now playing file " + error);
-                NowPlayingError = error;
-            }
+            NowPlayingWritten = json;
+            NowPlaying->Post(settings.file, now);
         }
     }
     if (StreamTitlePending && now.state == OnAir::State::Playing) {
         StreamTitlePending = false;
         Stream->Send(settings, now.title, LogDir);
     }
+}
+
+void frmJinglox::NowPlayingFailed(const QString& error) {
+    // Written again at the next change; a file that cannot be written is logged once, not at
+    // every file.
+    NowPlayingWritten.clear();
+    if (error != NowPlayingError)
+        WriteErrorLogMessage(LogDir, "Error writing the now playing file " + error);
+    NowPlayingError = error;
 }
 
 void frmJinglox::mnuViewMonitor_Click() {

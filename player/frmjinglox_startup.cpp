@@ -9,6 +9,7 @@
 #include "global.h"
 #include "joystick.h"
 #include "msgbox.h"
+#include "nowplaying.h"
 #include "playlog.h"
 #include "screenfit.h"
 #include "settings.h"
@@ -162,6 +163,8 @@ void frmJinglox::SaveAndExit() {
     EndRunForExit();
     cmdStop_Click();
     OnAirChanged();
+    // The program ends without running destructors: the now-playing files say "stopped" first.
+    NowPlaying->Flush(2000);
 
     // A change made within the last second is still waiting for its autosave.
     if (tmrAutoSave->isActive() && !AutoSaveLayoutFile.isEmpty()) {

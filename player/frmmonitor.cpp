@@ -159,8 +159,8 @@ void frmMonitor::Arrange() {
     lblList->setGeometry(top.left(), top.top(), top.width() * 6 / 10, top.height());
     lblClock->setGeometry(top.left() + top.width() * 6 / 10, top.top(), top.width() * 4 / 10,
                           top.height());
-    lblState->setGeometry(row(0.11, 0.20));
-    lblTitle->setGeometry(row(0.21, 0.34));
+    lblState->setGeometry(row(0.11, 0.19));
+    lblTitle->setGeometry(row(0.20, 0.34));
     lblFileCaption->setGeometry(row(0.34, 0.39));
     lblFileLeft->setGeometry(row(0.39, 0.66));
     lblTotalCaption->setGeometry(row(0.66, 0.71));
@@ -172,7 +172,7 @@ void frmMonitor::Arrange() {
     FitFont(lblClock, "00:00:00", lblClock->width(), lblClock->height());
     FitFont(lblState, "STOPPED", w / 2, lblState->height());
     // A long title wraps onto a second line rather than shrinking to nothing.
-    FitFont(lblTitle, QString(32, 'M'), 2 * lblTitle->width(), lblTitle->height() / 2);
+    FitFont(lblTitle, QString(24, 'M'), 2 * lblTitle->width(), lblTitle->height() / 2);
     FitFont(lblFileCaption, "TOTAL", w, lblFileCaption->height());
     FitFont(lblTotalCaption, "TOTAL", w, lblTotalCaption->height());
     FitFont(lblFileLeft, "00:00.0", lblFileLeft->width(), lblFileLeft->height());

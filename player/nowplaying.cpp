@@ -27,17 +27,67 @@ QString NowPlayingTextPath(const QString& jsonPath) {
 }
 
 bool WriteNowPlaying(const QString& jsonPath, const OnAir& onAir, QString* error) {
+    // The text first: a reader that sees the JSON change finds the text file changed already.
     QString reason;
-    if (!WriteFileAtomic(jsonPath, NowPlayingJson(onAir), &reason)) {
-        *error = jsonPath + ": " + reason;
-        return false;
-    }
     const QString textPath = NowPlayingTextPath(jsonPath);
     if (!WriteFileAtomic(textPath, NowPlayingText(onAir), &reason)) {
         *error = textPath + ": " + reason;
         return false;
     }
+    if (!WriteFileAtomic(jsonPath, NowPlayingJson(onAir), &reason)) {
+        *error = jsonPath + ": " + reason;
+        return false;
+    }
     return true;
+}
+
+NowPlayingWriter::NowPlayingWriter(QObject* parent) : QObject(parent) {
+    thread_ = std::thread([this] { Run(); });
+}
+
+NowPlayingWriter::~NowPlayingWriter() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void NowPlayingWriter::Post(const QString& jsonPath, const OnAir& onAir) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_ = Job{jsonPath, onAir};
+    }
+    wake_.notify_all();
+}
+
+bool NowPlayingWriter::Flush(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return wake_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                          [this] { return !pending_ && !writing_; });
+}
+
+void NowPlayingWriter::Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return quit_ || pending_.has_value(); });
+        if (!pending_)
+            return; // quit, nothing left to write
+        Job job = std::move(*pending_);
+        pending_.reset();
+        writing_ = true;
+        lock.unlock();
+        QString error;
+        const bool ok = WriteNowPlaying(job.path, job.onAir, &error);
+        if (ok)
+            emit Written();
+        else
+            emit Failed(error);
+        lock.lock();
+        writing_ = false;
+        wake_.notify_all();
+    }
 }
 
 QUrl StreamMetadataUrl(const QString& server, const QString& mount, const QString& song) {

@@ -8,6 +8,10 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 class QNetworkAccessManager;
 
@@ -26,9 +30,41 @@ NowPlayingSettings ReadNowPlayingSettings(const QString& iniFile);
 // gives "np.txt"); a JSON file named ".txt" itself gets ".txt" added.
 QString NowPlayingTextPath(const QString& jsonPath);
 
-// Replaces the JSON file and the text file, each atomically. False with the reason when either
+// Replaces the text file, then the JSON file, each atomically. False with the reason when either
 // could not be written.
 bool WriteNowPlaying(const QString& jsonPath, const OnAir& onAir, QString* error);
+
+// Writes the now-playing files on a thread of its own, so that a slow disk or a network share
+// never holds up the run: Post returns at once, and the latest document posted replaces any
+// that has not been written yet.
+class NowPlayingWriter : public QObject {
+    Q_OBJECT
+public:
+    explicit NowPlayingWriter(QObject* parent = nullptr);
+    ~NowPlayingWriter() override; // writes what is pending, then ends its thread
+
+    void Post(const QString& jsonPath, const OnAir& onAir);
+    // Waits until everything posted is written (or timeoutMs has passed); true when it is.
+    bool Flush(int timeoutMs);
+
+signals:
+    // A write failed (delivered on the thread of the receiver).
+    void Failed(const QString& error);
+    void Written();
+
+private:
+    struct Job {
+        QString path;
+        OnAir onAir;
+    };
+    void Run();
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Job> pending_;
+    bool writing_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+};
 
 // The streaming server's title update for a mount (the song as UTF-8), without credentials.
 QUrl StreamMetadataUrl(const QString& server, const QString& mount, const QString& song);

@@ -8,6 +8,7 @@
 #include "statusbar.h"
 #include "testenv.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -143,6 +144,7 @@ TEST_F(OnAirTest, FilesFollowStartPauseResumeStop) {
               });
     w->cmdCart1Play_Click();
     ASSERT_TRUE(script.done());
+    ASSERT_TRUE(w->NowPlaying->Flush(5000));
     keep();
 
     ASSERT_EQ(seen.size(), 5);
@@ -204,6 +206,7 @@ TEST_F(OnAirTest, AutoCartRunNamesItsGroup) {
     script.when([&] { return ReadJson(np)["state"].toString() == "playing"; },
                 [&] { playing = ReadJson(np); });
     w->cmdAutoCartPlay_Click();
+    ASSERT_TRUE(w->NowPlaying->Flush(5000));
     EXPECT_EQ(playing["list"].toString(), "autocart");
     EXPECT_EQ(playing["group"].toInt(), 1);
     EXPECT_EQ(playing["path"].toString(), a);
@@ -219,7 +222,10 @@ TEST_F(OnAirTest, UnwritableFileIsLoggedOnce) {
     SetList(2, {Wav("a.wav", 0.2), Wav("b.wav", 0.2), Wav("c.wav", 0.2)});
     w->cmdCart2Play_Click();
     EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
+    ASSERT_TRUE(w->NowPlaying->Flush(5000));
+    QApplication::processEvents(); // the writer's report
     const QString log = QString::fromUtf8(ReadBytes(QDir(w->LogDir).filePath("ERROR.LOG")));
-    EXPECT_EQ(log.count("Error writing the now playing file " + np), 1) << log.toStdString();
+    EXPECT_EQ(log.count("Error writing the now playing file " + QFileInfo(np).path()), 1)
+        << log.toStdString();
     EXPECT_FALSE(QFileInfo::exists(np));
 }
