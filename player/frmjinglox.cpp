@@ -3,8 +3,11 @@
 
 #include "global.h"
 #include "joystick.h"
+#include "lengths.h"
 #include "mp3control.h"
 #include "msgbox.h"
+#include "playeroutput.h"
+#include "runsequencer.h"
 #include "statusbar.h"
 #include "wavecontrol.h"
 
@@ -20,6 +23,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -164,6 +168,21 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     tmrAutoSave = new QTimer(this);
     tmrAutoSave->setInterval(1000);
     tmrAutoSave->setSingleShot(true);
+    tmrChainPause = new QTimer(this);
+    tmrChainPause->setInterval(1000);
+    tmrChainPause->setSingleShot(true);
+    tmrChainPause->setTimerType(Qt::PreciseTimer); // a coarse timer may fire early
+
+    Output = std::make_unique<PlayerOutput>(Wave1, MP3Player1);
+    Sequencer = new RunSequencer(
+        Output.get(),
+        [](const QString& path) {
+            // The operator heard about a damaged file when the list was loaded.
+            const QuietMsgBoxes quiet;
+            return qint64(std::llround(GetFileLength(path) * 1000));
+        },
+        this);
+    Sequencer->FollowingEntries = [this] { return FollowingEntries(); };
 
     // ---- Menus ----
     QMenuBar* mb = menuBar();
@@ -297,7 +316,18 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     connect(tmrScrollDelay, &QTimer::timeout, this, [this] { tmrScrollDelay_Timer(); });
     connect(tmrAutoResume, &QTimer::timeout, this, [this] { tmrAutoResume_Timer(); });
     connect(tmrAutoSave, &QTimer::timeout, this, [this] { tmrAutoSave_Timer(); });
+    connect(tmrChainPause, &QTimer::timeout, this, [this] { tmrChainPause_Timer(); });
+    connect(scrlSoundFile, &QScrollBar::sliderPressed, this,
+            [this] { SeekDragFile = FilesStarted; });
     connect(Wave1, &WaveControl::WaveDone, this, [this] { Wave1_WaveDone(); });
+    connect(MP3Player1, &Mp3Control::Mp3Done, this, [this] { MP3Player1_Mp3Done(); });
+    connect(Sequencer, &RunSequencer::EntrySelected, this,
+            [this](int index) { Run_EntrySelected(index); });
+    connect(Sequencer, &RunSequencer::EntryStarted, this,
+            [this](int index, const QString& path) { Run_EntryStarted(index, path); });
+    connect(Sequencer, &RunSequencer::EntryDone, this, [this](int index) { Run_EntryDone(index); });
+    connect(Sequencer, &RunSequencer::RunEnded, this,
+            [this](bool played, bool stopped) { Run_Ended(played, stopped); });
     connect(Joystick1, &Joystick::ButtonDown, this,
             [this](int Button) { Joystick1_ButtonDown(Button); });
 
@@ -340,7 +370,7 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     setFormSizeTwips(this, 7665, 5940);
     Form_Resize();
     // A warning on air is shown without holding up the run or the chain.
-    SetMsgBoxOnAir([this] { return !PlayingList.isEmpty() || ChainActive; });
+    SetMsgBoxOnAir([this] { return OnAir(); });
 }
 
 frmJinglox::~frmJinglox() {

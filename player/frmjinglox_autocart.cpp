@@ -1,7 +1,6 @@
 #include "frmjinglox.h"
 
 #include "autocart.h"
-#include "events.h"
 #include "global.h"
 #include "lengths.h"
 #include "msgbox.h"
@@ -56,17 +55,11 @@ void frmJinglox::mnuLoadAutoCart_Click() {
     RequestAutoSave();
 
     // Loading shows the group; it never starts it.
-    if (chkAutoSeq->isChecked()) {
-        chkAutoSeq->setChecked(false);
-        LoadNextGroup();
-        chkAutoSeq->setChecked(true);
-    } else {
-        LoadNextGroup();
-    }
+    LoadNextGroup(true);
     RefreshGroupCbo();
 }
 
-void frmJinglox::LoadNextGroup() {
+void frmJinglox::LoadNextGroup(bool showOnly) {
     lstAutoCart->clear();
     lstAutoCartNoPath->clear();
     RequestAutoSave();
@@ -115,10 +108,15 @@ void frmJinglox::LoadNextGroup() {
         }
     }
 
-    AutoCartTotal = qint32(ListTotalTime(lstAutoCart, lstAutoCart->count()));
+    // Totalled from the entries, without processing events: this runs between two runs of a
+    // chain, and no other handler may run inside it.
+    QStringList entries;
+    for (int i = 0; i < lstAutoCart->count(); ++i)
+        entries << lstAutoCart->item(i)->text();
+    AutoCartTotal = qint32(ListTotalTime(entries, int(entries.size())));
     lblAutoCartTotal->setText(FormatTime(AutoCartTotal / 1000.0));
 
-    if (chkAutoSeq->isChecked() && !noHandOver) {
+    if (chkAutoSeq->isChecked() && !showOnly && !noHandOver) {
         if (ReadINI(IniFile, "AutoRecover", "AutoResume", "0") == "1")
             SaveResumeStatus();
         // The run that called us starts the next one after its own end steps.
@@ -146,7 +144,6 @@ int frmJinglox::GetHighestGroupNum() {
 }
 
 void frmJinglox::RefreshGroupCbo() {
-    DoEvents();
     if (!AutoCartLoaded)
         return;
     const int n = GetHighestGroupNum();
@@ -166,13 +163,7 @@ void frmJinglox::SetGroupText(const QString& text) {
 void frmJinglox::cboGroupNum_Click() {
     CurrentGroup = int(RoundHalfEven(Val(cboGroupNum->currentText()))) - 1;
     // Choosing a group shows it; it never starts it.
-    if (chkAutoSeq->isChecked()) {
-        chkAutoSeq->setChecked(false);
-        LoadNextGroup();
-        chkAutoSeq->setChecked(true);
-    } else {
-        LoadNextGroup();
-    }
+    LoadNextGroup(true);
 }
 
 void frmJinglox::chkAutoSeq_Click() {

@@ -140,7 +140,7 @@ void frmJinglox::SaveAndExit() {
     }
 
     Exiting = true;
-    for (QTimer* t : {tmrCountDown, tmrScrollDelay, tmrAutoResume, tmrAutoSave})
+    for (QTimer* t : {tmrCountDown, tmrScrollDelay, tmrAutoResume, tmrAutoSave, tmrChainPause})
         t->stop();
     if (ExitProgram)
         ExitProgram();

@@ -80,6 +80,9 @@ void WriteLogEntry(const QString& logDir, const QString& text, int kind) {
     case 4:
         lines << "Did Not Play '" + text + "' -File Not Found Error.";
         break;
+    case 6:
+        lines << "Did Not Play '" + text + "' -File Could Not Be Played.";
+        break;
     case 5:
         lines << QString() << time + "  Message: " + text << QString();
         break;
@@ -89,7 +92,7 @@ void WriteLogEntry(const QString& logDir, const QString& text, int kind) {
     AppendLines(JoinPath(logDir, DayLogName(now)), lines);
 }
 
-void WriteErrorLog(const QString& logDir, const QString& path) {
+void WriteErrorLog(const QString& logDir, const QString& path, bool found) {
     // With the play log off nothing else would ever make the directory, and every record of a
     // file that did not play would be lost. A failure here stays quiet.
     if (!DirExists(logDir)) {
@@ -98,7 +101,8 @@ void WriteErrorLog(const QString& logDir, const QString& path) {
     }
     QDateTime now = Now();
     AppendLines(JoinPath(logDir, "ERROR.LOG"),
-                {"Error Playing file '" + path + "' -File Not Found!",
+                {"Error Playing file '" + path +
+                     (found ? "' -File Could Not Be Played!" : "' -File Not Found!"),
                  "Error occurred at " + LogTime(now) + " on " + LogDate(now), "----------"});
 }
 

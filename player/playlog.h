@@ -4,13 +4,14 @@
 #include <QString>
 
 // Appends an entry of the given kind (1 run start, 2 run end, 3 file, 4 file not found error,
-// 5 AutoResume message) to today's day log in logDir ("mm-dd-yy.LOG"), making logDir when it is
-// missing (one level).
+// 5 AutoResume message, 6 a file that exists but could not be played) to today's day log in logDir
+// ("mm-dd-yy.LOG"), making logDir when it is missing (one level).
 void WriteLogEntry(const QString& logDir, const QString& text, int kind);
 
 // Appends the three-line entry for a file that could not be played to logDir/ERROR.LOG, making
-// logDir (one level, quietly) when it is missing.
-void WriteErrorLog(const QString& logDir, const QString& path);
+// logDir (one level, quietly) when it is missing. found tells a file that is there but cannot be
+// played from one that is missing.
+void WriteErrorLog(const QString& logDir, const QString& path, bool found = false);
 
 // True when path names an existing, playable regular file (its name compared without regard to
 // case). A lookup that fails with an error writes a kind-4 entry when loggingOn. foundPath, when

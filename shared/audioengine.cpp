@@ -56,7 +56,10 @@ void SDLCALL AudioEngine::Impl::Mix(void* userdata, Uint8* stream, int len) {
     const size_t samples = size_t(len) / sizeof(float);
     std::fill(out, out + samples, 0.0f);
     bool anyEnded = false;
-    for (const auto& v : d->mixing) {
+    // A follower joins the set below; it is mixed here only from where its leader ended.
+    const size_t count = d->mixing.size();
+    for (size_t k = 0; k < count; ++k) {
+        VoiceCore* v = d->mixing[k].get();
         if (v->paused.load(std::memory_order_relaxed) || v->ended.load(std::memory_order_relaxed))
             continue;
         // Read before the ring: when it says drained, every frame is already in the ring.
@@ -66,6 +69,13 @@ void SDLCALL AudioEngine::Impl::Mix(void* userdata, Uint8* stream, int len) {
         if (drained && v->ring.ReadAvailable() == 0) {
             v->ended.store(true, std::memory_order_release);
             anyEnded = true;
+            if (v->follower) {
+                // The next file begins at the sample after this one's last.
+                std::shared_ptr<VoiceCore> next = std::move(v->follower);
+                const size_t more = next->ring.ReadAdd(out + got, samples - got);
+                next->framesOut.fetch_add(int64_t(more / 2), std::memory_order_relaxed);
+                d->mixing.push_back(std::move(next));
+            }
         }
     }
     for (size_t i = 0; i < samples; ++i)
@@ -109,6 +119,7 @@ AudioEngine& AudioEngine::Instance() {
 
 AudioEngine::AudioEngine() : d_(std::make_unique<Impl>()) {
     d_->wake = SDL_CreateSemaphore(0);
+    d_->mixing.reserve(64); // a follower joining the set in the callback should not allocate
     OpenDevice();
     d_->decoder = std::thread([d = d_.get()] { d->DecodeLoop(); });
     if (QCoreApplication::instance()) {
@@ -228,9 +239,31 @@ void AudioEngine::Attach(const std::shared_ptr<VoiceCore>& voice) {
     SDL_SemPost(d_->wake);
 }
 
+void AudioEngine::AttachAfter(const std::shared_ptr<VoiceCore>& previous,
+                              const std::shared_ptr<VoiceCore>& voice) {
+    SDL_LockAudioDevice(d_->device);
+    const bool previousPlays =
+        previous && !previous->ended.load() &&
+        std::find(d_->mixing.begin(), d_->mixing.end(), previous) != d_->mixing.end();
+    if (previousPlays)
+        previous->follower = voice;
+    else
+        d_->mixing.push_back(voice);
+    SDL_UnlockAudioDevice(d_->device);
+    {
+        std::lock_guard<std::mutex> lock(d_->feedMutex);
+        d_->feeding.push_back(voice);
+    }
+    SDL_SemPost(d_->wake);
+}
+
 void AudioEngine::Detach(const VoiceCore* voice) {
     auto same = [voice](const std::shared_ptr<VoiceCore>& v) { return v.get() == voice; };
     SDL_LockAudioDevice(d_->device);
+    // A stopped leader lets its follower go, and a follower that waits is taken off its leader.
+    for (const auto& v : d_->mixing)
+        if (v.get() == voice || v->follower.get() == voice)
+            v->follower.reset();
     std::erase_if(d_->mixing, same);
     SDL_UnlockAudioDevice(d_->device);
     std::lock_guard<std::mutex> lock(d_->feedMutex);

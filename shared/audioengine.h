@@ -38,6 +38,10 @@ private:
 
     // The voice is mixed into the device and kept filled by the decoding thread until Detach.
     void Attach(const std::shared_ptr<VoiceCore>& voice);
+    // The voice is fed at once and mixed from the sample after previous's last one; when
+    // previous is not playing (stopped or already over), it is mixed at once.
+    void AttachAfter(const std::shared_ptr<VoiceCore>& previous,
+                     const std::shared_ptr<VoiceCore>& voice);
     void Detach(const VoiceCore* voice);
     bool HasDevice() const;
     // Holds the device callback off while a voice's ring is swapped.

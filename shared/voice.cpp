@@ -238,23 +238,33 @@ int64_t Voice::FrameAt(int ms) const {
     return std::min(frame, core_->fileFrames);
 }
 
+void Voice::Prime(int ms, std::function<void()> onEnded) {
+    std::lock_guard<std::mutex> lock(core_->decodeMutex);
+    const int64_t frame = FrameAt(ms);
+    core_->Rewind(frame);
+    core_->ring.Reset(); // neither the callback nor the decoding thread sees this voice now
+    core_->framesOut = 0;
+    core_->startFrame = frame;
+    core_->paused = false;
+    core_->ended = false;
+    core_->endReported = false;
+    core_->onEnded = std::move(onEnded);
+    core_->Fill(PrimeFrames);
+    core_->feeding = true;
+}
+
 void Voice::Start(int ms, std::function<void()> onEnded) {
     Stop();
-    {
-        std::lock_guard<std::mutex> lock(core_->decodeMutex);
-        const int64_t frame = FrameAt(ms);
-        core_->Rewind(frame);
-        core_->ring.Reset(); // neither the callback nor the decoding thread sees this voice now
-        core_->framesOut = 0;
-        core_->startFrame = frame;
-        core_->paused = false;
-        core_->ended = false;
-        core_->endReported = false;
-        core_->onEnded = std::move(onEnded);
-        core_->Fill(PrimeFrames);
-        core_->feeding = true;
-    }
+    Prime(ms, std::move(onEnded));
     AudioEngine::Instance().Attach(core_);
+    attached_ = true;
+}
+
+void Voice::StartAfter(const Voice& previous, std::function<void()> onEnded) {
+    Stop();
+    // Primed before it is chained: the callback finds its first samples in the ring.
+    Prime(0, std::move(onEnded));
+    AudioEngine::Instance().AttachAfter(previous.core_, core_);
     attached_ = true;
 }
 

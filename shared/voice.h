@@ -45,6 +45,9 @@ struct VoiceCore {
     std::atomic<bool> endReported{false};
     std::atomic<int64_t> framesOut{0};  // device frames handed to the device since the start
     std::atomic<int64_t> startFrame{0}; // file frame the current start or seek began at
+    // The voice that begins at the sample after this one's last, in the same device buffer.
+    // Set and taken only while the device is locked.
+    std::shared_ptr<VoiceCore> follower;
 
     // Produces up to maxFrames device frames into dst; 0 once the file is over. decodeMutex held.
     size_t Produce(float* dst, size_t maxFrames);
@@ -73,6 +76,9 @@ public:
     // Plays from ms (clamped to the file). onEnded runs on the decoding thread once the last
     // frame has gone to the device, unless the voice was stopped or restarted before.
     void Start(int ms, std::function<void()> onEnded);
+    // Primes this voice and has the engine begin it at the sample after previous's last one,
+    // inside the same device buffer. When previous has already played out, it begins at once.
+    void StartAfter(const Voice& previous, std::function<void()> onEnded);
     void SetPaused(bool on);
     // Jumps while started; nothing otherwise. The ring is swapped at once, without silence.
     void Seek(int ms);
@@ -82,6 +88,8 @@ public:
 private:
     explicit Voice(std::shared_ptr<VoiceCore> core);
     int64_t FrameAt(int ms) const;
+    // Rewinds to ms, primes the ring and arms onEnded; the voice is not attached yet.
+    void Prime(int ms, std::function<void()> onEnded);
     std::shared_ptr<VoiceCore> core_;
     bool attached_ = false;
 };
