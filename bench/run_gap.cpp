@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -136,21 +138,27 @@ std::vector<double> Run(frmJinglox& w, const QStringList& paths, const QString& 
     w.cmdAutoCartPlay_Click();
     if (during)
         QTimer::singleShot(50, &w, during);
+    // Sleeps until the next event, so that the figure of CPU time is the player's own.
     while (w.OnAir())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // Let the last samples reach the file, then read what went out.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 400)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QEventLoop settle;
+    QTimer::singleShot(400, &settle, &QEventLoop::quit);
+    settle.exec();
     QFile device(deviceFile);
     device.open(QIODevice::ReadOnly);
     device.seek(from);
-    std::vector<double> gaps =
-        Gaps(device.readAll(), AudioEngine::Instance().SampleRate(), kFiles - 1);
+    const QByteArray raw = device.readAll();
+    std::vector<double> gaps = Gaps(raw, AudioEngine::Instance().SampleRate(), kFiles - 1);
     std::vector<double> sorted = gaps;
     std::sort(sorted.begin(), sorted.end());
-    std::fprintf(stderr, "%s: %zu gaps (sorted, ms):", label, sorted.size());
+    // What sounded, so that a run that played nothing is not read as one without gaps.
+    const auto* f = reinterpret_cast<const float*>(raw.constData());
+    qsizetype sounding = 0;
+    for (qsizetype i = 0; i < raw.size() / 8; ++i)
+        sounding += std::fabs(f[2 * i]) >= 1e-4f || std::fabs(f[2 * i + 1]) >= 1e-4f;
+    std::fprintf(stderr, "%s: %.3f s of sound; %zu gaps (sorted, ms):", label,
+                 double(sounding) / AudioEngine::Instance().SampleRate(), sorted.size());
     for (double g : sorted)
         std::fprintf(stderr, " %.2f", g);
     std::fprintf(stderr, "\n");
@@ -224,7 +232,10 @@ int main(int argc, char** argv) {
                     modal->close();
         });
         close.start(20);
+        QElapsedTimer open;
+        open.start();
         w.mnuOptionsPreferences_Click();
+        std::fprintf(stderr, "dialog: Preferences was open for %.1f s\n", open.elapsed() / 1000.0);
     }));
 
     // ffplay on the same samples, as one file, through SDL's disk driver too.
@@ -237,6 +248,9 @@ int main(int argc, char** argv) {
     pid_t pid = fork();
     if (pid == 0) {
         setenv("SDL_DISKAUDIOFILE", qPrintable(tmp.filePath("ffplay.raw")), 1);
+        // Only the two result lines go to stdout.
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
         execlp("ffplay", "ffplay", "-nodisp", "-autoexit", "-loglevel", "quiet", qPrintable(joined),
                static_cast<char*>(nullptr));
         _exit(127);
