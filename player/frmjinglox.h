@@ -75,7 +75,7 @@ public:
 
     // LoadNextGroup's hand-over: the finished run starts the next one after its end steps.
     bool NextRunRequested = false;
-    // Set once SaveAndExit has run; every loop returns at once.
+    // Set once SaveAndExit has run; no run, chain or save starts after it.
     bool Exiting = false;
     // How SaveAndExit ends the program. Tests replace it to keep their process.
     std::function<void()> ExitProgram;
