@@ -48,7 +48,8 @@ qint64 DeviceBytes() {
 
 } // namespace
 
-// Two WAV files, and two MP3 files made by lame, each played back to back by a run.
+// Two WAV files, two MP3 files made by lame, and a WAV file followed by an MP3 file (one control
+// handing over to the other), each pair played back to back by a run.
 TEST(HandOver, TwoFilesComeOutJoinedSampleForSample) {
     const QString dir = TempDir();
     const QString a = MakeWav(dir, "a.wav", 0.31, 44100, 2, 16, 440);
@@ -64,8 +65,8 @@ TEST(HandOver, TwoFilesComeOutJoinedSampleForSample) {
     QObject::connect(&wave, &WaveControl::WaveDone, [&] { seq.FileEnded(); });
     QObject::connect(&mp3, &Mp3Control::Mp3Done, [&] { seq.FileEnded(); });
 
-    for (const auto& files : {QStringList{a, b}, QStringList{am, bm}}) {
-        SCOPED_TRACE(files.first().toStdString());
+    for (const auto& files : {QStringList{a, b}, QStringList{am, bm}, QStringList{a, bm}}) {
+        SCOPED_TRACE(files.join(" then ").toStdString());
         std::vector<float> expected = Decode(files[0]);
         const std::vector<float> second = Decode(files[1]);
         const size_t joint = expected.size();
