@@ -1,7 +1,8 @@
-// A full AutoCart run of 20 short tone files through the real player window, with SDL's disk
+// Full AutoCart runs of 20 short tone files through the real player window, with SDL's disk
 // driver writing every sample sent to the device into a file. Prints the silences between the
-// files as they went out, and the process CPU time per second of audio next to ffplay playing
-// the same material in the same run.
+// files as they went out: WAV files, the same tones as MP3 files, the WAV list while two threads
+// keep both cores busy, and the WAV list with Preferences open for the whole run. Details (every
+// gap, CPU time per second of audio next to ffplay) go to stderr.
 //
 //   run_gap            (builds with JINGLOX_BENCH=ON)
 #include "audioengine.h"
@@ -9,17 +10,24 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -103,6 +111,60 @@ std::vector<double> Gaps(const QByteArray& raw, int rate, int expected) {
     return gaps;
 }
 
+struct Result {
+    double median = 0, max = 0;
+};
+
+Result Summarize(std::vector<double> gaps) {
+    std::sort(gaps.begin(), gaps.end());
+    if (gaps.empty())
+        return {};
+    const size_t n = gaps.size();
+    return {(gaps[(n - 1) / 2] + gaps[n / 2]) / 2, gaps.back()};
+}
+
+// Plays paths as the AutoCart list from the Play command and returns the gaps the device saw.
+// during, when given, runs once the run has started (it may open a dialog that waits).
+std::vector<double> Run(frmJinglox& w, const QStringList& paths, const QString& deviceFile,
+                        const char* label, const std::function<void()>& during = {}) {
+    w.lstAutoCart->clear();
+    w.lstAutoCartNoPath->clear();
+    for (const QString& p : paths) {
+        w.lstAutoCart->addItem(p);
+        w.lstAutoCartNoPath->addItem(QFileInfo(p).fileName());
+    }
+    w.AutoCartTotal = qint32(kFiles * kSeconds * 1000);
+    const qint64 from = QFileInfo(deviceFile).size();
+    w.cmdAutoCartPlay_Click();
+    if (during)
+        QTimer::singleShot(50, &w, during);
+    // Sleeps until the next event, so that the figure of CPU time is the player's own.
+    while (w.OnAir())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Let the last samples reach the file, then read what went out.
+    QEventLoop settle;
+    QTimer::singleShot(400, &settle, &QEventLoop::quit);
+    settle.exec();
+    QFile device(deviceFile);
+    device.open(QIODevice::ReadOnly);
+    device.seek(from);
+    const QByteArray raw = device.readAll();
+    std::vector<double> gaps = Gaps(raw, AudioEngine::Instance().SampleRate(), kFiles - 1);
+    std::vector<double> sorted = gaps;
+    std::sort(sorted.begin(), sorted.end());
+    // What sounded, so that a run that played nothing is not read as one without gaps.
+    const auto* f = reinterpret_cast<const float*>(raw.constData());
+    qsizetype sounding = 0;
+    for (qsizetype i = 0; i < raw.size() / 8; ++i)
+        sounding += std::fabs(f[2 * i]) >= 1e-4f || std::fabs(f[2 * i + 1]) >= 1e-4f;
+    std::fprintf(stderr, "%s: %.3f s of sound; %zu gaps (sorted, ms):", label,
+                 double(sounding) / AudioEngine::Instance().SampleRate(), sorted.size());
+    for (double g : sorted)
+        std::fprintf(stderr, " %.2f", g);
+    std::fprintf(stderr, "\n");
+    return gaps;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -115,15 +177,21 @@ int main(int argc, char** argv) {
     QDir().mkpath(tmp.filePath("home"));
     QApplication app(argc, argv);
 
-    QStringList files;
+    QStringList wavs, mp3s;
     QByteArray all;
     for (int i = 0; i < kFiles; ++i) {
         QByteArray wav = ToneWav(kSeconds, 330 + 40 * i);
         QString path = tmp.filePath(QString("tone%1.wav").arg(i, 2, 10, QChar('0')));
         if (!WriteFile(path, wav))
             return 1;
-        files << path;
+        wavs << path;
         all += wav.mid(44);
+        QString mp3 = tmp.filePath(QString("tone%1.mp3").arg(i, 2, 10, QChar('0')));
+        if (QProcess::execute("lame", {"--quiet", "-b", "192", path, mp3}) != 0) {
+            std::fprintf(stderr, "lame failed\n");
+            return 1;
+        }
+        mp3s << mp3;
     }
 
     frmJinglox w;
@@ -135,33 +203,40 @@ int main(int argc, char** argv) {
                      qPrintable(AudioEngine::Instance().DriverName()));
         return 1;
     }
-    for (const QString& p : files) {
-        w.lstAutoCart->addItem(p);
-        w.lstAutoCartNoPath->addItem(QFileInfo(p).fileName());
-    }
-    w.AutoCartTotal = qint32(kFiles * kSeconds * 1000);
 
     const double audioSeconds = kFiles * kSeconds;
     const double cpuBefore = SelfCpu();
-    w.cmdAutoCartPlay_Click();
+    const Result wav = Summarize(Run(w, wavs, deviceFile, "wav"));
     const double ours = (SelfCpu() - cpuBefore) / audioSeconds * 100;
+    const Result mp3 = Summarize(Run(w, mp3s, deviceFile, "mp3"));
 
-    // Let the last samples reach the file, then read what went out.
-    QApplication::processEvents();
-    usleep(300 * 1000);
-    QFile device(deviceFile);
-    if (!device.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "no device output\n");
-        return 1;
-    }
-    std::vector<double> gaps =
-        Gaps(device.readAll(), AudioEngine::Instance().SampleRate(), kFiles - 1);
-    std::sort(gaps.begin(), gaps.end());
-    std::printf("files: %d of %.1f s; gaps found: %zu (sorted, ms):", kFiles, kSeconds,
-                gaps.size());
-    for (double g : gaps)
-        std::printf(" %.2f", g);
-    std::printf("\n");
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> burners;
+    for (int i = 0; i < 2; ++i)
+        burners.emplace_back([&busy] {
+            volatile double x = 1;
+            while (busy.load(std::memory_order_relaxed))
+                x = x * 1.0000001 + 1e-9;
+        });
+    const Result loaded = Summarize(Run(w, wavs, deviceFile, "loaded"));
+    busy = false;
+    for (std::thread& t : burners)
+        t.join();
+
+    // Preferences stays open, modal, from just after the start to the end of the run.
+    const Result dialog = Summarize(Run(w, wavs, deviceFile, "dialog", [&w] {
+        QTimer close;
+        QObject::connect(&close, &QTimer::timeout, [&w] {
+            if (!w.OnAir())
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    modal->close();
+        });
+        close.start(20);
+        QElapsedTimer open;
+        open.start();
+        w.mnuOptionsPreferences_Click();
+        std::fprintf(stderr, "dialog: Preferences was open for %.1f s\n", open.elapsed() / 1000.0);
+    }));
 
     // ffplay on the same samples, as one file, through SDL's disk driver too.
     QString joined = tmp.filePath("joined.wav");
@@ -173,6 +248,9 @@ int main(int argc, char** argv) {
     pid_t pid = fork();
     if (pid == 0) {
         setenv("SDL_DISKAUDIOFILE", qPrintable(tmp.filePath("ffplay.raw")), 1);
+        // Only the two result lines go to stdout.
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
         execlp("ffplay", "ffplay", "-nodisp", "-autoexit", "-loglevel", "quiet", qPrintable(joined),
                static_cast<char*>(nullptr));
         _exit(127);
@@ -183,12 +261,11 @@ int main(int argc, char** argv) {
         if (wait4(pid, &status, 0, &r) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
             ffplay = CpuSeconds(r) / audioSeconds * 100;
     }
-    if (ffplay < 0)
-        std::fprintf(stderr, "ffplay did not run\n");
+    std::fprintf(stderr, "run cpu: ours %.1f %%, ffplay %.1f %%\n", ours, ffplay);
 
-    const double median =
-        (gaps[gaps.size() / 2 - (gaps.size() % 2 == 0 ? 1 : 0)] + gaps[gaps.size() / 2]) / 2;
-    std::printf("run gap: median %.1f ms, max %.1f ms\n", median, gaps.back());
-    std::printf("run cpu: ours %.1f %%, ffplay %.1f %%\n", ours, ffplay);
+    std::printf("run gap: wav median %.1f ms, max %.1f ms; mp3 median %.1f ms, max %.1f ms; "
+                "loaded max %.1f ms\n",
+                wav.median, wav.max, mp3.median, mp3.max, loaded.max);
+    std::printf("dialog gap: max %.1f ms\n", dialog.max);
     return 0;
 }

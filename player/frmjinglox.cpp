@@ -6,9 +6,12 @@
 #include "frmmonitor.h"
 #include "global.h"
 #include "joystick.h"
+#include "lengths.h"
 #include "mp3control.h"
 #include "msgbox.h"
 #include "nowplaying.h"
+#include "playeroutput.h"
+#include "runsequencer.h"
 #include "statusbar.h"
 #include "wavecontrol.h"
 
@@ -24,6 +27,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -177,6 +181,21 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     tmrAutoSave = new QTimer(this);
     tmrAutoSave->setInterval(1000);
     tmrAutoSave->setSingleShot(true);
+    tmrChainPause = new QTimer(this);
+    tmrChainPause->setInterval(1000);
+    tmrChainPause->setSingleShot(true);
+    tmrChainPause->setTimerType(Qt::PreciseTimer); // a coarse timer may fire early
+
+    Output = std::make_unique<PlayerOutput>(Wave1, MP3Player1);
+    Sequencer = new RunSequencer(
+        Output.get(),
+        [](const QString& path) {
+            // The operator heard about a damaged file when the list was loaded.
+            const QuietMsgBoxes quiet;
+            return qint64(std::llround(GetFileLength(path) * 1000));
+        },
+        this);
+    Sequencer->FollowingEntries = [this] { return FollowingEntries(); };
 
     // ---- Menus ----
     QMenuBar* mb = menuBar();
@@ -330,6 +349,9 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     connect(tmrScrollDelay, &QTimer::timeout, this, [this] { tmrScrollDelay_Timer(); });
     connect(tmrAutoResume, &QTimer::timeout, this, [this] { tmrAutoResume_Timer(); });
     connect(tmrAutoSave, &QTimer::timeout, this, [this] { tmrAutoSave_Timer(); });
+    connect(tmrChainPause, &QTimer::timeout, this, [this] { tmrChainPause_Timer(); });
+    connect(scrlSoundFile, &QScrollBar::sliderPressed, this,
+            [this] { SeekDragFile = FilesStarted; });
     connect(Wave1, &WaveControl::WaveDone, this, [this] { Wave1_WaveDone(); });
     AudioEngine& engine = AudioEngine::Instance();
     connect(&engine, &AudioEngine::OutputTrouble, this,
@@ -337,6 +359,14 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     connect(&engine, &AudioEngine::OutputRestored, this,
             [this](const QString& message) { AudioEngine_OutputRestored(message); });
     connect(&engine, &AudioEngine::HealthChanged, this, [this] { AudioEngine_HealthChanged(); });
+    connect(MP3Player1, &Mp3Control::Mp3Done, this, [this] { MP3Player1_Mp3Done(); });
+    connect(Sequencer, &RunSequencer::EntrySelected, this,
+            [this](int index) { Run_EntrySelected(index); });
+    connect(Sequencer, &RunSequencer::EntryStarted, this,
+            [this](int index, const QString& path) { Run_EntryStarted(index, path); });
+    connect(Sequencer, &RunSequencer::EntryDone, this, [this](int index) { Run_EntryDone(index); });
+    connect(Sequencer, &RunSequencer::RunEnded, this,
+            [this](bool played, bool stopped) { Run_Ended(played, stopped); });
     connect(Joystick1, &Joystick::ButtonDown, this,
             [this](int Button) { Joystick1_ButtonDown(Button); });
 
@@ -379,7 +409,7 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     setFormSizeTwips(this, 7665, 5940);
     Form_Resize();
     // A warning on air is shown without holding up the run or the chain.
-    SetMsgBoxOnAir([this] { return OnAir(); });
+    SetMsgBoxOnAir([this] { return IsOnAir(); });
 }
 
 frmJinglox::~frmJinglox() {

@@ -7,8 +7,10 @@
 //   frmjinglox_autocart.cpp   loading AutoCart files, LoadNextGroup, the group selector
 //   frmjinglox_layout.cpp     layout files and the autosave
 //   frmjinglox_lists.cpp      list pairs: clicks, removal, Show Paths
-//   frmjinglox_run.cpp        the AutoCart run (Button1), the Play command, the wait loop
+//   frmjinglox_run.cpp        the AutoCart run (Button1), the Play command, the chain, and what
+//                             the window shows of a run (the decisions are in RunSequencer)
 //   frmjinglox_carts.cpp      the cart runs
+//   playeroutput.cpp          the run's playback over the two controls
 //   frmjinglox_transport.cpp  Pause, Skip, Stop, countdown, seek, WAV completion
 //   frmjinglox_joystick.cpp   console buttons
 //   frmjinglox_resume.cpp     playback status saves and AutoResume
@@ -23,7 +25,10 @@
 #include <QMainWindow>
 #include <QString>
 #include <functional>
+#include <memory>
 
+class PlayerOutput;
+class RunSequencer;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -58,7 +63,7 @@ public:
     QString PlayingList; // "autocart", "cart1".."cart3", or empty when idle
     bool StopPressed = false;
     bool SequenceEnd = false;
-    float TotalRemaining = 0; // ms
+    float TotalRemaining = 0; // ms, the playing file and the ones after it
     bool Resuming = false;
     bool Seeking = false;
 
@@ -76,10 +81,9 @@ public:
     qint64 Cart3Total = 0;
     int EditListNum = 0; // 1 AutoCart, 2..4 Cart 1..3
 
-    // LoadNextGroup's hand-over: the finished run starts the next one after its end steps, so
-    // that a chain of runs never nests.
+    // LoadNextGroup's hand-over: the finished run starts the next one after its end steps.
     bool NextRunRequested = false;
-    // Set once SaveAndExit has run; every loop returns at once.
+    // Set once SaveAndExit has run; no run, chain or save starts after it.
     bool Exiting = false;
     // How SaveAndExit ends the program. Tests replace it to keep their process.
     std::function<void()> ExitProgram;
@@ -129,6 +133,9 @@ public:
     QTimer* tmrScrollDelay = nullptr;
     QTimer* tmrAutoResume = nullptr;
     QTimer* tmrAutoSave = nullptr;
+    QTimer* tmrChainPause = nullptr; // the pause before a run that follows one that played nothing
+    // The run's decisions: which entry plays, what is logged, what is prepared next.
+    RunSequencer* Sequencer = nullptr;
 
     // Menu items
     QAction* mnuLoadLayout = nullptr;
@@ -162,8 +169,6 @@ public:
     // The start-up sequence; showSplash false skips the one-second splash (tests).
     void Form_Load(bool showSplash = true);
     void SaveAndExit();
-    // A run is under way: a list plays, or an AutoSequence chain waits for its next run.
-    bool OnAir() const;
     void Form_Resize();
     // Places the group selector after the AutoCart list's title (frmjinglox_resize.cpp).
     void PlaceGroupSelector();
@@ -176,7 +181,9 @@ public:
     void mnuLoadAutoCart_Click();
     // Loads an AutoCart file chosen by the operator and shows its next group.
     void LoadAutoCart(const QString& path);
-    void LoadNextGroup();
+    // Loads the group after CurrentGroup. showOnly: the operator picked or loaded it; it is shown
+    // and never asks for a run, whatever AutoSequence says.
+    void LoadNextGroup(bool showOnly = false);
     int GetHighestGroupNum();
     void RefreshGroupCbo();
     // Shows text in the group selector and makes the entry of that text its current one, so that
@@ -209,9 +216,17 @@ public:
     void mnuViewShowPaths_Click();
 
     // ---- The AutoCart run (frmjinglox_run.cpp) ----------------------------------------------
-    // One run of the AutoCart list, followed by the runs LoadNextGroup asks for.
+    // One run of the AutoCart list, followed by the runs LoadNextGroup asks for. Both return
+    // once the run has started; it goes on by the engine's events.
     void Button1();
     void cmdAutoCartPlay_Click(); // the Play command (F5)
+    // A run or a chain of runs is under way (also between two runs of a chain).
+    bool IsOnAir() const;
+    // Called whenever a file starts, is paused or resumed, or a run stops or ends: the one place
+    // that learns what plays now (NowPlayingPath) and what comes next (NextEntryPath).
+    void OnAirChanged();
+    QString NowPlayingPath() const;
+    QString NextEntryPath() const;
 
     // ---- Carts (frmjinglox_carts.cpp) -------------------------------------------------------
     void PlayCart1();
@@ -229,6 +244,8 @@ public:
     void scrlSoundFile_Scroll();
     void tmrScrollDelay_Timer();
     void Wave1_WaveDone();
+    void MP3Player1_Mp3Done();
+    void tmrChainPause_Timer();
 
     // ---- Joystick (frmjinglox_joystick.cpp) -------------------------------------------------
     void Joystick1_ButtonDown(int Button);
@@ -279,6 +296,9 @@ public:
     bool StreamTitlePending = false;        // its title is still to go to the stream
     QByteArray NowPlayingWritten;           // the now-playing document last handed to the writer
     QString NowPlayingError; // the last failure of the now-playing files, logged once
+signals:
+    // Raised by OnAirChanged.
+    void onAirChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override; // QueryUnload: cancel, then SaveAndExit
@@ -286,35 +306,44 @@ protected:
 
 private:
     // ---- Steps shared by the AutoCart and cart runs (frmjinglox_run.cpp) --------------------
-    enum class WaitResult { Done, Stopped, Exit };
     // Whether a run may start now: nothing plays and no other run is under way (for an AutoCart
-    // run, no chain either). A run waiting on a paused WAV file is stopped instead, and retry is
-    // called once that run has ended.
-    bool MayStartRun(bool autoCart, const std::function<void()>& retry);
-    // Starts path by its kind; lengthMs receives its length. False when nothing was started.
-    bool StartFile(const QString& path, bool mayResume, int* lengthMs);
-    WaitResult WaitForFile();
+    // run, no chain either). A run paused on a WAV file is stopped first.
+    bool MayStartRun(bool autoCart);
     void ShowStatus(const QString& text);
     void SetPauseCaptions(const QString& caption);
     void ReleaseControlsAndDisplays();
-    void FinishRun(); // hands a request that waited for the run's end on
-    // One AutoCart run with its end steps; true when a file was started.
-    bool AutoCartRun();
-    // Runs until no further run is asked for; true when the last run started a file.
-    bool AutoCartChain();
-    // The pause before a run that follows one in which nothing could be played; false when the
-    // chain must end.
-    bool PauseBetweenRuns();
+    // Starts one AutoCart run over the list as it stands.
+    void AutoCartRun();
+    void AutoCartRunEnded(bool played, bool stopped);
+    // After a run: the next run of the chain, the pause before it, or the chain's end.
+    void ContinueChain(bool played);
+    void EndChain();
+    // Entries of the run that will follow the playing AutoCart run, read ahead.
+    QStringList FollowingEntries() const;
     void PlayCart(int cart);
     // An exit asked for by the operator while on air: true when it may go on (frmjinglox_startup).
     bool ConfirmExitOnAir();
     // Closes the day log of a run that the exit cuts short (frmjinglox_startup.cpp).
     void EndRunForExit();
+    void CartRunEnded();
+    // The list pair, edit button and title of the playing list.
+    struct RunControls {
+        QListWidget* list = nullptr;
+        QListWidget* twin = nullptr;
+        QPushButton* edit = nullptr;
+        QLabel* title = nullptr;
+    };
+    RunControls PlayingControls() const;
+    void Run_EntrySelected(int index);
+    void Run_EntryStarted(int index, const QString& path);
+    void Run_EntryDone(int index);
+    void Run_Ended(bool played, bool stopped);
 
+    std::unique_ptr<PlayerOutput> Output;
     bool ChainActive = false;  // an AutoCart chain is under way (also between its runs)
     bool ChainPausing = false; // ... and waits before its next run
-    // Files recorded as not played by the runs since the last run that played something, so
-    // that a chain meeting them again and again records them once.
-    QStringList UnplayableRecorded;
-    std::function<void()> RunAfterStop;
+    bool RepeatList = false;   // the chain was started by the Play command (repeats the list)
+    // Counts the files started, so that a seek drag stays within the file it began on.
+    quint64 FilesStarted = 0;
+    quint64 SeekDragFile = 0;
 };

@@ -26,13 +26,13 @@ void frmJinglox::ApplyAudioSettings() {
 void frmJinglox::AudioEngine_OutputTrouble(const QString& message) {
     WriteAudioErrorLog(LogDir, message);
     if (LoggingOn)
-        WriteLogEntry(LogDir, message, 6);
+        WriteLogEntry(LogDir, message, 7);
     MsgBoxWithoutWaiting(message, vbExclamation);
 }
 
 void frmJinglox::AudioEngine_OutputRestored(const QString& message) {
     if (LoggingOn)
-        WriteLogEntry(LogDir, message, 6);
+        WriteLogEntry(LogDir, message, 7);
 }
 
 void frmJinglox::AudioEngine_HealthChanged() {

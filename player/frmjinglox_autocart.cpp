@@ -2,7 +2,6 @@
 
 #include "appdir.h"
 #include "autocart.h"
-#include "events.h"
 #include "global.h"
 #include "lengths.h"
 #include "msgbox.h"
@@ -67,17 +66,11 @@ void frmJinglox::LoadAutoCart(const QString& path) {
     RequestAutoSave();
 
     // Loading shows the group; it never starts it.
-    if (chkAutoSeq->isChecked()) {
-        chkAutoSeq->setChecked(false);
-        LoadNextGroup();
-        chkAutoSeq->setChecked(true);
-    } else {
-        LoadNextGroup();
-    }
+    LoadNextGroup(true);
     RefreshGroupCbo();
 }
 
-void frmJinglox::LoadNextGroup() {
+void frmJinglox::LoadNextGroup(bool showOnly) {
     lstAutoCart->clear();
     lstAutoCartNoPath->clear();
     RequestAutoSave();
@@ -126,10 +119,15 @@ void frmJinglox::LoadNextGroup() {
         }
     }
 
-    AutoCartTotal = RoundHalfEven(ListTotalTime(lstAutoCart, lstAutoCart->count()));
+    // Totalled from the entries, without processing events: this runs between two runs of a
+    // chain, and no other handler may run inside it.
+    QStringList entries;
+    for (int i = 0; i < lstAutoCart->count(); ++i)
+        entries << lstAutoCart->item(i)->text();
+    AutoCartTotal = RoundHalfEven(ListTotalTime(entries, int(entries.size())));
     lblAutoCartTotal->setText(FormatTime(AutoCartTotal / 1000.0));
 
-    if (chkAutoSeq->isChecked() && !noHandOver) {
+    if (chkAutoSeq->isChecked() && !showOnly && !noHandOver) {
         if (ReadINI(IniFile, "AutoRecover", "AutoResume", "0") == "1")
             SaveResumeStatus();
         // The run that called us starts the next one after its own end steps.
@@ -157,7 +155,6 @@ int frmJinglox::GetHighestGroupNum() {
 }
 
 void frmJinglox::RefreshGroupCbo() {
-    DoEvents();
     if (!AutoCartLoaded)
         return;
     const int n = GetHighestGroupNum();
@@ -177,13 +174,7 @@ void frmJinglox::SetGroupText(const QString& text) {
 void frmJinglox::cboGroupNum_Click() {
     CurrentGroup = int(RoundHalfEven(Val(cboGroupNum->currentText()))) - 1;
     // Choosing a group shows it; it never starts it.
-    if (chkAutoSeq->isChecked()) {
-        chkAutoSeq->setChecked(false);
-        LoadNextGroup();
-        chkAutoSeq->setChecked(true);
-    } else {
-        LoadNextGroup();
-    }
+    LoadNextGroup(true);
 }
 
 void frmJinglox::chkAutoSeq_Click() {

@@ -1,13 +1,9 @@
-// The cart runs: each cart's list played once, file after file, through the same controls, wait
-// loop and transport as the AutoCart run, without logging, groups or chaining.
+// The cart runs: each cart's list played once, file after file, through the same controls,
+// sequencer and transport as the AutoCart run, without logging, groups or chaining.
 #include "frmjinglox.h"
 
-#include "global.h"
-#include "lengths.h"
 #include "listrows.h"
-#include "mp3control.h"
-#include "playlog.h"
-#include "wavecontrol.h"
+#include "runsequencer.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -15,74 +11,40 @@
 #include <QTimer>
 
 void frmJinglox::PlayCart(int cart) {
-    struct Controls {
-        QListWidget* list;
-        QListWidget* twin;
-        QPushButton* edit;
-        QLabel* title;
-        qint64 total;
-        const char* playingList;
-    };
-    const Controls all[3] = {
-        {lstCart1, lstCart1NoPath, cmdCart1Edit, lblCart1, Cart1Total, "cart1"},
-        {lstCart2, lstCart2NoPath, cmdCart2Edit, lblCart2, Cart2Total, "cart2"},
-        {lstCart3, lstCart3NoPath, cmdCart3Edit, lblCart3, Cart3Total, "cart3"},
-    };
-    const Controls& c = all[cart - 1];
-    auto playCart = [this, cart] { PlayCart(cart); };
-    if (!MayStartRun(false, playCart))
+    if (!MayStartRun(false)) {
+        // The AutoCart list has the output; the operator is told why nothing happens.
+        if (PlayingList == "autocart")
+            ShowStatus("Cart not started: the AutoCart list is playing.");
         return;
-
+    }
+    static const char* const names[3] = {"cart1", "cart2", "cart3"};
+    PlayingList = names[cart - 1];
+    SetOutputForPlayingList();
+    const RunControls c = PlayingControls();
     c.list->setEnabled(false);
     c.twin->setEnabled(false);
     c.edit->setText("Add");
-    PlayingList = c.playingList;
     setWindowTitle("Playing " + ListTitle(c.title) + "...");
-    TotalRemaining = c.total;
 
-    int index = 0;
-    int selected = SelectedRow(c.list);
-    if (StartWithSelected && selected >= 0) {
-        index = selected;
-        TotalRemaining -= ListTotalTime(c.list, selected);
-        if (Exiting)
-            return;
-    }
+    int first = 0;
+    const int selected = SelectedRow(c.list);
+    if (StartWithSelected && selected >= 0)
+        first = selected;
+    QStringList entries;
+    for (int i = 0; i < c.list->count(); ++i)
+        entries << c.list->item(i)->text();
+    Sequencer->Begin({false, false, LogDir}, entries, first, 0);
+}
 
-    do {
-        SelectRow(c.list, c.twin, index, true);
-        const QString path = RowText(c.list, index);
-        QString found;
-        int length = 0;
-        // Carts never write the day log; a file that cannot be played goes to ERROR.LOG.
-        if (!CheckPlayFile(path, false, LogDir, &found) || !StartFile(found, false, &length)) {
-            WriteErrorLog(LogDir, path);
-            SelectRow(c.list, c.twin, index, false);
-        } else {
-            if (!tmrCountDown->isActive())
-                tmrCountDown->start();
-            ShowStatus("Playing: " + path);
-            OnAirFileStarted(found, length);
-            WaitResult result = WaitForFile();
-            if (result == WaitResult::Exit)
-                return;
-            if (result == WaitResult::Stopped) {
-                StopPressed = false;
-                ShowStatus("Stopped.");
-                break;
-            }
-            SelectRow(c.list, c.twin, index, false);
-            TotalRemaining -= length;
-        }
-        ++index;
-    } while (index <= c.list->count() - 1);
-
+void frmJinglox::CartRunEnded() {
+    const RunControls c = PlayingControls();
     ReleaseControlsAndDisplays();
     c.list->setEnabled(true);
     c.twin->setEnabled(true);
     c.edit->setText("Edit");
     PlayingList.clear();
-    FinishRun();
+    StopPressed = false;
+    OnAirChanged();
 }
 
 void frmJinglox::PlayCart1() {

@@ -10,6 +10,7 @@
 #include "global.h"
 #include "lengths.h"
 #include "msgbox.h"
+#include "runsequencer.h"
 #include "settings.h"
 #include "startprogram.h"
 
@@ -44,12 +45,18 @@ void frmJinglox::EditList(int listNum) {
         dialog.exec();
     }
 
-    // Also after a cancel: the files may have changed on the disk meanwhile.
-    const qint64 oldTotal = *side.total;
-    *side.total = RoundHalfEven(ListTotalTime(side.list, side.list->count()));
-    // A playing list counts down the files added to it (or taken from it).
-    if (PlayingList == QLatin1String(side.playing))
-        TotalRemaining += float(*side.total - oldTotal);
+    // Also after a cancel: the files may have changed on the disk meanwhile. The run went on
+    // while the editor was open; the list it plays now is the one that changed.
+    QStringList entries;
+    for (int i = 0; i < side.list->count(); ++i)
+        entries << side.list->item(i)->text();
+    *side.total = RoundHalfEven(ListTotalTime(entries, int(entries.size())));
+    // A playing list counts down the files added to it (or taken from it), and the file
+    // prepared to follow the playing one is chosen again.
+    if (PlayingList == QLatin1String(side.playing)) {
+        Sequencer->SetEntries(entries);
+        TotalRemaining = float(Sequencer->TotalRemainingMs());
+    }
     side.label->setText(FormatTime(*side.total / 1000.0));
 }
 

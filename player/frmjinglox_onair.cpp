@@ -46,7 +46,6 @@ bool OnSomeScreen(const QRect& r) {
 } // namespace
 
 void frmJinglox::OnAirFileStarted(const QString& path, int lengthMs) {
-    QListWidget* lists[4] = {lstAutoCart, lstCart1, lstCart2, lstCart3};
     QLabel* titles[4] = {lblAutoCart, lblCart1, lblCart2, lblCart3};
     const int l = QStringList{"autocart", "cart1", "cart2", "cart3"}.indexOf(PlayingList);
     OnAir a;
@@ -59,12 +58,11 @@ void frmJinglox::OnAirFileStarted(const QString& path, int lengthMs) {
     a.lengthMs = lengthMs;
     if (l >= 0) {
         a.listTitle = ListTitle(titles[l]);
-        const int row = SelectedRow(lists[l]);
-        if (row >= 0) {
-            a.nextPath = RowText(lists[l], row + 1);
-            a.nextTitle = TrackTitle(a.nextPath);
-        }
     }
+    // The entry the run will start next, also across a group change under AutoSequence.
+    a.nextPath = NextEntryPath();
+    if (!a.nextPath.isEmpty())
+        a.nextTitle = TrackTitle(a.nextPath);
     OnAirFile = a;
     StreamTitlePending = true;
     OnAirChanged();
@@ -114,6 +112,7 @@ void frmJinglox::OnAirChanged() {
         StreamTitlePending = false;
         Stream->Send(settings, now.title, LogDir);
     }
+    emit onAirChanged();
 }
 
 void frmJinglox::NowPlayingFailed(const QString& error) {

@@ -1,26 +1,26 @@
 // The AutoCart run (Button1), the chain of runs that AutoSequence makes of it, the Play command,
-// and the steps that the AutoCart and the cart runs share: the start of a file and the wait loop.
+// and what the window shows of any run. The run itself moves on by events (the end of a file,
+// Skip, Stop, timers) through RunSequencer; nothing here waits, so a dialog opened on air
+// leaves the programme going.
 #include "frmjinglox.h"
 
-#include "events.h"
+#include "autocart.h"
 #include "global.h"
-#include "lengths.h"
 #include "listrows.h"
 #include "mp3control.h"
-#include "playlog.h"
+#include "playeroutput.h"
+#include "runsequencer.h"
 #include "settings.h"
 #include "statusbar.h"
 #include "wavecontrol.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <utility>
 
 namespace {
 
@@ -30,75 +30,27 @@ void EnableTimer(QTimer* timer) {
         timer->start();
 }
 
+QStringList RowTexts(QListWidget* list) {
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows << list->item(i)->text();
+    return rows;
+}
+
 } // namespace
 
 // ---- Shared steps ----------------------------------------------------------------------------
 
-bool frmJinglox::MayStartRun(bool autoCart, const std::function<void()>& retry) {
+bool frmJinglox::MayStartRun(bool autoCart) {
     if (Wave1->WaveState() == 1 || MP3Player1->Mp3Playing())
         return false;
-    if (Wave1->WaveState() == 2) {
-        // A paused file would otherwise be left behind under the new run: the run that paused it
-        // ends as on Stop, and the request is carried out once that run has ended.
-        bool runWaits = !PlayingList.isEmpty();
+    // A paused file would otherwise be left behind under the new run: the run that paused it
+    // ends as on Stop, and the new one starts.
+    if (Wave1->WaveState() == 2)
         cmdStop_Click();
-        if (runWaits) {
-            RunAfterStop = retry;
-            return false;
-        }
-    }
-    // Between two files of a run, during a seek, or between the runs of a chain, nothing plays,
-    // yet a new run would nest inside the one under way. A cart may fill the gap of a chain.
+    // During a seek nothing plays, yet a new run would start beside the one under way. A cart
+    // may fill the pause of a chain.
     return PlayingList.isEmpty() && !(autoCart && ChainActive);
-}
-
-bool frmJinglox::StartFile(const QString& path, bool mayResume, int* lengthMs) {
-    SetOutputForPlayingList();
-    const QString kind = AudioKind(path);
-    auto resumePosition = [this]() {
-        Resuming = false;
-        int position = int(Val(ReadINI(ResumeFile, "AutoResume", "RecoverPosition", "")));
-        scrlSoundFile->setValue(int(RoundHalfEven(position / 1000.0)));
-        return position;
-    };
-    if (kind == "WAV") {
-        if (Wave1->setWaveFileName(path))
-            return false;
-        *lengthMs = Wave1->WaveLength();
-        scrlSoundFile->setMaximum(int(RoundHalfEven(*lengthMs / 1000.0)));
-        if (mayResume && Resuming)
-            Wave1->setWaveStartPosition(resumePosition());
-        Wave1->setWaveCommand(1);
-        return true;
-    }
-    if (kind == "MP3") {
-        if (MP3Player1->Mp3Open(path))
-            return false;
-        *lengthMs = MP3Player1->Mp3Length();
-        scrlSoundFile->setMaximum(int(RoundHalfEven(*lengthMs / 1000.0)));
-        if (mayResume && Resuming) {
-            int position = resumePosition();
-            MP3Player1->Mp3Play();
-            Delay(1);
-            MP3Player1->Mp3Seek(position);
-        } else {
-            MP3Player1->Mp3Play();
-        }
-        return true;
-    }
-    return false;
-}
-
-frmJinglox::WaitResult frmJinglox::WaitForFile() {
-    for (;;) {
-        ProcessEventsAndWait(5);
-        if (Exiting)
-            return WaitResult::Exit;
-        if (StopPressed)
-            return WaitResult::Stopped;
-        if (Wave1->WaveState() == 4 && !MP3Player1->Mp3Playing() && !Seeking)
-            return WaitResult::Done;
-    }
 }
 
 void frmJinglox::ShowStatus(const QString& text) {
@@ -107,10 +59,12 @@ void frmJinglox::ShowStatus(const QString& text) {
 }
 
 // The end steps every run shares: the controls let go of their files and the displays return
-// to rest.
+// to rest. A file that already began for the next run of the chain keeps playing.
 void frmJinglox::ReleaseControlsAndDisplays() {
-    Wave1->setWaveFileName(QString());
-    MP3Player1->Mp3Close();
+    if (!Sequencer->Carrying()) {
+        Wave1->setWaveFileName(QString());
+        MP3Player1->Mp3Close();
+    }
     ShowStatus("Ready.");
     setWindowTitle("Jinglox");
     tmrCountDown->stop();
@@ -119,90 +73,98 @@ void frmJinglox::ReleaseControlsAndDisplays() {
     OnAirChanged();
 }
 
-void frmJinglox::FinishRun() {
-    if (RunAfterStop)
-        QTimer::singleShot(0, this, std::exchange(RunAfterStop, {}));
+frmJinglox::RunControls frmJinglox::PlayingControls() const {
+    if (PlayingList == "cart1")
+        return {lstCart1, lstCart1NoPath, cmdCart1Edit, lblCart1};
+    if (PlayingList == "cart2")
+        return {lstCart2, lstCart2NoPath, cmdCart2Edit, lblCart2};
+    if (PlayingList == "cart3")
+        return {lstCart3, lstCart3NoPath, cmdCart3Edit, lblCart3};
+    return {lstAutoCart, lstAutoCartNoPath, cmdAutoCartEdit, lblAutoCart};
+}
+
+void frmJinglox::Run_EntrySelected(int index) {
+    const RunControls c = PlayingControls();
+    SelectRow(c.list, c.twin, index, true);
+}
+
+void frmJinglox::Run_EntryStarted(int /*index*/, const QString& path) {
+    ++FilesStarted;
+    TotalRemaining = float(Sequencer->TotalRemainingMs());
+    const int length = Wave1->WaveState() != 4 ? Wave1->WaveLength() : MP3Player1->Mp3Length();
+    scrlSoundFile->setMaximum(int(RoundHalfEven(length / 1000.0)));
+    EnableTimer(tmrCountDown);
+    ShowStatus("Playing: " + path);
+    OnAirFileStarted(path, length);
+}
+
+void frmJinglox::Run_EntryDone(int index) {
+    const RunControls c = PlayingControls();
+    SelectRow(c.list, c.twin, index, false);
+}
+
+void frmJinglox::Run_Ended(bool played, bool stopped) {
+    if (stopped)
+        ShowStatus("Stopped.");
+    if (PlayingList == "autocart")
+        AutoCartRunEnded(played, stopped);
+    else
+        CartRunEnded();
+}
+
+void frmJinglox::Wave1_WaveDone() {
+    Sequencer->FileEnded();
+}
+
+void frmJinglox::MP3Player1_Mp3Done() {
+    Sequencer->FileEnded();
+}
+
+bool frmJinglox::IsOnAir() const {
+    return !PlayingList.isEmpty() || ChainActive;
+}
+
+QString frmJinglox::NowPlayingPath() const {
+    const int row = Sequencer->Active() ? Sequencer->Current() : -1;
+    return row >= 0 ? RowText(PlayingControls().list, row) : QString();
+}
+
+QString frmJinglox::NextEntryPath() const {
+    return Sequencer->NextPath();
 }
 
 // ---- The AutoCart run ------------------------------------------------------------------------
 
-bool frmJinglox::AutoCartRun() {
+void frmJinglox::AutoCartRun() {
     lstAutoCart->setEnabled(false);
     lstAutoCartNoPath->setEnabled(false);
     cboGroupNum->setEnabled(false);
     setWindowTitle("Playing " + ListTitle(lblAutoCart) + "...");
-    TotalRemaining = AutoCartTotal;
     cmdAutoCartEdit->setText("Add");
     PlayingList = "autocart";
+    ChainActive = true;
+    SetOutputForPlayingList();
     if (ReadINI(IniFile, "AutoRecover", "AutoResume", "0") == "1")
         EnableTimer(tmrAutoResume);
-    if (LoggingOn)
-        WriteLogEntry(LogDir, QString(), 1);
 
-    int index = 0;
+    int first = 0;
     if (StartWithSelected || Resuming) {
-        int selected = SelectedRow(lstAutoCart);
-        if (selected >= 0) {
-            index = selected;
-            TotalRemaining -= ListTotalTime(lstAutoCart, selected);
-            if (Exiting)
-                return false;
-        }
+        const int selected = SelectedRow(lstAutoCart);
+        if (selected >= 0)
+            first = selected;
     }
-
-    bool played = false;
-    QStringList unplayable;
-    // A file is recorded as not played once while runs in a row find nothing to play.
-    auto recordUnplayable = [&](const QString& path, bool dayLogHasIt) {
-        if (!UnplayableRecorded.contains(path)) {
-            if (!LoggingOn)
-                WriteErrorLog(LogDir, path);
-            else if (!dayLogHasIt)
-                WriteLogEntry(LogDir, path, 4);
-        }
-        unplayable << path;
-    };
-    do {
-        SelectRow(lstAutoCart, lstAutoCartNoPath, index, true);
-        const QString path = RowText(lstAutoCart, index);
-        QString found;
-        int length = 0;
-        if (!CheckPlayFile(path, LoggingOn && !UnplayableRecorded.contains(path), LogDir, &found)) {
-            // Absent, or the lookup failed (then the day log already says so).
-            recordUnplayable(path, true);
-        } else if (!StartFile(found, true, &length)) {
-            // Not audio that can be played: it must not be logged as played.
-            recordUnplayable(path, false);
-        } else {
-            played = true;
-            if (LoggingOn)
-                WriteLogEntry(LogDir, path, 3);
-            EnableTimer(tmrCountDown);
-            ShowStatus("Playing: " + path);
-            OnAirFileStarted(found, length);
-            WaitResult result = WaitForFile();
-            if (result == WaitResult::Exit)
-                return played;
-            if (result == WaitResult::Stopped) {
-                ShowStatus("Stopped.");
-                break;
-            }
-            SelectRow(lstAutoCart, lstAutoCartNoPath, index, false);
-            TotalRemaining -= length;
-        }
-        ++index;
-    } while (index <= lstAutoCart->count() - 1);
-
-    // A resume that found nothing to start is over with this run: left standing, it would stop
-    // the sequence after this group and send a later run into its first file at a stale position.
+    qint64 startMs = 0;
+    if (Resuming) {
+        startMs = qint64(Val(ReadINI(ResumeFile, "AutoResume", "RecoverPosition", "")));
+        scrlSoundFile->setValue(int(RoundHalfEven(startMs / 1000.0)));
+    }
+    // A resume is over with the start of its run: left standing, it would stop the sequence
+    // after this group and send a later run into its first file at a stale position.
     Resuming = false;
-    if (played)
-        UnplayableRecorded.clear();
-    else
-        UnplayableRecorded << unplayable;
+    Sequencer->Begin({true, LoggingOn, LogDir}, RowTexts(lstAutoCart), first, startMs);
+}
 
-    if (LoggingOn)
-        WriteLogEntry(LogDir, QString(), 2);
+void frmJinglox::AutoCartRunEnded(bool played, bool stopped) {
     ReleaseControlsAndDisplays();
     lstAutoCart->setEnabled(true);
     lstAutoCartNoPath->setEnabled(true);
@@ -210,85 +172,86 @@ bool frmJinglox::AutoCartRun() {
     cmdAutoCartEdit->setText("Edit");
     PlayingList.clear();
     tmrAutoResume->stop();
-    if (AutoCartLoaded && !StopPressed) {
+    if (AutoCartLoaded && !stopped && !Exiting)
         LoadNextGroup();
-        if (Exiting)
-            return played;
-    }
-    if (StopPressed)
+    if (stopped)
         SequenceEnd = true;
     else if (!AutoCartLoaded)
         SequenceEnd = !ContinuousAutoSeq;
     StopPressed = false;
-    FinishRun();
-    return played;
+    ContinueChain(played);
 }
 
-bool frmJinglox::PauseBetweenRuns() {
+void frmJinglox::ContinueChain(bool played) {
+    // LoadNextGroup asks for the next run of the chain; without an AutoCart file the Play
+    // command's Continuous AutoSequence repeats the list until Stop.
+    const bool again = std::exchange(NextRunRequested, false) ||
+                       (RepeatList && !SequenceEnd && chkAutoSeq->isChecked());
+    if (Exiting || !again) {
+        EndChain();
+        return;
+    }
+    if (played) {
+        AutoCartRun();
+        return;
+    }
+    // Nothing could be played: a second passes before the next run, so that a chain of files
+    // that are all missing does not spin.
     ChainPausing = true;
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 1000 && !Exiting && !StopPressed && chkAutoSeq->isChecked())
-        ProcessEventsAndWait(int(1000 - waited.elapsed()));
+    tmrChainPause->start();
+    OnAirChanged();
+}
+
+void frmJinglox::tmrChainPause_Timer() {
+    tmrChainPause->stop();
     ChainPausing = false;
     if (Exiting)
-        return false;
-    if (StopPressed) {
-        // Stop while the chain waits ends it as Stop in a run would.
-        StopPressed = false;
-        SequenceEnd = true;
-        return false;
+        return;
+    // Unticked meanwhile, or a cart took the pause: the chain ends here.
+    if (!chkAutoSeq->isChecked() || !PlayingList.isEmpty()) {
+        EndChain();
+        return;
     }
-    return chkAutoSeq->isChecked();
+    AutoCartRun();
 }
 
-bool frmJinglox::AutoCartChain() {
-    struct Active {
-        bool& flag;
-        explicit Active(bool& f) : flag(f) { flag = true; }
-        ~Active() { flag = false; }
-    } active(ChainActive);
+void frmJinglox::EndChain() {
+    tmrChainPause->stop();
+    ChainActive = false;
+    ChainPausing = false;
+    RepeatList = false;
+    OnAirChanged();
+}
 
-    // LoadNextGroup asks for the next run by setting NextRunRequested; it starts here, after
-    // the finished run has ended, so that a chain of any length keeps a flat stack.
-    bool played = false;
-    NextRunRequested = false;
-    for (;;) {
-        played = AutoCartRun();
-        if (Exiting || !NextRunRequested)
-            break;
-        NextRunRequested = false;
-        if (!played && !PauseBetweenRuns())
-            break;
-    }
-    NextRunRequested = false;
-    return played;
+QStringList frmJinglox::FollowingEntries() const {
+    if (PlayingList != "autocart" || !chkAutoSeq->isChecked())
+        return {};
+    if (!AutoCartLoaded)
+        return RepeatList && ContinuousAutoSeq ? RowTexts(lstAutoCart) : QStringList();
+    // The group LoadNextGroup will load: the next one, or group 1 after the last one when the
+    // sequence is continuous.
+    // A sequence that has ended (Stop, or the end without the loop) hands over to nothing.
+    GroupReadResult r = ReadAutoCartGroup(AutoCartFile, CurrentGroup + 1);
+    if (r.Status == GroupReadResult::Found)
+        return SequenceEnd ? QStringList() : r.Entries;
+    if (r.Status == GroupReadResult::NotInFile && ContinuousAutoSeq && CurrentGroup >= 1)
+        r = ReadAutoCartGroup(AutoCartFile, 1);
+    return r.Status == GroupReadResult::Found ? r.Entries : QStringList();
 }
 
 void frmJinglox::Button1() {
-    if (!MayStartRun(true, [this] { Button1(); }))
+    if (!MayStartRun(true))
         return;
-    UnplayableRecorded.clear();
-    AutoCartChain();
+    Sequencer->ForgetUnplayable();
+    RepeatList = false;
+    AutoCartRun();
 }
 
 void frmJinglox::cmdAutoCartPlay_Click() {
-    if (!MayStartRun(true, [this] { cmdAutoCartPlay_Click(); }))
+    if (!MayStartRun(true))
         return;
-    UnplayableRecorded.clear();
+    Sequencer->ForgetUnplayable();
     SequenceEnd = false;
-    bool played = AutoCartChain();
-    // Without an AutoCart file, Continuous AutoSequence repeats the list until Stop.
-    while (!Exiting && !SequenceEnd && chkAutoSeq->isChecked()) {
-        if (!played) {
-            ChainActive = true;
-            bool goOn = PauseBetweenRuns();
-            ChainActive = false;
-            if (!goOn)
-                break;
-        }
-        if (Wave1->WaveState() != 4 || MP3Player1->Mp3Playing())
-            break;
-        played = AutoCartChain();
-    }
+    RepeatList = true;
+    AutoCartRun();
 }

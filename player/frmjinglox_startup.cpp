@@ -11,6 +11,7 @@
 #include "msgbox.h"
 #include "nowplaying.h"
 #include "playlog.h"
+#include "runsequencer.h"
 #include "screenfit.h"
 #include "settings.h"
 #include "statusbar.h"
@@ -138,12 +139,8 @@ void frmJinglox::Form_Load(bool showSplash) {
     SaveLayout(AutoSaveLayoutFile);
 }
 
-bool frmJinglox::OnAir() const {
-    return !PlayingList.isEmpty() || ChainActive;
-}
-
 bool frmJinglox::ConfirmExitOnAir() {
-    if (!OnAir())
+    if (!IsOnAir())
         return true;
     // A slip of the hand must not take the station off the air: No is the default.
     return MsgBox("Jinglox is on air. Stop playback and exit?",
@@ -151,17 +148,17 @@ bool frmJinglox::ConfirmExitOnAir() {
 }
 
 void frmJinglox::EndRunForExit() {
-    // The run never returns to its own end steps once the program ends, so its end line is
-    // written here; a chain waiting between runs has closed the log already.
-    if (PlayingList == QLatin1String("autocart") && LoggingOn)
-        WriteLogEntry(LogDir, QString(), 2);
+    // Stop ends a run with its end steps (the day log's end line among them); a run caught in a
+    // WAV seek has no file loaded for Stop to find, and is ended here.
+    if (Sequencer->Active())
+        Sequencer->Stop();
 }
 
 void frmJinglox::SaveAndExit() {
     if (Exiting)
         return;
-    EndRunForExit();
     cmdStop_Click();
+    EndRunForExit();
     OnAirChanged();
     // The program ends without running destructors: the now-playing files say "stopped" first.
     NowPlaying->Flush(2000);
@@ -186,7 +183,7 @@ void frmJinglox::SaveAndExit() {
     }
 
     Exiting = true;
-    for (QTimer* t : {tmrCountDown, tmrScrollDelay, tmrAutoResume, tmrAutoSave})
+    for (QTimer* t : {tmrCountDown, tmrScrollDelay, tmrAutoResume, tmrAutoSave, tmrChainPause})
         t->stop();
     if (ExitProgram)
         ExitProgram();

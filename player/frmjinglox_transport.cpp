@@ -1,9 +1,10 @@
-// Pause, Skip and Stop, the countdown, the position bar and its seek, and the WAV completion.
-// They start nothing: they change the playback controls and the flags the waiting run reads.
+// Pause, Skip and Stop, the countdown, the position bar and its seek. They change the playback
+// controls and tell the run's sequencer, which decides what plays next.
 #include "frmjinglox.h"
 
 #include "global.h"
 #include "mp3control.h"
+#include "runsequencer.h"
 #include "wavecontrol.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <algorithm>
 
 void frmJinglox::SetPauseCaptions(const QString& caption) {
     cmdPause->setText(caption);
@@ -34,6 +36,7 @@ void frmJinglox::cmdPause_Click() {
         SetPauseCaptions("Pa&use");
         MP3Player1->Mp3Resume();
     }
+    Sequencer->Reprepare();
     OnAirChanged();
 }
 
@@ -41,10 +44,15 @@ void frmJinglox::cmdSkip_Click() {
     int state = Wave1->WaveState();
     if (state == 2 || MP3Player1->Mp3Paused())
         SetPauseCaptions("Pa&use");
+    bool skipped = true;
     if (state == 1 || state == 2)
         Wave1->setWaveCommand(4);
     else if (MP3Player1->Mp3Playing())
         MP3Player1->Mp3Stop();
+    else
+        skipped = false;
+    if (skipped)
+        Sequencer->Skip();
 }
 
 void frmJinglox::cmdStop_Click() {
@@ -65,9 +73,14 @@ void frmJinglox::cmdStop_Click() {
         MP3Player1->Mp3Close();
         scrlSoundFile->setValue(0);
     }
-    // An AutoSequence chain waiting before its next run has nothing loaded, yet Stop ends it.
-    if (!wavLoaded && !mp3Loaded && ChainPausing)
-        StopPressed = true;
+    // The run ends with its file; a chain waiting before its next run ends too. During a WAV
+    // seek nothing is loaded to stop, and the run goes on as before.
+    if (wavLoaded || mp3Loaded) {
+        Sequencer->Stop();
+    } else if (ChainPausing) {
+        SequenceEnd = true;
+        EndChain();
+    }
 }
 
 void frmJinglox::tmrCountDown_Timer() {
@@ -87,19 +100,22 @@ void frmJinglox::tmrCountDown_Timer() {
         const QSignalBlocker noSeek(scrlSoundFile);
         scrlSoundFile->setValue(int(RoundHalfEven(position / 1000.0)));
     }
-    QString fileText = FormatTime((length - position) / 1000.0);
-    QString totalText = FormatTime((double(TotalRemaining) - position) / 1000.0);
+    // A file that ends early, or a length measured wrong, never shows a time below zero.
+    QString fileText = FormatTime(std::max(0.0, (length - position) / 1000.0));
+    QString totalText = FormatTime(std::max(0.0, (double(TotalRemaining) - position) / 1000.0));
     lblTimeRemain->setText(fileText);
     lblTotalTime->setText(totalText);
 }
 
 void frmJinglox::scrlSoundFile_Scroll() {
-    if (PlayingList.isEmpty())
+    // A drag moves within the file it began on; when that file has ended under the thumb, the
+    // rest of the drag leaves the next one alone.
+    if (PlayingList.isEmpty() || SeekDragFile != FilesStarted)
         return;
     int seconds = scrlSoundFile->value();
     if (Wave1->WaveState() == 1) {
-        // The file goes silent and restarts from the thumb one second later; Seeking keeps the
-        // waiting run from taking the stopped file for a finished one.
+        // The file goes silent and restarts from the thumb one second later; a stopped file
+        // reports no end, so the run waits for it.
         Seeking = true;
         tmrScrollDelay->start();
         tmrCountDown->stop();
@@ -107,6 +123,7 @@ void frmJinglox::scrlSoundFile_Scroll() {
         Wave1->setWaveStartPosition(seconds * 1000);
     } else if (MP3Player1->Mp3Playing()) {
         MP3Player1->Mp3Seek(seconds * 1000);
+        Sequencer->Reprepare();
     }
 }
 
@@ -118,8 +135,5 @@ void frmJinglox::tmrScrollDelay_Timer() {
     if (!PlayingList.isEmpty())
         tmrCountDown->start();
     Seeking = false;
-}
-
-void frmJinglox::Wave1_WaveDone() {
-    Wave1->setWaveCommand(4);
+    Sequencer->Reprepare();
 }

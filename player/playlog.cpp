@@ -86,10 +86,13 @@ void WriteLogEntry(const QString& logDir, const QString& text, int kind) {
     case 4:
         lines << "Did Not Play '" + text + "' -File Not Found Error.";
         break;
+    case 6:
+        lines << "Did Not Play '" + text + "' -File Could Not Be Played.";
+        break;
     case 5:
         lines << QString() << time + "  Message: " + text << QString();
         break;
-    case 6:
+    case 7:
         lines << time + "  [" + text + "]";
         break;
     default:
@@ -98,8 +101,9 @@ void WriteLogEntry(const QString& logDir, const QString& text, int kind) {
     AppendLines(JoinPath(logDir, DayLogName(now)), lines);
 }
 
-void WriteErrorLog(const QString& logDir, const QString& path) {
-    WriteErrorLogMessage(logDir, "Error Playing file '" + path + "' -File Not Found!");
+void WriteErrorLog(const QString& logDir, const QString& path, bool found) {
+    WriteErrorLogMessage(logDir, "Error Playing file '" + path +
+                                     (found ? "' -File Could Not Be Played!" : "' -File Not Found!"));
 }
 
 void WriteErrorLogMessage(const QString& logDir, const QString& message) {
@@ -116,14 +120,7 @@ void WriteErrorLogMessage(const QString& logDir, const QString& message) {
 }
 
 void WriteAudioErrorLog(const QString& logDir, const QString& message) {
-    if (!DirExists(logDir)) {
-        QString description;
-        MakeLogDir(logDir, &description);
-    }
-    QDateTime now = Now();
-    AppendLines(JoinPath(logDir, "ERROR.LOG"),
-                {"Audio output error: " + message,
-                 "Error occurred at " + LogTime(now) + " on " + LogDate(now), "----------"});
+    WriteErrorLogMessage(logDir, "Audio output error: " + message);
 }
 
 bool CheckPlayFile(const QString& path, bool loggingOn, const QString& logDir, QString* foundPath) {

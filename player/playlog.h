@@ -4,7 +4,8 @@
 #include <QString>
 
 // Appends an entry of the given kind (1 run start, 2 run end, 3 file, 4 file not found error,
-// 5 AutoResume message, 6 audio output notice "time  [text]") to today's day log in logDir
+// 5 AutoResume message, 6 a file that exists but could not be played, 7 audio output notice
+// "time  [text]") to today's day log in logDir
 // ("mm-dd-yy.LOG"), making logDir when it is missing (one level).
 void WriteLogEntry(const QString& logDir, const QString& text, int kind);
 
@@ -16,8 +17,9 @@ void SetPlayLogOutputSilent(bool on);
 void WriteAudioErrorLog(const QString& logDir, const QString& message);
 
 // Appends the three-line entry for a file that could not be played to logDir/ERROR.LOG, making
-// logDir (one level, quietly) when it is missing.
-void WriteErrorLog(const QString& logDir, const QString& path);
+// logDir (one level, quietly) when it is missing. found tells a file that is there but cannot be
+// played from one that is missing.
+void WriteErrorLog(const QString& logDir, const QString& path, bool found = false);
 
 // Appends an entry of one message to logDir/ERROR.LOG in the same form (the message, the time,
 // the separator line), making logDir as WriteErrorLog does.

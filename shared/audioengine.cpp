@@ -64,6 +64,8 @@ struct AudioEngine::Stream {
 
     std::mutex mixLock; // guards mixing; held by the mixing thread for one buffer
     std::vector<MixEntry> mixing;
+    // A follower joining the set in the callback should not allocate there.
+    Stream() { mixing.reserve(64); }
 
     SDL_AudioDeviceID device = 0;
     // The chosen device is missing: the outputs that chose it are mixed in the default stream
@@ -124,10 +126,11 @@ struct AudioEngine::Impl {
 };
 
 // The per-voice step of the mixing: adds the voice's ready samples into out and marks its end
-// when the last frame has gone out, waking its reader to report it.
-static void MixVoice(float* out, size_t samples, VoiceCore& v) {
+// when the last frame has gone out, waking its reader to report it. Returns the samples given,
+// so that a follower can go on from there.
+static size_t MixVoice(float* out, size_t samples, VoiceCore& v) {
     if (v.paused.load(std::memory_order_relaxed) || v.ended.load(std::memory_order_relaxed))
-        return;
+        return samples;
     // Read before the ring: when it says drained, every frame is already in the ring.
     const bool drained = v.drained.load(std::memory_order_acquire);
     const size_t got = v.ring.ReadAdd(out, samples);
@@ -136,6 +139,7 @@ static void MixVoice(float* out, size_t samples, VoiceCore& v) {
         v.ended.store(true, std::memory_order_release);
         SDL_SemPost(v.wake);
     }
+    return got;
 }
 
 // Sums every voice of the stream. Takes only the stream's own lock, which the UI thread holds for
@@ -144,8 +148,18 @@ void AudioEngine::Impl::MixStream(Stream& s, float* out, size_t samples) {
     std::fill(out, out + samples, 0.0f);
     {
         std::lock_guard<std::mutex> lock(s.mixLock);
-        for (const MixEntry& e : s.mixing)
-            MixVoice(out, samples, *e.voice);
+        // A follower joins the set below; it is mixed here only from where its leader ended.
+        const size_t count = s.mixing.size();
+        for (size_t k = 0; k < count; ++k) {
+            VoiceCore& v = *s.mixing[k].voice;
+            const size_t got = MixVoice(out, samples, v);
+            if (v.follower && v.ended.load(std::memory_order_relaxed)) {
+                // The next file begins at the sample after this one's last.
+                MixEntry next{std::move(v.follower), s.mixing[k].output};
+                MixVoice(out + got, samples - got, *next.voice);
+                s.mixing.push_back(std::move(next));
+            }
+        }
     }
     for (size_t i = 0; i < samples; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
@@ -638,9 +652,27 @@ void AudioEngine::Attach(const std::shared_ptr<VoiceCore>& voice, AudioOutput ou
     s->mixing.push_back({voice, output});
 }
 
+void AudioEngine::AttachAfter(const std::shared_ptr<VoiceCore>& previous,
+                              const std::shared_ptr<VoiceCore>& voice, AudioOutput output) {
+    Stream* s = d_->streamOf[size_t(output)];
+    std::lock_guard<std::mutex> lock(s->mixLock);
+    const bool previousPlays =
+        previous && !previous->ended.load() &&
+        std::any_of(s->mixing.begin(), s->mixing.end(),
+                    [&](const MixEntry& e) { return e.voice == previous; });
+    if (previousPlays)
+        previous->follower = voice;
+    else
+        s->mixing.push_back({voice, output});
+}
+
 void AudioEngine::Detach(const VoiceCore* voice, AudioOutput output) {
     Stream* s = d_->streamOf[size_t(output)];
     std::lock_guard<std::mutex> lock(s->mixLock);
+    // A stopped leader lets its follower go, and a follower that waits is taken off its leader.
+    for (const MixEntry& e : s->mixing)
+        if (e.voice.get() == voice || e.voice->follower.get() == voice)
+            e.voice->follower.reset();
     std::erase_if(s->mixing, [voice](const MixEntry& e) { return e.voice.get() == voice; });
 }
 

@@ -81,6 +81,10 @@ private:
 
     // The voice is mixed into the output's stream until Detach.
     void Attach(const std::shared_ptr<VoiceCore>& voice, AudioOutput output);
+    // The voice is mixed from the sample after previous's last one, in the same buffer; when
+    // previous is not playing on that output (stopped or already over), it is mixed at once.
+    void AttachAfter(const std::shared_ptr<VoiceCore>& previous,
+                     const std::shared_ptr<VoiceCore>& voice, AudioOutput output);
     void Detach(const VoiceCore* voice, AudioOutput output);
     bool HasDevice() const;
     // Holds the output's mixing off while a voice's ring is swapped.

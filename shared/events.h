@@ -1,7 +1,7 @@
 #pragma once
 
 // Processes all pending events of the UI thread, then sleeps until the next event arrives or
-// maxWaitMs have passed, whichever is first. The play loops call it instead of spinning a core.
+// maxWaitMs have passed, whichever is first. Not for the on-air path: runs move on by events.
 void ProcessEventsAndWait(int maxWaitMs = 5);
 
 // Processes the pending events once and returns ("process pending events").

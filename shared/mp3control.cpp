@@ -27,15 +27,8 @@ void Mp3Control::Mp3Play() {
     }
     if (playing_)
         return;
-    const quint64 start = ++start_;
-    // Runs on the voice's reader thread; the end is handled on the UI thread.
-    voice_->Start(
-        0,
-        [this, start] {
-            QMetaObject::invokeMethod(
-                this, [this, start] { VoiceEnded(start); }, Qt::QueuedConnection);
-        },
-        output_);
+    start_ = ++starts_;
+    voice_->Start(0, EndReporter(start_), output_);
     playing_ = true;
     emit StateChanged();
 }
@@ -47,6 +40,47 @@ void Mp3Control::Mp3Stop() {
     playing_ = false;
     paused_ = false;
     emit StateChanged();
+}
+
+// Runs on the decoding thread; the end is handled on the UI thread.
+std::function<void()> Mp3Control::EndReporter(quint64 start) {
+    return [this, start] {
+        QMetaObject::invokeMethod(
+            this, [this, start] { VoiceEnded(start); }, Qt::QueuedConnection);
+    };
+}
+
+PlaybackError Mp3Control::QueueAfter(const QString& path, const Voice* previous) {
+    DropQueued();
+    PlaybackError error;
+    queued_ = Voice::Open(path, &error);
+    if (!queued_)
+        return error;
+    queuedStart_ = ++starts_;
+    // With nothing playing to follow, it waits and starts when taken.
+    if (previous)
+        queued_->StartAfter(*previous, EndReporter(queuedStart_));
+    return {};
+}
+
+void Mp3Control::TakeQueued() {
+    if (!queued_)
+        return;
+    voice_ = std::move(queued_);
+    if (!voice_->Started())
+        voice_->Start(0, EndReporter(queuedStart_), output_);
+    start_ = queuedStart_;
+    playing_ = true;
+    paused_ = false;
+    emit StateChanged();
+}
+
+void Mp3Control::DropQueued() {
+    queued_.reset();
+}
+
+const Voice* Mp3Control::PlayingVoice() const {
+    return playing_ ? voice_.get() : nullptr;
 }
 
 void Mp3Control::Mp3Pause() {
@@ -99,4 +133,5 @@ void Mp3Control::VoiceEnded(quint64 start) {
     playing_ = false;
     paused_ = false;
     emit StateChanged();
+    emit Mp3Done();
 }

@@ -5,6 +5,7 @@
 #include "playbackerror.h"
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class Voice;
@@ -32,16 +33,29 @@ public:
     // where it started.
     void setOutput(AudioOutput output) { output_ = output; }
     AudioOutput Output() const { return output_; }
+    // The hand-over of a run, as WaveControl's.
+    PlaybackError QueueAfter(const QString& path, const Voice* previous);
+    void TakeQueued();
+    void DropQueued();
+    const Voice* PlayingVoice() const;
 
 signals:
     void StateChanged();
+    // The file played to its end (not on Mp3Stop or Mp3Close).
+    void Mp3Done();
 
 private:
     void VoiceEnded(quint64 start);
+
+    std::function<void()> EndReporter(quint64 start);
 
     std::unique_ptr<Voice> voice_;
     AudioOutput output_ = AudioOutput::Programme;
     bool playing_ = false;
     bool paused_ = false;
-    quint64 start_ = 0; // counts the starts, so that the end of an earlier one is not taken
+    // Each start has its number, so that the end of an earlier one is not taken.
+    quint64 starts_ = 0;
+    quint64 start_ = 0;
+    std::unique_ptr<Voice> queued_;
+    quint64 queuedStart_ = 0;
 };

@@ -76,7 +76,20 @@ int ConsoleBox(const QString& text, int style, const QString& title) {
 
 } // namespace
 
+namespace {
+int quietDepth = 0;
+} // namespace
+
+QuietMsgBoxes::QuietMsgBoxes() {
+    ++quietDepth;
+}
+QuietMsgBoxes::~QuietMsgBoxes() {
+    --quietDepth;
+}
+
 int MsgBox(const QString& text, int style, const QString& title) {
+    if (quietDepth > 0)
+        return DefaultAnswer(style);
     if (Handler())
         return Handler()(text, style, title);
     if (ConsoleMode() || !Window())

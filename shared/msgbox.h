@@ -36,6 +36,17 @@ void MsgBoxWithoutWaiting(const QString& text, int style, const QString& title =
 using MsgBoxHandler = std::function<int(const QString& text, int style, const QString& title)>;
 void SetMsgBoxHandler(MsgBoxHandler handler);
 
+// While one lives, MsgBox shows nothing and answers with the default button: files read again
+// for a purpose of their own (the time left in a playing list) do not repeat the warnings the
+// operator had when the list was loaded.
+class QuietMsgBoxes {
+public:
+    QuietMsgBoxes();
+    ~QuietMsgBoxes();
+    QuietMsgBoxes(const QuietMsgBoxes&) = delete;
+    QuietMsgBoxes& operator=(const QuietMsgBoxes&) = delete;
+};
+
 // Command-line mode: the text goes to stderr and the default button is the answer.
 void SetMsgBoxConsole(bool on);
 

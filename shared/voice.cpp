@@ -321,8 +321,7 @@ void Voice::StartReader() {
     std::thread(ReaderLoop, core_).detach();
 }
 
-void Voice::Start(int ms, std::function<void()> onEnded, AudioOutput output) {
-    Stop();
+void Voice::Prime(int ms, std::function<void()> onEnded) {
     {
         // Waits only for a read of this same file that is under way.
         std::lock_guard<std::mutex> lock(core_->decodeMutex);
@@ -341,9 +340,25 @@ void Voice::Start(int ms, std::function<void()> onEnded, AudioOutput output) {
         core_->onEnded = std::move(onEnded);
     }
     core_->feeding = true;
+}
+
+void Voice::Start(int ms, std::function<void()> onEnded, AudioOutput output) {
+    Stop();
+    Prime(ms, std::move(onEnded));
     output_ = output;
     StartReader();
     AudioEngine::Instance().Attach(core_, output_);
+    attached_ = true;
+    SDL_SemPost(core_->wake);
+}
+
+void Voice::StartAfter(const Voice& previous, std::function<void()> onEnded) {
+    Stop();
+    // Primed before it is chained: the callback finds its first samples in the ring.
+    Prime(0, std::move(onEnded));
+    output_ = previous.output_;
+    StartReader();
+    AudioEngine::Instance().AttachAfter(previous.core_, core_, output_);
     attached_ = true;
     SDL_SemPost(core_->wake);
 }

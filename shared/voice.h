@@ -57,6 +57,9 @@ struct VoiceCore {
     std::atomic<bool> endReported{false};
     std::atomic<int64_t> framesOut{0};  // device frames handed to the device since the start
     std::atomic<int64_t> startFrame{0}; // file frame the current start or seek began at
+    // The voice that begins at the sample after this one's last, in the same device buffer.
+    // Set and taken only under the mixing lock of its output's stream.
+    std::shared_ptr<VoiceCore> follower;
 
     // Produces up to maxFrames device frames into dst; 0 once the file is over. decodeMutex held.
     size_t Produce(float* dst, size_t maxFrames);
@@ -96,6 +99,10 @@ public:
     // thread once the last frame has gone to the device, unless the voice was stopped or
     // restarted before.
     void Start(int ms, std::function<void()> onEnded, AudioOutput output = AudioOutput::Programme);
+    // Primes this voice and has the engine begin it at the sample after previous's last one,
+    // inside the same device buffer, on previous's output. When previous has already played out,
+    // it begins at once.
+    void StartAfter(const Voice& previous, std::function<void()> onEnded);
     void SetPaused(bool on);
     // Jumps while started; nothing otherwise. The ring is swapped at once, without silence.
     void Seek(int ms);
@@ -107,6 +114,8 @@ private:
     explicit Voice(std::shared_ptr<VoiceCore> core);
     int64_t FrameAt(int ms) const;
     void StartReader();
+    // Rewinds to ms, primes the ring and arms onEnded; the voice is not attached yet.
+    void Prime(int ms, std::function<void()> onEnded);
     std::shared_ptr<VoiceCore> core_;
     bool attached_ = false;
     AudioOutput output_ = AudioOutput::Programme;

@@ -4,6 +4,7 @@
 #include "voice.h"
 
 #include <algorithm>
+#include <utility>
 
 WaveControl::WaveControl(QObject* parent) : QObject(parent) {
     AudioEngine::Instance(); // the device opens with the first control, not with the first file
@@ -33,15 +34,8 @@ void WaveControl::setWaveCommand(int command) {
         return;
     switch (command) {
     case 1: {
-        const quint64 start = ++start_;
-        // Runs on the voice's reader thread; the end is handled on the UI thread.
-        voice_->Start(
-            startPosition_,
-            [this, start] {
-                QMetaObject::invokeMethod(
-                    this, [this, start] { VoiceEnded(start); }, Qt::QueuedConnection);
-            },
-            output_);
+        start_ = ++starts_;
+        voice_->Start(startPosition_, EndReporter(start_), output_);
         startPosition_ = 0;
         SetState(1);
         break;
@@ -65,6 +59,50 @@ void WaveControl::setWaveCommand(int command) {
     default:
         break;
     }
+}
+
+// Runs on the decoding thread; the end is handled on the UI thread.
+std::function<void()> WaveControl::EndReporter(quint64 start) {
+    return [this, start] {
+        QMetaObject::invokeMethod(
+            this, [this, start] { VoiceEnded(start); }, Qt::QueuedConnection);
+    };
+}
+
+PlaybackError WaveControl::QueueAfter(const QString& path, const Voice* previous) {
+    DropQueued();
+    PlaybackError error;
+    queued_ = Voice::Open(path, &error);
+    if (!queued_)
+        return error;
+    queuedName_ = path;
+    queuedStart_ = ++starts_;
+    // With nothing playing to follow, it waits and starts when taken.
+    if (previous)
+        queued_->StartAfter(*previous, EndReporter(queuedStart_));
+    return {};
+}
+
+void WaveControl::TakeQueued() {
+    if (!queued_)
+        return;
+    voice_ = std::move(queued_);
+    if (!voice_->Started())
+        voice_->Start(0, EndReporter(queuedStart_), output_);
+    fileName_ = std::exchange(queuedName_, QString());
+    start_ = queuedStart_;
+    startPosition_ = 0;
+    state_ = 4; // a state change is reported even when the previous file was this control's
+    SetState(1);
+}
+
+void WaveControl::DropQueued() {
+    queued_.reset();
+    queuedName_.clear();
+}
+
+const Voice* WaveControl::PlayingVoice() const {
+    return state_ == 1 || state_ == 2 ? voice_.get() : nullptr;
 }
 
 int WaveControl::WaveState() const {

@@ -5,6 +5,7 @@
 #include "playbackerror.h"
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class Voice;
@@ -33,6 +34,14 @@ public:
     // where it started.
     void setOutput(AudioOutput output) { output_ = output; }
     AudioOutput Output() const { return output_; }
+    // The hand-over of a run: path is opened and primed now and begins at the sample after the
+    // last one of previous (a voice of this control or of another). TakeQueued makes it the
+    // loaded, playing file once previous has ended; DropQueued lets it go.
+    PlaybackError QueueAfter(const QString& path, const Voice* previous);
+    void TakeQueued();
+    void DropQueued();
+    // The voice that plays or is paused; null otherwise.
+    const Voice* PlayingVoice() const;
 
 signals:
     // The loaded file has played to its end (delivered on the UI thread).
@@ -43,10 +52,17 @@ private:
     void SetState(int state);
     void VoiceEnded(quint64 start);
 
+    std::function<void()> EndReporter(quint64 start);
+
     std::unique_ptr<Voice> voice_;
     AudioOutput output_ = AudioOutput::Programme;
     QString fileName_;
     int startPosition_ = 0;
     int state_ = 4;
-    quint64 start_ = 0; // counts the starts, so that the end of an earlier one is not taken
+    // Each start has its number, so that the end of an earlier one is not taken.
+    quint64 starts_ = 0;
+    quint64 start_ = 0; // the number of the start that plays
+    std::unique_ptr<Voice> queued_;
+    QString queuedName_;
+    quint64 queuedStart_ = 0;
 };

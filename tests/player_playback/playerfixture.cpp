@@ -160,3 +160,7 @@ int PlayerTest::CountLines(const QString& path, const QString& prefix) const {
 void PlayerTest::PressKey(int key) {
     QTest::keyClick(w.get(), Qt::Key(key));
 }
+
+void PlayerTest::WaitIdle(int timeoutMs) {
+    EXPECT_TRUE(WaitUntil([this] { return !w->IsOnAir(); }, timeoutMs)) << "the run did not end";
+}

@@ -83,6 +83,8 @@ protected:
     int CountLines(const QString& path, const QString& prefix) const;
 
     void PressKey(int key);
+    // Waits until no run or chain of runs is under way (the runs go on by events).
+    void WaitIdle(int timeoutMs = 30000);
 
     // A message box that a test does not expect fails it instead of waiting for an answer.
     ScriptedBoxes unexpectedBoxes;

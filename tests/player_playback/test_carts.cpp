@@ -72,6 +72,7 @@ TEST_F(PlayerTest, EachCartPlaysItsList) {
                 PressKey(c.key);
             else
                 c.menu->trigger();
+            WaitIdle();
             QTest::qWait(20);
 
             EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + x, "Playing: " + y, "Ready."}));
@@ -97,8 +98,8 @@ TEST_F(PlayerTest, EachCartPlaysItsList) {
     }
 }
 
-// While the AutoCart list plays no cart starts, and while a cart plays neither the AutoCart list
-// nor another cart does.
+// While the AutoCart list plays no cart starts, and the status bar says why; while a cart plays
+// neither the AutoCart list nor another cart does.
 TEST_F(PlayerTest, OneRunAtATime) {
     QString a = Wav("a.wav", 0.5), c1 = Wav("c1.wav", 0.5), c2 = Wav("c2.wav", 0.2);
     SetList(0, {a});
@@ -111,8 +112,11 @@ TEST_F(PlayerTest, OneRunAtATime) {
                  PressKey(Qt::Key_F6);
              });
     QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+    WaitIdle();
     EXPECT_TRUE(obs.done());
-    EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + a, "Ready."}));
+    EXPECT_EQ(obs.statuses(),
+              QStringList(
+                  {"Playing: " + a, "Cart not started: the AutoCart list is playing.", "Ready."}));
 
     Observer obs2(w.get(), w->lstCart1, w->lstCart1NoPath);
     obs2.when([&] { return w->Wave1->WavePosition() > 100; },
@@ -121,6 +125,7 @@ TEST_F(PlayerTest, OneRunAtATime) {
                   w->mnuPlayCart2->trigger();
               });
     QTest::mouseClick(w->cmdCart1Play, Qt::LeftButton);
+    WaitIdle();
     EXPECT_TRUE(obs2.done());
     EXPECT_EQ(obs2.statuses(), QStringList({"Playing: " + c1, "Ready."}));
 }
@@ -136,6 +141,7 @@ TEST_F(PlayerTest, StopDuringACart) {
         obs.when([&] { return w->Wave1->WavePosition() > 100; },
                  [&] { QTest::mouseClick(w->cmdStop, Qt::LeftButton); });
         PressKey(Qt::Key_F8);
+        WaitIdle();
         QTest::qWait(20);
         EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + x, "Ready."}));
         EXPECT_TRUE(w->lstCart3->item(0)->isSelected());
@@ -154,6 +160,7 @@ TEST_F(PlayerTest, MissingCartFileGoesToErrorLog) {
     w->LoggingOn = true;
     Observer obs(w.get(), w->lstCart1, w->lstCart1NoPath);
     PressKey(Qt::Key_F6);
+    WaitIdle();
     QTest::qWait(20);
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + y, "Ready."}));
     QStringList errors = LogLines(ErrorLogPath());
@@ -171,6 +178,7 @@ TEST_F(PlayerTest, CartStartsWithTheSelectedEntry) {
     w->lstCart1->setCurrentRow(1);
     Observer obs(w.get(), w->lstCart1, w->lstCart1NoPath);
     QTest::mouseClick(w->cmdCart1Play, Qt::LeftButton);
+    WaitIdle();
     QTest::qWait(20);
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + y, "Playing: " + z, "Ready."}));
 }
@@ -258,9 +266,12 @@ TEST_F(JoystickTest, ButtonRules) {
         .when([&] { return w->Wave1->WavePosition() > 300; },
               [&] { SDL_JoystickSetVirtualButton(stick, 1, SDL_RELEASED); });
     QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+    WaitIdle();
     QTest::qWait(100);
     EXPECT_TRUE(pressedWhilePlaying);
-    EXPECT_EQ(busy.statuses(), QStringList({"Playing: " + a, "Ready."}));
+    EXPECT_EQ(busy.statuses(),
+              QStringList(
+                  {"Playing: " + a, "Cart not started: the AutoCart list is playing.", "Ready."}));
 }
 
 // Button 1 is one run, not the Play command: after Stop ended an AutoSequence, the group plays

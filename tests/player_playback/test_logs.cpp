@@ -40,8 +40,9 @@ TEST_F(LogTest, EntryKindsByteForByte) {
         {3, "/audio/Spots/spot 12.wav", "13:05:09  /audio/Spots/spot 12.wav\r\n"},
         {4, "/net/share/x.wav", "Did Not Play '/net/share/x.wav' -File Not Found Error.\r\n"},
         {5, "Autoresume - hello", "\r\n13:05:09  Message: Autoresume - hello\r\n\r\n"},
+        {6, "/a/bad.wav", "Did Not Play '/a/bad.wav' -File Could Not Be Played.\r\n"},
         {0, "ignored", ""},
-        {6, "ignored", ""},
+        {7, "ignored", ""},
     };
     QByteArray expected;
     for (const auto& c : cases) {
@@ -67,6 +68,12 @@ TEST_F(LogTest, LogDirectoryHandling) {
               "Error Playing file '/a/b c.wav' -File Not Found!\r\n"
               "Error occurred at 13:05:09 on 01-02-2006\r\n"
               "----------\r\n");
+    // A file that is there but cannot be played has its own wording.
+    WriteErrorLog(dir, "/a/bad.wav", true);
+    EXPECT_TRUE(ReadBytes(QDir(dir).filePath("ERROR.LOG"))
+                    .endsWith("Error Playing file '/a/bad.wav' -File Could Not Be Played!\r\n"
+                              "Error occurred at 13:05:09 on 01-02-2006\r\n"
+                              "----------\r\n"));
 
     QDir(dir).removeRecursively();
     WriteLogEntry(dir + "/", "", 1);

@@ -81,6 +81,7 @@ TEST_F(PlayerTest, ThreeFileRunShowsEachFileAndLogsIt) {
 
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
     QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+    WaitIdle();
     QTest::qWait(20);
     QTime to = Now().time();
 
@@ -138,6 +139,7 @@ TEST_F(PlayerTest, ThreeFileRunShowsEachFileAndLogsIt) {
 TEST_F(PlayerTest, RunWithLoggingOffWritesNoDayLog) {
     SetList(0, {Wav("a.wav", 0.2)});
     PressKey(Qt::Key_F5);
+    WaitIdle();
     EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
     EXPECT_TRUE(QDir(w->LogDir).entryList(QDir::Files).isEmpty());
 }
@@ -162,6 +164,7 @@ TEST_F(PlayerTest, StartWithSelectedBeginsAtTheSelectedEntry) {
     });
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
     QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+    WaitIdle();
     QTest::qWait(20);
 
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + c, "Ready."}));
@@ -203,30 +206,33 @@ TEST_F(PlayerTest, UnplayableFilesAreSkippedAndRecorded) {
         obs.when([&] { return w->StatusBar1->panelText(1) == "Playing: " + c; },
                  [&] { totalAtC = w->TotalRemaining; });
         PressKey(Qt::Key_F5);
+        WaitIdle();
         QTest::qWait(20);
 
         EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + a, "Playing: " + c, "Ready."}));
         EXPECT_NEAR(totalAtC, 300, 2); // the skipped entry takes nothing off the total
         QStringList day = LogLines(DayLogPath(Now().date()));
         QStringList errors = LogLines(ErrorLogPath());
+        // A missing file and one that is there but cannot be played are told apart.
+        const QString why = k.broken == 0 ? "-File Not Found" : "-File Could Not Be Played";
         if (!k.logging) {
             EXPECT_TRUE(day.isEmpty());
             ASSERT_EQ(errors.size(), 3);
-            EXPECT_EQ(errors[0], "Error Playing file '" + bad + "' -File Not Found!");
+            EXPECT_EQ(errors[0], "Error Playing file '" + bad + "' " + why + "!");
             EXPECT_TRUE(MatchLogLine(
                 errors[1], "Error occurred at %T on " + Now().toString("MM-dd-yyyy"), nullptr))
                 << errors[1].toStdString();
             EXPECT_EQ(errors[2], "----------");
         } else {
             EXPECT_TRUE(errors.isEmpty());
-            ASSERT_EQ(day.size(), k.broken == 0 ? 5 : 6) << day.join("|").toStdString();
+            // A missing file has its line too, where before it was recorded nowhere.
+            ASSERT_EQ(day.size(), 6) << day.join("|").toStdString();
             EXPECT_TRUE(day[1].endsWith("  " + a));
             // Nothing may claim that the broken file went out.
             for (const QString& line : day)
                 EXPECT_FALSE(line.endsWith("  " + bad)) << line.toStdString();
-            if (k.broken != 0) {
-                EXPECT_EQ(day[2], "Did Not Play '" + bad + "' -File Not Found Error.");
-            }
+            EXPECT_EQ(day[2],
+                      "Did Not Play '" + bad + "' " + why + (k.broken == 0 ? " Error." : "."));
         }
     }
 }
@@ -247,6 +253,7 @@ TEST_F(PlayerTest, PlayWhilePlayingIsIgnored) {
         .when([&] { return w->StatusBar1->panelText(1) == "Playing: " + b; },
               [&] { w->Button1(); });
     PressKey(Qt::Key_F5);
+    WaitIdle();
     EXPECT_TRUE(obs.done());
     EXPECT_EQ(CountLines(DayLogPath(Now().date()), "[AutoCart Started"), 1);
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + a, "Playing: " + b, "Ready."}));
@@ -282,6 +289,7 @@ TEST_F(PlayerTest, AutoSequenceOverThreeGroups) {
                       });
         }
         PressKey(Qt::Key_F5);
+        WaitIdle();
         QTest::qWait(20);
 
         QStringList played;
@@ -312,6 +320,7 @@ TEST_F(PlayerTest, WithoutAutoSequenceTheNextGroupWaits) {
     LoadAutoCart({{g1}, {g2}});
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
     PressKey(Qt::Key_F5);
+    WaitIdle();
     QTest::qWait(20);
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + g1, "Ready."}));
     EXPECT_EQ(w->CurrentGroup, 2);
@@ -340,6 +349,7 @@ TEST_F(PlayerTest, WarningOnAirDoesNotHoldUpTheChain) {
     watchdog.start(100);
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
     PressKey(Qt::Key_F5);
+    WaitIdle();
     QTest::qWait(20);
     watchdog.stop();
 
@@ -393,6 +403,7 @@ TEST_F(PlayerTest, ChainOfUnplayableGroupsNeitherSpinsNorFloods) {
         QElapsedTimer elapsed;
         elapsed.start();
         PressKey(Qt::Key_F5);
+        WaitIdle();
 
         EXPECT_TRUE(obs.done());
         // Each run that found nothing was followed by a pause of a second: no spinning chain.
@@ -417,6 +428,7 @@ TEST_F(PlayerTest, ResumedRunThatPlaysNothingLeavesNoResumeBehind) {
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
     w->Button1();
     EXPECT_FALSE(w->Resuming);
+    WaitIdle();
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + g2a, "Playing: " + g2b, "Ready."}));
 }
 
@@ -452,6 +464,7 @@ TEST_F(PlayerTest, RunAcrossMidnightEndsInTheNextDaysLog) {
     w->LoggingOn = true;
     SetClockForTest(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59, 300)));
     PressKey(Qt::Key_F5);
+    WaitIdle();
 
     QStringList before = LogLines(DayLogPath(QDate(2025, 12, 31)));
     QStringList after = LogLines(DayLogPath(QDate(2026, 1, 1)));

@@ -81,6 +81,7 @@ TEST_F(TransportTest, SkipGoesOnWithTheNextEntry) {
                          QTest::mouseClick(w->cmdSkip, Qt::LeftButton);
                  });
         PressKey(Qt::Key_F5);
+        WaitIdle();
         QTest::qWait(20);
         EXPECT_TRUE(obs.done());
         EXPECT_TRUE(captionsWhilePaused);
@@ -110,6 +111,7 @@ TEST_F(TransportTest, StopEndsTheRun) {
                          QTest::mouseClick(w->cmdStop, Qt::LeftButton);
                  });
         PressKey(Qt::Key_F5);
+        WaitIdle();
         QTest::qWait(20);
 
         EXPECT_TRUE(obs.done());
@@ -131,6 +133,7 @@ TEST_F(TransportTest, StopEndsTheRun) {
         again.when([&] { return Position() > 50; },
                    [&] { QTest::mouseClick(w->cmdSkip, Qt::LeftButton); });
         PressKey(Qt::Key_F5);
+        WaitIdle();
         QTest::qWait(20);
         EXPECT_EQ(again.statuses(),
                   QStringList({"Playing: " + first, "Playing: " + next, "Ready."}));
@@ -146,6 +149,7 @@ TEST_F(TransportTest, StopWithNothingPlayingDoesNothing) {
     EXPECT_FALSE(w->StopPressed);
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
     PressKey(Qt::Key_F5);
+    WaitIdle();
     QTest::qWait(20);
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + a, "Playing: " + b, "Ready."}));
 }
@@ -186,6 +190,7 @@ TEST_F(TransportTest, PauseAndResume) {
             .when([] { return true; }, [&] { firstAfterResume = Position(); })
             .when([&] { return Position() > later.position + 50; }, [&] { look(resumed); });
         PressKey(Qt::Key_F5);
+        WaitIdle();
         QTest::qWait(20);
 
         EXPECT_TRUE(obs.done());
@@ -215,6 +220,7 @@ TEST_F(TransportTest, PositionBarMaximumRoundsHalvesToEven) {
                      QTest::mouseClick(w->cmdSkip, Qt::LeftButton);
                  });
         PressKey(Qt::Key_F5);
+        WaitIdle();
         EXPECT_EQ(maximum, expected);
     }
 }
@@ -244,6 +250,7 @@ TEST_F(TransportTest, WavSeekRestartsFromTheThumbAfterASecond) {
                   EXPECT_TRUE(w->tmrCountDown->isActive());
               });
     PressKey(Qt::Key_F5);
+    WaitIdle();
     QTest::qWait(20);
     EXPECT_TRUE(seekingSeen);
     EXPECT_TRUE(countdownOff);
@@ -270,6 +277,7 @@ TEST_F(TransportTest, CountdownUnderAHeldThumbIsNoSeek) {
         .when([&] { return !w->Seeking && w->Wave1->WavePosition() > 2000; },
               [&] { w->scrlSoundFile->setSliderDown(false); });
     PressKey(Qt::Key_F5);
+    WaitIdle();
     EXPECT_TRUE(obs.done());
     EXPECT_EQ(restarts, 1);
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + first, "Ready."}));
@@ -295,6 +303,7 @@ TEST_F(TransportTest, Mp3SeekIsImmediate) {
                   QTest::mouseClick(w->cmdStop, Qt::LeftButton);
               });
     PressKey(Qt::Key_F5);
+    WaitIdle();
     EXPECT_TRUE(stillPlaying);
     EXPECT_GE(after, 1990);
     EXPECT_LT(after, 2500);

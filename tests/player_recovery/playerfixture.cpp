@@ -71,5 +71,8 @@ std::unique_ptr<frmJinglox> StartPlayer(const std::function<void(frmJinglox&)>& 
         watch.start();
     }
     w->Form_Load(false);
+    // A run started by the start-up goes on by events: the window is handed over once the
+    // programme it started is over.
+    EXPECT_TRUE(WaitUntil([window] { return !window->IsOnAir(); }, 30000));
     return w;
 }

@@ -150,9 +150,8 @@ TEST_F(ListEditor, CancelAndEmpty) {
 TEST_F(ListEditor, AddToPlayingList) {
     Fill(w->lstCart2, w->lstCart2NoPath, {"two.wav"});
     w->Cart2Total = 2000;
-    w->PlayingList = "cart2";
-    w->cmdCart2Edit->setText("Add");
-    w->TotalRemaining = 1500;
+    QTest::mouseClick(w->cmdCart2Play, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return w->Wave1->WaveState() == 1; }));
     Edit(w->cmdCart2Edit, [&](frmAdd& d) {
         EXPECT_TRUE(d.AddMode());
         EXPECT_EQ(d.windowTitle(), "Add Cart 2...");
@@ -165,9 +164,11 @@ TEST_F(ListEditor, AddToPlayingList) {
     });
     EXPECT_EQ(Items(w->lstCart2NoPath), QStringList({"two.wav", "Three.WAV"}));
     EXPECT_EQ(w->Cart2Total, 5000);
-    EXPECT_FLOAT_EQ(w->TotalRemaining, 4500);
-    w->PlayingList.clear();
-    w->cmdCart2Edit->setText("Edit");
+    // The playing file and the one added after it; the run has it ready to follow.
+    EXPECT_FLOAT_EQ(w->TotalRemaining, 5000);
+    EXPECT_EQ(w->NextEntryPath(), JoinPath(audio, "Three.WAV"));
+    QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+    EXPECT_TRUE(w->PlayingList.isEmpty());
 }
 
 // With an AutoCart file loaded its Edit button warns first that the changes are not kept.

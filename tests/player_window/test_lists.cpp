@@ -113,7 +113,7 @@ TEST(PlayerLists, ClickOnTheEntryARunPlayedLast) {
     p->show();
     Fill(p->lstCart2, p->lstCart2NoPath, {x, y});
     p->cmdCart2Play->click(); // plays x and y to their ends
-    ASSERT_TRUE(p->PlayingList.isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return p->PlayingList.isEmpty(); }));
     ASSERT_TRUE(p->lstCart2->selectedItems().isEmpty());
     ClickEntry(p->lstCart2NoPath, 1);
     EXPECT_TRUE(p->lstCart2->item(1)->isSelected());

@@ -1,0 +1,26 @@
+#pragma once
+// A run's playback over the window's two controls: WAV files through the WAV control, MP3 files
+// through the MP3 control, the next file of either kind queued after the one that plays.
+#include "runsequencer.h"
+
+class WaveControl;
+class Mp3Control;
+class Voice;
+
+class PlayerOutput : public RunOutput {
+public:
+    PlayerOutput(WaveControl* wave, Mp3Control* mp3) : wave_(wave), mp3_(mp3) {}
+
+    bool Start(const QString& path, qint64 startMs) override;
+    bool Queue(const QString& path) override;
+    void TakeQueued() override;
+    void DropQueued() override;
+    void Stop() override;
+
+private:
+    const Voice* Playing() const;
+
+    WaveControl* wave_;
+    Mp3Control* mp3_;
+    enum class Kind { None, Wav, Mp3 } queued_ = Kind::None;
+};

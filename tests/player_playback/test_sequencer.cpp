@@ -1,0 +1,222 @@
+// The run's decisions without a window or a sound device: a fake output records what the
+// sequencer asks of the playback, and the test plays the engine's part by reporting file ends.
+#include "clock.h"
+#include "runsequencer.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records every request as a short text ("start a", "queue b", "take", "drop", "stop").
+class FakeOutput : public RunOutput {
+public:
+    QStringList calls;
+    QStringList refused; // names that open but cannot be played
+
+    bool Start(const QString& path, qint64 startMs) override {
+        const QString name = QFileInfo(path).fileName();
+        calls << "start " + name + (startMs ? "@" + QString::number(startMs) : QString());
+        return !refused.contains(name);
+    }
+    bool Queue(const QString& path) override {
+        const QString name = QFileInfo(path).fileName();
+        if (refused.contains(name))
+            return false;
+        calls << "queue " + name;
+        return true;
+    }
+    void TakeQueued() override { calls << "take"; }
+    void DropQueued() override { calls << "drop"; }
+    void Stop() override { calls << "stop"; }
+};
+
+class SequencerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = TempDir();
+        logDir = QDir(dir).filePath("Logs");
+        SetClockForTest(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+        QObject::connect(&seq, &RunSequencer::EntryStarted, [this](int i, const QString&) {
+            events << "started " + QString::number(i);
+            totals << seq.TotalRemainingMs();
+        });
+        QObject::connect(&seq, &RunSequencer::EntryDone,
+                         [this](int i) { events << "done " + QString::number(i); });
+        QObject::connect(&seq, &RunSequencer::RunEnded, [this](bool played, bool stopped) {
+            events
+                << QString("ended%1%2").arg(played ? " played" : "").arg(stopped ? " stopped" : "");
+            if (onEnded)
+                onEnded();
+        });
+    }
+    void TearDown() override { SetClockForTest(QDateTime()); }
+
+    // Files that exist (their content does not matter to the fake output); lengths in ms.
+    QString File(const QString& name, qint64 ms = 1000) {
+        const QString path = QDir(dir).filePath(name);
+        WriteBytes(path, "x");
+        lengths[path] = ms;
+        return path;
+    }
+    QString Missing(const QString& name) { return QDir(dir).filePath(name); }
+    QStringList DayLog() {
+        QString text = QString::fromUtf8(ReadBytes(QDir(logDir).filePath("05-06-26.LOG")));
+        text.chop(2);
+        return text.isEmpty() ? QStringList() : text.split("\r\n");
+    }
+    RunSequencer::Options AutoCart(bool dayLog = true) { return {true, dayLog, logDir}; }
+
+    QString dir, logDir;
+    QHash<QString, qint64> lengths;
+    FakeOutput out;
+    RunSequencer seq{&out, [this](const QString& p) { return lengths.value(p, 0); }};
+    QStringList events;
+    QList<qint64> totals;
+    std::function<void()> onEnded;
+};
+
+} // namespace
+
+// While a file plays the next one is queued; at its end the queued file is taken, never started
+// again, and the one after it is queued. The day log follows the files as they sound.
+TEST_F(SequencerTest, NextFileIsQueuedAndTakenAtTheEnd) {
+    const QString a = File("a.wav", 500), b = File("b.mp3", 300), c = File("c.wav", 200);
+    seq.Begin(AutoCart(), {a, b, c}, 0, 0);
+    EXPECT_EQ(out.calls, QStringList({"start a.wav", "queue b.mp3"}));
+    EXPECT_EQ(seq.NextPath(), b);
+    seq.FileEnded();
+    seq.FileEnded();
+    EXPECT_EQ(out.calls,
+              QStringList({"start a.wav", "queue b.mp3", "take", "queue c.wav", "take"}));
+    EXPECT_EQ(seq.NextPath(), QString());
+    seq.FileEnded();
+    EXPECT_EQ(events, QStringList({"started 0", "done 0", "started 1", "done 1", "started 2",
+                                   "done 2", "ended played"}));
+    EXPECT_EQ(totals, QList<qint64>({1000, 500, 200}));
+    EXPECT_EQ(DayLog(), QStringList({"[AutoCart Started at 07:08:09 on 05-06-2026]",
+                                     "07:08:09  " + a, "07:08:09  " + b, "07:08:09  " + c,
+                                     "[AutoCart Ended at 07:08:09 on 05-06-2026]", ""}));
+}
+
+// Entries that cannot be played are found while the file before them plays and passed over; the
+// file after them is queued all the same. Each is recorded when the run reaches it, a missing
+// file and one that cannot be played in their own words, in the day log or ERROR.LOG.
+TEST_F(SequencerTest, UnplayableEntriesArePassedOverAndRecorded) {
+    for (bool dayLog : {true, false}) {
+        SCOPED_TRACE(dayLog ? "day log" : "ERROR.LOG");
+        QDir(logDir).removeRecursively();
+        out.calls.clear();
+        const QString a = File("a.wav"), gone = Missing("gone.wav"), bad = File("bad.wav");
+        const QString c = File("c.wav");
+        out.refused = {"bad.wav"};
+        seq.ForgetUnplayable();
+        seq.Begin(AutoCart(dayLog), {a, gone, bad, c}, 0, 0);
+        EXPECT_EQ(out.calls, QStringList({"start a.wav", "queue c.wav"}));
+        // Nothing is recorded before the run gets there.
+        EXPECT_EQ(DayLog().size(), dayLog ? 2 : 0);
+        seq.FileEnded();
+        seq.FileEnded();
+        if (dayLog) {
+            EXPECT_EQ(
+                DayLog().mid(1, 4),
+                QStringList({"07:08:09  " + a, "Did Not Play '" + gone + "' -File Not Found Error.",
+                             "Did Not Play '" + bad + "' -File Could Not Be Played.",
+                             "07:08:09  " + c}));
+        } else {
+            const QString errors = QString::fromUtf8(ReadBytes(QDir(logDir).filePath("ERROR.LOG")));
+            EXPECT_TRUE(errors.startsWith("Error Playing file '" + gone + "' -File Not Found!"));
+            EXPECT_TRUE(
+                errors.contains("Error Playing file '" + bad + "' -File Could Not Be Played!"));
+        }
+    }
+}
+
+// Skip and Stop drop the prepared file; Skip starts the next entry itself. A change to the list,
+// or Pause and seek, prepare again.
+TEST_F(SequencerTest, SkipStopAndListChangesPrepareAgain) {
+    const QString a = File("a.wav", 400), b = File("b.wav", 300), c = File("c.wav", 200);
+    seq.Begin(AutoCart(false), {a}, 0, 0);
+    EXPECT_EQ(out.calls, QStringList({"start a.wav"}));
+    // The list editor appends while a plays: b is prepared, and the total follows.
+    seq.SetEntries({a, b, c});
+    EXPECT_EQ(seq.TotalRemainingMs(), 900);
+    seq.Reprepare();
+    seq.Skip();
+    seq.Stop();
+    EXPECT_EQ(out.calls, QStringList({"start a.wav", "queue b.wav", "drop", "queue b.wav", "drop",
+                                      "start b.wav", "queue c.wav", "drop"}));
+    EXPECT_EQ(events, QStringList({"started 0", "done 0", "started 1", "ended played stopped"}));
+    // A file end after the run is over changes nothing.
+    seq.FileEnded();
+    EXPECT_EQ(events.size(), 4);
+}
+
+// A resume starts its first playable file at the recorded position; a run with a selected entry
+// begins there, its total counted from there.
+TEST_F(SequencerTest, FirstFileStartsWhereTheRunBegins) {
+    const QString a = File("a.wav", 400), gone = Missing("gone.wav"), c = File("c.wav", 200);
+    seq.Begin(AutoCart(false), {a, gone, c}, 1, 1500);
+    EXPECT_EQ(out.calls, QStringList({"start c.wav@1500"}));
+    EXPECT_EQ(totals, QList<qint64>({200}));
+}
+
+// The last file of a group hands over to the first playable file of the next group without a
+// gap: it was queued while the last one played and is taken by the next run. An unplayable entry
+// last in the group, or first in the next, is passed over and recorded by its own run.
+TEST_F(SequencerTest, LastFileHandsOverToTheNextRun) {
+    const QString a = File("a.wav"), bad = File("bad.wav"), gone = Missing("gone.wav");
+    const QString x = File("x.wav"), y = File("y.wav");
+    out.refused = {"bad.wav"};
+    seq.FollowingEntries = [&] { return QStringList({gone, x, y}); };
+    onEnded = [&] {
+        seq.FollowingEntries = {};
+        seq.Begin(AutoCart(), {gone, x, y}, 0, 0);
+    };
+    seq.Begin(AutoCart(), {a, bad}, 0, 0);
+    EXPECT_EQ(out.calls, QStringList({"start a.wav", "queue x.wav"}));
+    seq.FileEnded();
+    EXPECT_EQ(out.calls, QStringList({"start a.wav", "queue x.wav", "take", "queue y.wav"}));
+    EXPECT_EQ(events, QStringList({"started 0", "done 0", "ended played", "started 1"}));
+    EXPECT_EQ(
+        DayLog(),
+        QStringList({"[AutoCart Started at 07:08:09 on 05-06-2026]", "07:08:09  " + a,
+                     "Did Not Play '" + bad + "' -File Could Not Be Played.",
+                     "[AutoCart Ended at 07:08:09 on 05-06-2026]", "",
+                     "[AutoCart Started at 07:08:09 on 05-06-2026]",
+                     "Did Not Play '" + gone + "' -File Not Found Error.", "07:08:09  " + x}));
+}
+
+// A file that began for a next run that does not come (the chain ended), or that the next run's
+// list no longer holds, is silenced; the list decides what plays.
+TEST_F(SequencerTest, FileForANextRunThatDoesNotTakeItIsSilenced) {
+    const QString a = File("a.wav"), x = File("x.wav"), z = File("z.wav");
+    seq.FollowingEntries = [&] { return QStringList({x}); };
+    seq.Begin(AutoCart(false), {a}, 0, 0);
+    seq.FileEnded();
+    EXPECT_EQ(out.calls.mid(1), QStringList({"queue x.wav", "take", "stop"}));
+
+    out.calls.clear();
+    onEnded = [&] {
+        seq.FollowingEntries = {};
+        seq.Begin(AutoCart(false), {z}, 0, 0);
+    };
+    seq.Begin(AutoCart(false), {a}, 0, 0);
+    seq.FileEnded();
+    EXPECT_EQ(out.calls,
+              QStringList({"start a.wav", "queue x.wav", "take", "stop", "start z.wav"}));
+}
+
+// Runs in a row that find nothing record each file once; a run that plays clears the record.
+TEST_F(SequencerTest, UnplayableFileIsRecordedOnceWhileNothingPlays) {
+    const QString gone = Missing("gone.wav"), a = File("a.wav");
+    for (int run = 0; run < 3; ++run)
+        seq.Begin(AutoCart(false), {gone}, 0, 0);
+    seq.Begin(AutoCart(false), {gone, a}, 0, 0);
+    seq.FileEnded();
+    seq.Begin(AutoCart(false), {gone}, 0, 0);
+    const QString errors = QString::fromUtf8(ReadBytes(QDir(logDir).filePath("ERROR.LOG")));
+    EXPECT_EQ(errors.count("Error Playing file"), 2);
+}
