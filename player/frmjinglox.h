@@ -223,7 +223,9 @@ public:
     // A run or a chain of runs is under way (also between two runs of a chain).
     bool IsOnAir() const;
     // Called whenever a file starts, is paused or resumed, or a run stops or ends: the one place
-    // that learns what plays now (NowPlayingPath) and what comes next (NextEntryPath).
+    // that learns what plays now (NowPlayingPath) and what comes next (NextEntryPath). The
+    // monitor, the now-playing files and the stream title are brought up to date
+    // (frmjinglox_onair.cpp).
     void OnAirChanged();
     QString NowPlayingPath() const;
     QString NextEntryPath() const;
@@ -276,9 +278,6 @@ public:
     // ---- On air (frmjinglox_onair.cpp) ------------------------------------------------------
     // A run has started path (of lengthMs) from the selected entry of the playing list.
     void OnAirFileStarted(const QString& path, int lengthMs);
-    // A file has started, paused, resumed or stopped: the monitor, the now-playing files and the
-    // stream title are brought up to date.
-    void OnAirChanged();
     // What is on air now, with the countdowns.
     OnAir OnAirNow() const;
     void mnuViewMonitor_Click();
@@ -296,6 +295,7 @@ public:
     bool StreamTitlePending = false;        // its title is still to go to the stream
     QByteArray NowPlayingWritten;           // the now-playing document last handed to the writer
     QString NowPlayingError; // the last failure of the now-playing files, logged once
+
 signals:
     // Raised by OnAirChanged.
     void onAirChanged();

@@ -89,7 +89,7 @@ QuietMsgBoxes::~QuietMsgBoxes() {
 
 int MsgBox(const QString& text, int style, const QString& title) {
     if (quietDepth > 0)
-        return DefaultAnswer(style);
+        return MsgBoxDefaultAnswer(style);
     if (Handler())
         return Handler()(text, style, title);
     if (ConsoleMode() || !Window())
@@ -107,11 +107,11 @@ void MsgBoxWithoutWaiting(const QString& text, int style, const QString& title) 
         Handler()(text, style, title);
         return;
     }
-    if (ConsoleMode() || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    if (ConsoleMode() || !Window()) {
         ConsoleBox(text, style, title);
         return;
     }
-    ShowWithoutWaiting(text, style, title);
+    Window()(text, style, title, false);
 }
 
 void SetMsgBoxHandler(MsgBoxHandler handler) {

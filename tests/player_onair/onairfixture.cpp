@@ -69,14 +69,14 @@ void OnAirTest::SetList(int list, const QStringList& paths) {
     QListWidget* full[] = {w->lstAutoCart, w->lstCart1, w->lstCart2, w->lstCart3};
     QListWidget* twin[] = {w->lstAutoCartNoPath, w->lstCart1NoPath, w->lstCart2NoPath,
                            w->lstCart3NoPath};
-    qint32* total[] = {&w->AutoCartTotal, &w->Cart1Total, &w->Cart2Total, &w->Cart3Total};
+    qint64* total[] = {&w->AutoCartTotal, &w->Cart1Total, &w->Cart2Total, &w->Cart3Total};
     full[list]->clear();
     twin[list]->clear();
     for (const QString& p : paths) {
         full[list]->addItem(p);
         twin[list]->addItem(QFileInfo(p).fileName());
     }
-    *total[list] = qint32(ListTotalTime(full[list], full[list]->count()));
+    *total[list] = RoundHalfEven(ListTotalTime(full[list], full[list]->count()));
 }
 
 void OnAirTest::SetIni(const QString& section, const QString& key, const QString& value) {
