@@ -17,7 +17,7 @@
 
 void frmJinglox::ApplyAudioSettings() {
     AudioEngine& engine = AudioEngine::Instance();
-    engine.SetDiagnosticsFile(JoinPath(LogDir, "AUDIO.LOG"));
+    engine.SetDiagnosticsFile(JoinPath(LogDir, "AudioEngine.txt"));
     for (AudioOutput output : {AudioOutput::Programme, AudioOutput::Carts, AudioOutput::Preview})
         engine.SetOutputDevice(output, ReadINI(IniFile, "Audio", AudioOutputName(output), ""));
     AudioEngine_HealthChanged();

@@ -84,7 +84,9 @@ class PrepareMp3s : public ::testing::Environment {
 public:
     void SetUp() override {
         // The child processes of a few tests run only their disabled case and encode nothing.
-        if (!HaveLame() || GTEST_FLAG_GET(also_run_disabled_tests))
+        // They are told by their filter ("...Child.*"): ctest passes
+        // --gtest_also_run_disabled_tests to every test it runs.
+        if (!HaveLame() || GTEST_FLAG_GET(filter).find("Child.") != std::string::npos)
             return;
         const QDir dir(TempDir());
         QStringList wavs;

@@ -192,7 +192,7 @@ TEST_F(Engine, StalledReadHoldsUpOnlyItsOwnVoice) {
 // retries; the file goes on from where it was and ends as usual.
 TEST_F(Engine, LostDeviceIsReportedAndReopenedAtThePosition) {
     AudioEngine& engine = AudioEngine::Instance();
-    const QString diagnostics = QDir(TempDir()).filePath("AUDIO.LOG");
+    const QString diagnostics = QDir(TempDir()).filePath("AudioEngine.txt");
     engine.SetDiagnosticsFile(diagnostics);
     engine.SetRetryIntervalForTest(100);
     QSignalSpy trouble(&engine, &AudioEngine::OutputTrouble);

@@ -71,7 +71,7 @@ TEST(AudioFallbackChild, DISABLED_PlayerTellsOfSilenceAndRecovers) {
 
     // Retried every few seconds without another box; once the driver is there, the retry
     // finds it and the notice goes.
-    const QString recordFile = QDir(w.LogDir).filePath("AUDIO.LOG");
+    const QString recordFile = QDir(w.LogDir).filePath("AudioEngine.txt");
     engine.SetRetryIntervalForTest(100);
     ASSERT_TRUE(WaitUntil(
         [&] { return QString::fromUtf8(ReadBytes(recordFile)).contains("Retry of the audio"); }));

@@ -29,6 +29,7 @@ TEST_F(PlayerTest, ExitOnAirAsksFirstAndClosesTheDayLog) {
                  w->close();
              });
     PressKey(Qt::Key_F5);
+    EXPECT_TRUE(WaitUntil([&] { return obs.done() && exited; }, 15000));
     EXPECT_TRUE(obs.done());
     EXPECT_TRUE(playedOnAfterNo);
     EXPECT_TRUE(exited);
