@@ -89,9 +89,6 @@ void WriteLogEntry(const QString& logDir, const QString& text, int kind) {
     case 5:
         lines << QString() << time + "  Message: " + text << QString();
         break;
-    case 6:
-        lines << time + "  [" + text + "]";
-        break;
     default:
         return;
     }
@@ -109,6 +106,12 @@ void WriteErrorLog(const QString& logDir, const QString& path) {
     AppendLines(JoinPath(logDir, "ERROR.LOG"),
                 {"Error Playing file '" + path + "' -File Not Found!",
                  "Error occurred at " + LogTime(now) + " on " + LogDate(now), "----------"});
+}
+
+void WriteAudioNotice(const QString& logDir, const QString& text) {
+    if (!DirExists(logDir))
+        return; // the run's own entries make it
+    AppendLines(JoinPath(logDir, DayLogName(Now())), {LogTime(Now()) + "  [" + text + "]"});
 }
 
 void WriteAudioErrorLog(const QString& logDir, const QString& message) {
