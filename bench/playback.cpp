@@ -203,7 +203,7 @@ struct StallLatch {
 };
 
 struct Isolation {
-    double dropoutMs = -1, stopMs = -1, closeMs = -1, playedSeconds = 0;
+    double dropoutMs = -1, stopMs = -1, closeMs = -1, soundSeconds = 0;
 };
 
 Isolation MeasureIsolation(const QString& dir, int stallMs) {
@@ -246,7 +246,6 @@ Isolation MeasureIsolation(const QString& dir, int stallMs) {
     result.closeMs = double(stop.nsecsElapsed()) / 1e6;
     while (playing.WaveState() != 4)
         ProcessEventsAndWait(5);
-    result.playedSeconds = double(clock.elapsed()) / 1000.0;
     for (int i = 0; i < 20; ++i)
         ProcessEventsAndWait(5);
     AudioEngine::Instance().SetCaptureForTest(nullptr);
@@ -262,6 +261,7 @@ Isolation MeasureIsolation(const QString& dir, int stallMs) {
     int soundFrames = 0;
     const std::vector<double> gaps = Silences(captured.data(), captured.size() / 2,
                                               AudioEngine::Instance().SampleRate(), &soundFrames);
+    result.soundSeconds = double(soundFrames) / AudioEngine::Instance().SampleRate();
     result.dropoutMs = 0;
     for (double g : gaps)
         result.dropoutMs += g;
@@ -352,8 +352,9 @@ int main(int argc, char** argv) {
     // --- isolation ---
     constexpr int StallMs = 2500;
     const Isolation iso = MeasureIsolation(tmp.path(), StallMs);
-    std::printf("isolation: the 6.000 s file took %.3f s; release of the stalled file %.2f ms\n",
-                iso.playedSeconds, iso.closeMs);
+    std::printf("isolation: the 6.000 s file sounded for %.3f s of device output; release of the "
+                "stalled file %.2f ms\n",
+                iso.soundSeconds, iso.closeMs);
 
     std::printf("gap: median %.1f ms, max %.1f ms\n", median, largest);
     std::printf("cpu: ours %.2f %%, ffplay %.2f %%\n", oursPct, theirsPct);

@@ -26,13 +26,13 @@ void frmJinglox::ApplyAudioSettings() {
 void frmJinglox::AudioEngine_OutputTrouble(const QString& message) {
     WriteAudioErrorLog(LogDir, message);
     if (LoggingOn)
-        WriteLogEntry(LogDir, message, 7);
+        WriteAudioNotice(LogDir, message);
     MsgBoxWithoutWaiting(message, vbExclamation);
 }
 
 void frmJinglox::AudioEngine_OutputRestored(const QString& message) {
     if (LoggingOn)
-        WriteLogEntry(LogDir, message, 7);
+        WriteAudioNotice(LogDir, message);
 }
 
 void frmJinglox::AudioEngine_HealthChanged() {

@@ -92,9 +92,6 @@ void WriteLogEntry(const QString& logDir, const QString& text, int kind) {
     case 5:
         lines << QString() << time + "  Message: " + text << QString();
         break;
-    case 7:
-        lines << time + "  [" + text + "]";
-        break;
     default:
         return;
     }
@@ -117,6 +114,12 @@ void WriteErrorLogMessage(const QString& logDir, const QString& message) {
     AppendLines(
         JoinPath(logDir, "ERROR.LOG"),
         {message, "Error occurred at " + LogTime(now) + " on " + LogDate(now), "----------"});
+}
+
+void WriteAudioNotice(const QString& logDir, const QString& text) {
+    if (!DirExists(logDir))
+        return; // the run's own entries make it
+    AppendLines(JoinPath(logDir, DayLogName(Now())), {LogTime(Now()) + "  [" + text + "]"});
 }
 
 void WriteAudioErrorLog(const QString& logDir, const QString& message) {

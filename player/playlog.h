@@ -4,13 +4,17 @@
 #include <QString>
 
 // Appends an entry of the given kind (1 run start, 2 run end, 3 file, 4 file not found error,
-// 5 AutoResume message, 6 a file that exists but could not be played, 7 audio output notice
-// "time  [text]") to today's day log in logDir
+// 5 AutoResume message, 6 a file that exists but could not be played) to today's day log in
+// logDir
 // ("mm-dd-yy.LOG"), making logDir when it is missing (one level).
 void WriteLogEntry(const QString& logDir, const QString& text, int kind);
 
 // While on, file entries (kind 3) end in " [OUTPUT SILENT]": the file played, but no one heard it.
 void SetPlayLogOutputSilent(bool on);
+
+// Appends "time  [text]" to today's day log: an audio output lost or back, so that the files
+// between two such lines are known to have played in silence.
+void WriteAudioNotice(const QString& logDir, const QString& text);
 
 // Appends a three-line entry for an audio output that could not be opened or was lost, with the
 // driver's reason, to logDir/ERROR.LOG.

@@ -6,39 +6,31 @@
 #include <QFileInfo>
 
 namespace {
-// Kept in memory while no file is set; a process without one keeps only the latest lines.
+// Kept in memory while the file cannot be written; only the latest lines.
 constexpr int MaxPending = 200;
 } // namespace
 
 void AudioDiagnostics::SetFile(const QString& path) {
     path_ = path;
-    if (path_.isEmpty())
-        return;
-    Append(pending_);
-    pending_.clear();
+    Append({});
 }
 
 void AudioDiagnostics::Write(const QString& text) {
-    const QString line =
-        QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz") + "  " + text;
-    if (path_.isEmpty()) {
-        pending_.append(line);
-        if (pending_.size() > MaxPending)
-            pending_.removeFirst();
-        return;
-    }
-    Append({line});
+    Append({QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz") + "  " + text});
 }
 
 // Appended and closed at once, as the other logs are, so the file may be read or copied any time.
-// The log directory is made when missing: this record matters most when little else worked.
+// The directory is left to the logs that make it; until it exists the lines wait in memory.
 void AudioDiagnostics::Append(const QStringList& lines) {
-    if (lines.isEmpty())
+    pending_.append(lines);
+    while (pending_.size() > MaxPending)
+        pending_.removeFirst();
+    if (path_.isEmpty() || pending_.isEmpty() || !QFileInfo(path_).absoluteDir().exists())
         return;
-    QDir().mkpath(QFileInfo(path_).absolutePath());
     QFile file(path_);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    for (const QString& line : lines)
+    for (const QString& line : pending_)
         file.write(line.toUtf8() + "\r\n");
+    pending_.clear();
 }

@@ -6,7 +6,8 @@
 
 class AudioDiagnostics {
 public:
-    // Lines written before a file is set are kept and written to it when it is set.
+    // Lines written before a file is set, or while its directory is missing, are kept and
+    // written to it later.
     void SetFile(const QString& path);
     QString File() const { return path_; }
     void Write(const QString& text);

@@ -102,7 +102,7 @@ struct AudioEngine::Impl {
 
     static void SDLCALL DeviceCallback(void* userdata, Uint8* stream, int len);
     void MixStream(Stream& s, float* out, size_t samples);
-    void PacerLoop(Stream* s);
+    void PacerLoop(Stream* s, int frames, int framesPerSecond);
 
     bool InitAudio(QString* error);
     void QuitAudio();
@@ -175,10 +175,10 @@ void SDLCALL AudioEngine::Impl::DeviceCallback(void* userdata, Uint8* stream, in
 
 // Stands in for a device that is not there: mixes at the device's pace and throws the sound
 // away, so that files still end and positions and countdowns stay true.
-void AudioEngine::Impl::PacerLoop(Stream* s) {
-    std::vector<float> buffer(size_t(bufferFrames) * 2);
+void AudioEngine::Impl::PacerLoop(Stream* s, int frames, int framesPerSecond) {
+    std::vector<float> buffer(size_t(frames) * 2);
     const auto start = std::chrono::steady_clock::now();
-    const double period = double(bufferFrames) / rate;
+    const double period = double(frames) / framesPerSecond;
     for (int64_t n = 1; !s->pacerQuit.load(); ++n) {
         MixStream(*s, buffer.data(), buffer.size());
         std::this_thread::sleep_until(
@@ -191,7 +191,9 @@ void AudioEngine::Impl::StartPacer(Stream& s) {
     if (s.pacer.joinable())
         return;
     s.pacerQuit = false;
-    s.pacer = std::thread([this, p = &s] { PacerLoop(p); });
+    // The pace is handed over, not read later: a device opening meanwhile changes the buffer size.
+    s.pacer =
+        std::thread([this, p = &s, frames = bufferFrames, r = rate] { PacerLoop(p, frames, r); });
 }
 
 void AudioEngine::Impl::StopPacer(Stream& s) {

@@ -27,7 +27,7 @@ struct VoiceCore {
 
     QString path;
     // Guards the decoder, the converter, the writing side of the ring and the fields below it.
-    // Held by the reader during a file read; Stop and the destructor never take it.
+    // Held by the reader during a file read; Stop and the destructor never wait for it.
     std::mutex decodeMutex;
     SNDFILE* file = nullptr;
     SDL_AudioStream* stream = nullptr; // null when the file already has the device's format

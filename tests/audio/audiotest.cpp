@@ -8,12 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QProcess>
 #include <QStandardPaths>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
 #include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <vector>
 
 QString MakeOnsetWav(const QString& dir, const QString& name, double silenceSeconds,
@@ -71,10 +72,23 @@ QByteArray ContentKey(const QString& path) {
     return QCryptographicHash::hash(ReadBytes(path), QCryptographicHash::Sha1);
 }
 
+// posix_spawn, not QProcess: QProcess forks in a way that leaves ThreadSanitizer blind to the
+// main thread's locks for the rest of the run, which would drown real races in false ones.
 QString Lame(const QString& wavPath, const QString& out) {
-    QProcess lame;
-    lame.start("lame", {"--quiet", "-b", "128", wavPath, out});
-    if (!lame.waitForFinished(30000) || lame.exitCode() != 0)
+    const QByteArray in = QFile::encodeName(wavPath), to = QFile::encodeName(out);
+    char quiet[] = "--quiet", bitrate[] = "-b", kbps[] = "128", name[] = "lame";
+    char* argv[] = {name,
+                    quiet,
+                    bitrate,
+                    kbps,
+                    const_cast<char*>(in.constData()),
+                    const_cast<char*>(to.constData()),
+                    nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "lame", nullptr, nullptr, argv, environ) != 0)
+        return {};
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return {};
     return out;
 }

@@ -71,7 +71,8 @@ public:
         p_.start("parec", {"-d", QString(sink) + ".monitor", "--format=float32le", "--rate=44100",
                            "--channels=2", "--latency-msec=20"});
     }
-    bool Started() { return p_.waitForStarted(5000); }
+    // Connected: a null sink's monitor gives samples (silence) from then on.
+    bool Recording() { return p_.waitForStarted(5000) && p_.waitForReadyRead(10000); }
     QByteArray Stop() {
         p_.terminate();
         p_.waitForFinished(5000);
@@ -104,8 +105,8 @@ TEST(Routing, ProgrammeAndPreviewReachTheirOwnDevices) {
     MakeWav(dir, "programme.wav", 1.0, Rate, 2, 16, 440.0);
     MakeWav(dir, "preview.wav", 1.0, Rate, 2, 16, 1000.0);
     Recorder programmeRec(ProgrammeSink), previewRec(PreviewSink);
-    ASSERT_TRUE(programmeRec.Started());
-    ASSERT_TRUE(previewRec.Started());
+    ASSERT_TRUE(programmeRec.Recording());
+    ASSERT_TRUE(previewRec.Recording());
 
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -115,7 +116,9 @@ TEST(Routing, ProgrammeAndPreviewReachTheirOwnDevices) {
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=RoutingChild.*", "--gtest_also_run_disabled_tests"});
-    const bool finished = child.waitForFinished(60000);
+    // Waited for with the event loop running, so that the recorders' output keeps being read:
+    // a full pipe would hold parec up and the sinks would drop the rest.
+    const bool finished = WaitUntil([&] { return child.state() == QProcess::NotRunning; }, 60000);
     const QString output = QString::fromLocal8Bit(child.readAll());
     const std::vector<float> programme = LeftChannel(programmeRec.Stop());
     const std::vector<float> preview = LeftChannel(previewRec.Stop());

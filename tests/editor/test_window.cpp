@@ -72,10 +72,10 @@ TEST(Window, FirstStartAndPreferences) {
         Click(p->cmdOK);
     });
     e->mnuFilePreferences->trigger();
-    EXPECT_EQ(
-        ReadBytes(home + "/Sequara.ini"),
-        ("[General]\r\nSaveDir=0\r\nSaveSize=1\r\nShowPaths=1\r\nDefault Dir=" + shows + "/\r\n")
-            .toUtf8());
+    EXPECT_EQ(ReadBytes(home + "/Sequara.ini"),
+              ("[General]\r\nSaveDir=0\r\nSaveSize=1\r\nShowPaths=1\r\nDefault Dir=" + shows +
+               "/\r\n[Audio]\r\nPreview=\r\n")
+                  .toUtf8());
     EXPECT_EQ(e->DefaultDir, shows + "/");
     EXPECT_FALSE(e->lstGroup->isVisible()); // Show Paths takes effect at the next start
 

@@ -1,0 +1,53 @@
+// The audio outputs in the player's Preferences: read from and written to Jinglox.ini [Audio],
+// applied to the engine at start and on OK; a device that is not there is said so and kept.
+#include "audioengine.h"
+#include "frmprefs.h"
+#include "player_fixture.h"
+#include "settings.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+TEST(AudioOutputPrefs, MissingDeviceIsToldKeptAndReplacedOnOk) {
+    const QString home = FreshHome();
+    const QString ini = QDir(home).filePath("Jinglox.ini");
+    WriteBytes(ini, "[Audio]\r\nPreview=Studio Monitor\r\n");
+    ScriptedBoxes boxes;
+    boxes.expect("The audio output \"Studio Monitor\" for Preview could not be opened (No such "
+                 "device); the system default output plays instead.");
+    Player p(true, home);
+    AudioEngine& engine = AudioEngine::Instance();
+    EXPECT_EQ(engine.OutputDevice(AudioOutput::Preview), "Studio Monitor");
+    ASSERT_TRUE(WaitUntil([&] { return boxes.seen.size() == 1; }));
+    EXPECT_EQ(p->lblAudioHealth->text(), "Preview on the default output");
+    EXPECT_FALSE(p->lblAudioHealth->isHidden());
+    EXPECT_TRUE(QString::fromUtf8(ReadBytes(QDir(p->LogDir).filePath("ERROR.LOG")))
+                    .startsWith("Audio output error: The audio output \"Studio Monitor\""));
+
+    {
+        frmPrefs prefs(p.w.get());
+        // Offered: the default, the driver's devices, and the chosen one though it is missing.
+        EXPECT_EQ(prefs.cboProgrammeOutput->currentText(), "System default");
+        EXPECT_EQ(prefs.cboPreviewOutput->currentText(), "Studio Monitor (not available)");
+        const QStringList devices = engine.DeviceNames();
+        ASSERT_FALSE(devices.isEmpty());
+        EXPECT_EQ(prefs.cboCartsOutput->count(), 1 + devices.size());
+        EXPECT_EQ(prefs.cboCartsOutput->itemText(1), devices[0]);
+
+        // OK with the first unchanged keeps it; the preview goes back to the default.
+        prefs.cboPreviewOutput->setCurrentIndex(0);
+        prefs.cmdOK_Click();
+    }
+    EXPECT_EQ(ReadINI(ini, "Audio", "Programme", "?"), "");
+    EXPECT_EQ(ReadINI(ini, "Audio", "Carts", "?"), "");
+    EXPECT_EQ(ReadINI(ini, "Audio", "Preview", "?"), "");
+    EXPECT_EQ(engine.OutputDevice(AudioOutput::Preview), "");
+    EXPECT_TRUE(p->lblAudioHealth->isHidden());
+
+    frmPrefs again(p.w.get());
+    WriteBytes(ini, "[Audio]\r\nCarts=Studio Monitor\r\n"); // as acrtool ini set would
+    again.Form_Load();
+    EXPECT_EQ(again.cboCartsOutput->currentText(), "Studio Monitor (not available)");
+}
