@@ -240,6 +240,8 @@ public:
     // A file has started, paused, resumed or stopped: the monitor, the now-playing files and the
     // stream title are brought up to date.
     void OnAirChanged();
+    // The entry AutoSequence plays after the AutoCart list's last; "" when none.
+    QString NextGroupFirstEntry() const;
     // What is on air now, with the countdowns.
     OnAir OnAirNow() const;
     void mnuViewMonitor_Click();

@@ -2,6 +2,7 @@
 // on-air monitor, the now-playing files and the stream's title.
 #include "frmjinglox.h"
 
+#include "autocart.h"
 #include "clock.h"
 #include "frmmonitor.h"
 #include "global.h"
@@ -13,6 +14,7 @@
 #include "wavecontrol.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -60,14 +62,26 @@ void frmJinglox::OnAirFileStarted(const QString& path, int lengthMs) {
     if (l >= 0) {
         a.listTitle = ListTitle(titles[l]);
         const int row = SelectedRow(lists[l]);
-        if (row >= 0) {
+        if (row >= 0)
             a.nextPath = RowText(lists[l], row + 1);
-            a.nextTitle = TrackTitle(a.nextPath);
-        }
+        if (row >= 0 && a.nextPath.isEmpty() && l == 0)
+            a.nextPath = NextGroupFirstEntry();
+        a.nextTitle = TrackTitle(a.nextPath);
     }
     OnAirFile = a;
     StreamTitlePending = true;
     OnAirChanged();
+}
+
+QString frmJinglox::NextGroupFirstEntry() const {
+    // After the last entry AutoSequence goes on with the next group of the file, and with
+    // Continuous AutoSequence from its end to group 1.
+    if (!AutoCartLoaded || !chkAutoSeq->isChecked())
+        return {};
+    GroupReadResult r = ReadAutoCartGroup(AutoCartFile, CurrentGroup + 1);
+    if (r.Status == GroupReadResult::NotInFile && ContinuousAutoSeq)
+        r = ReadAutoCartGroup(AutoCartFile, 1);
+    return r.Status == GroupReadResult::Found ? r.Entries.value(0) : QString();
 }
 
 OnAir frmJinglox::OnAirNow() const {
