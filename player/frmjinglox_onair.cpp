@@ -2,6 +2,7 @@
 // on-air monitor, the now-playing files and the stream's title.
 #include "frmjinglox.h"
 
+#include "autocart.h"
 #include "clock.h"
 #include "frmmonitor.h"
 #include "global.h"
@@ -13,6 +14,7 @@
 #include "wavecontrol.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>

@@ -128,7 +128,10 @@ void frmMonitor::ShowOnAir(const OnAir& a) {
         if (a.group > 0)
             list += QString(" - group %1").arg(a.group);
         lblList->setText(list);
-        lblTitle->setText(a.title);
+        if (lblTitle->text() != a.title) {
+            lblTitle->setText(a.title);
+            FitTitle();
+        }
         lblNext->setText(a.nextPath.isEmpty() ? QString("Next: -") : "Next: " + a.nextTitle);
         lblFileLeft->setText(MonitorTime(a.fileRemainingMs, true));
         lblTotalLeft->setText(MonitorTime(a.totalRemainingMs, false));
@@ -171,14 +174,22 @@ void frmMonitor::Arrange() {
     FitFont(lblList, "Commercial Break - group 999", lblList->width(), lblList->height());
     FitFont(lblClock, "00:00:00", lblClock->width(), lblClock->height());
     FitFont(lblState, "STOPPED", w / 2, lblState->height());
-    // A long title wraps onto a second line rather than shrinking to nothing.
-    FitFont(lblTitle, QString(24, 'M'), 2 * lblTitle->width(), lblTitle->height() / 2);
+    FitTitle();
     FitFont(lblFileCaption, "TOTAL", w, lblFileCaption->height());
     FitFont(lblTotalCaption, "TOTAL", w, lblTotalCaption->height());
     FitFont(lblFileLeft, "00:00.0", lblFileLeft->width(), lblFileLeft->height());
     FitFont(lblTotalLeft, "0:00:00", lblTotalLeft->width(), lblTotalLeft->height());
     FitFont(lblNext, "Next: " + QString(40, 'M'), lblNext->width(), lblNext->height());
     FitFont(lblSilent, "SILENT OUTPUT", w, lblSilent->height());
+}
+
+// The title as large as its row allows on one line; a long one wraps onto a second line rather
+// than shrinking to nothing.
+void frmMonitor::FitTitle() {
+    const QString text = lblTitle->text().isEmpty() ? QString("M") : lblTitle->text();
+    FitFont(lblTitle, text, lblTitle->width(), lblTitle->height());
+    if (lblTitle->font().pixelSize() < lblTitle->height() * 0.4)
+        FitFont(lblTitle, text, 2 * lblTitle->width() * 9 / 10, lblTitle->height() / 2);
 }
 
 void frmMonitor::ToggleFullScreen() {

@@ -59,6 +59,7 @@ protected:
 
 private:
     void Arrange();
+    void FitTitle();
     void SetColors(QLabel* label, const QColor& text, const QColor& background);
     bool warning_ = false;
 };

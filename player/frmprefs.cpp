@@ -282,7 +282,7 @@ QWidget* frmPrefs::MakeOnAirBlock() {
     txtNowPlayingFile = new QLineEdit;
     txtNowPlayingFile->setPlaceholderText("none");
     txtStreamServer = new QLineEdit;
-    txtStreamServer->setPlaceholderText("host:port");
+    txtStreamServer->setPlaceholderText("none");
     txtStreamMount = new QLineEdit;
     txtStreamMount->setPlaceholderText("/live");
     txtStreamUser = new QLineEdit;
@@ -290,12 +290,12 @@ QWidget* frmPrefs::MakeOnAirBlock() {
     txtStreamPassword = new QLineEdit;
     txtStreamPassword->setEchoMode(QLineEdit::Password);
     const QList<QPair<QString, QWidget*>> rows = {
-        {"Monitor &warning before the end:", spnWarningSeconds},
+        {"Monitor warnin&g before the end:", spnWarningSeconds},
         {"Now playing &JSON file:", txtNowPlayingFile},
-        {"Stream ser&ver:", txtStreamServer},
-        {"Stream mou&nt:", txtStreamMount},
+        {"Stream server (&host:port):", txtStreamServer},
+        {"Stream &mount:", txtStreamMount},
         {"Stream &user:", txtStreamUser},
-        {"Stream pass&word:", txtStreamPassword}};
+        {"Stream password:", txtStreamPassword}};
     for (int r = 0; r < rows.size(); ++r) {
         auto* label = new QLabel(rows[r].first);
         label->setBuddy(rows[r].second);

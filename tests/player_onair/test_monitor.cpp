@@ -1,6 +1,8 @@
 // The on-air monitor as a real window: what it shows during a run, its warning colour, paused,
 // stopped and silent states, its digits at any size, and its place kept with the layout.
 #include "frmmonitor.h"
+#include "frmprefs.h"
+#include "nowplaying.h"
 #include "onairfixture.h"
 
 #include "global.h"
@@ -11,8 +13,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSet>
+#include <QSpinBox>
 #include <QTest>
 
 namespace {
@@ -257,4 +262,51 @@ TEST_F(OnAirTest, MonitorPlaceGoesWithTheLayout) {
     EXPECT_TRUE(again->Monitor->isVisible());
     EXPECT_EQ(again->Monitor->geometry(), QRect(110, 120, 640, 360));
     EXPECT_TRUE(again->mnuViewMonitor->isChecked());
+}
+
+// The on-air block of Preferences: written to the settings on Ok, applied to an open monitor at
+// once, read back on the next opening; the password is masked.
+TEST_F(OnAirTest, PreferencesKeepTheOnAirSettings) {
+    w->mnuViewMonitor->trigger();
+    auto withPrefs = [&](const std::function<void(frmPrefs&)>& act) {
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* p = qobject_cast<frmPrefs*>(QApplication::activeModalWidget());
+            if (!p)
+                return;
+            poll.stop();
+            seen = true;
+            act(*p);
+            if (p->isVisible())
+                p->reject();
+        });
+        poll.start();
+        w->mnuOptionsPreferences->trigger();
+        EXPECT_TRUE(seen);
+    };
+    withPrefs([](frmPrefs& p) {
+        EXPECT_EQ(p.spnWarningSeconds->value(), 10);
+        EXPECT_EQ(p.txtStreamPassword->echoMode(), QLineEdit::Password);
+        p.spnWarningSeconds->setValue(25);
+        p.txtNowPlayingFile->setText("/srv/np/now.json");
+        p.txtStreamServer->setText("radio.example:8000");
+        p.txtStreamMount->setText("/live");
+        p.txtStreamUser->setText("source");
+        p.txtStreamPassword->setText("pa ss=word");
+        QTest::mouseClick(p.cmdOK, Qt::LeftButton);
+    });
+    EXPECT_EQ(w->Monitor->WarningSeconds, 25);
+    const NowPlayingSettings s = ReadNowPlayingSettings(w->IniFile);
+    EXPECT_EQ(s.file, "/srv/np/now.json");
+    EXPECT_EQ(s.server, "radio.example:8000");
+    EXPECT_EQ(s.mount, "/live");
+    EXPECT_EQ(s.user, "source");
+    EXPECT_EQ(s.password, "pa ss=word");
+    EXPECT_EQ(ReadINI(w->IniFile, "Monitor", "Warning Seconds", ""), "25");
+    withPrefs([](frmPrefs& p) {
+        EXPECT_EQ(p.spnWarningSeconds->value(), 25);
+        EXPECT_EQ(p.txtStreamPassword->text(), "pa ss=word");
+    });
 }

@@ -9,6 +9,7 @@
 #include "testenv.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -186,8 +187,9 @@ TEST_F(OnAirTest, FilesFollowStartPauseResumeStop) {
     EXPECT_EQ(QDir(QFileInfo(np).path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
-// An AutoCart file's run names its group; a run that ends by itself leaves "stopped".
-TEST_F(OnAirTest, AutoCartRunNamesItsGroup) {
+// An AutoCart file's run names its group; with AutoSequence the last entry of a group announces
+// the first of the next group; a chain that ends by itself leaves "stopped".
+TEST_F(OnAirTest, AutoCartRunNamesItsGroupAndTheNextOne) {
     const QString np = QDir(TempDir()).filePath("np.json");
     SetIni("Now Playing", "File", np);
     const QString a = Wav("a.wav", 0.3), b = Wav("b.wav", 0.3);
@@ -201,16 +203,20 @@ TEST_F(OnAirTest, AutoCartRunNamesItsGroup) {
         w->mnuLoadAutoCart->trigger();
     }
     ASSERT_TRUE(w->AutoCartLoaded);
-    QJsonObject playing;
+    w->chkAutoSeq->setChecked(true);
+    QJsonObject first, second;
+    auto path = [&] { return ReadJson(np)["path"].toString(); };
     Script script;
-    script.when([&] { return ReadJson(np)["state"].toString() == "playing"; },
-                [&] { playing = ReadJson(np); });
+    script.when([&] { return path() == a; }, [&] { first = ReadJson(np); })
+        .when([&] { return path() == b; }, [&] { second = ReadJson(np); });
     w->cmdAutoCartPlay_Click();
+    ASSERT_TRUE(script.done());
     ASSERT_TRUE(w->NowPlaying->Flush(5000));
-    EXPECT_EQ(playing["list"].toString(), "autocart");
-    EXPECT_EQ(playing["group"].toInt(), 1);
-    EXPECT_EQ(playing["path"].toString(), a);
-    EXPECT_TRUE(playing["next"].isNull());
+    EXPECT_EQ(first["list"].toString(), "autocart");
+    EXPECT_EQ(first["group"].toInt(), 1);
+    EXPECT_EQ(first["next"].toObject()["path"].toString(), b);
+    EXPECT_EQ(second["group"].toInt(), 2);
+    EXPECT_TRUE(second["next"].isNull()) << "without Continuous AutoSequence the chain ends";
     EXPECT_EQ(ReadJson(np)["state"].toString(), "stopped");
 }
 

@@ -142,6 +142,10 @@ public:
         return title;
     }
 
+    QString ErrorLog() const {
+        return QString::fromUtf8(ReadBytes(QDir(dir_).filePath("error.log")));
+    }
+
     int port = 0;
     bool hasMount = false;
 
@@ -189,14 +193,19 @@ TEST_F(StreamTest, TitleReachesARealIcecastServer) {
     QString why;
     ASSERT_TRUE(server.Start(&why)) << why.toStdString();
     const QByteArray mp3 = ReadBytes(Mp3("feed.mp3", 2.0));
-    Source source(server.port, "/live", mp3);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            server.Title("/live");
-            return server.hasMount;
-        },
-        10000))
-        << "the source never made its mount";
+    // A source refused while the server settles is sent again.
+    std::unique_ptr<Source> source;
+    for (int attempt = 0; attempt < 3 && !server.hasMount; ++attempt) {
+        source = std::make_unique<Source>(server.port, "/live", mp3);
+        (void)QTest::qWaitFor(
+            [&] {
+                server.Title("/live");
+                return server.hasMount;
+            },
+            5000);
+    }
+    ASSERT_TRUE(server.hasMount) << "the source never made its mount: "
+                                 << server.ErrorLog().toStdString();
 
     SetIni("Now Playing", "Server", QString("127.0.0.1:%1").arg(server.port));
     SetIni("Now Playing", "Mount", "/live");
