@@ -9,6 +9,7 @@
 // Each figure is the median of several runs. Last line: "startup: X ms, layout: Y ms".
 #include "frmjinglox.h"
 #include "global.h"
+#include "msgbox_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,6 +50,7 @@ int RunChild(int argc, char** argv) {
     const qint64 t0 = MonotonicNs();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Jinglox");
+    InstallMsgBoxWindow();
     const qint64 t1 = MonotonicNs();
     frmJinglox window;
     const qint64 t2 = MonotonicNs();
