@@ -14,6 +14,7 @@
 // "now playing: Z ms per update".
 #include "frmjinglox.h"
 #include "global.h"
+#include "msgbox_window.h"
 #include "nowplaying.h"
 #include "settings.h"
 #include "wavecontrol.h"
@@ -57,6 +58,7 @@ int RunChild(int argc, char** argv) {
     const qint64 t0 = MonotonicNs();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Jinglox");
+    InstallMsgBoxWindow();
     const qint64 t1 = MonotonicNs();
     frmJinglox window;
     const qint64 t2 = MonotonicNs();
