@@ -60,5 +60,7 @@ QByteArray NowPlayingText(const OnAir& a) {
 }
 
 bool OutputIsSilent() {
-    return AudioEngine::Instance().SilentFallback();
+    // The outputs that go on air; a silent preview is no news for the studio.
+    const AudioEngine& engine = AudioEngine::Instance();
+    return engine.OutputSilent(AudioOutput::Programme) || engine.OutputSilent(AudioOutput::Carts);
 }

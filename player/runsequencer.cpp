@@ -137,8 +137,9 @@ void RunSequencer::Started(int index) {
     played_ = true;
     if (options_.dayLog)
         WriteLogEntry(options_.logDir, entries_[index], 3);
-    emit EntryStarted(index, entries_[index]);
+    // Prepared first, so that whoever learns of the start also learns what follows it.
     Prepare();
+    emit EntryStarted(index, entries_[index]);
 }
 
 void RunSequencer::Prepare() {

@@ -79,6 +79,10 @@ void OnAirTest::SetList(int list, const QStringList& paths) {
     *total[list] = RoundHalfEven(ListTotalTime(full[list], full[list]->count()));
 }
 
+void OnAirTest::WaitIdle(int timeoutMs) {
+    EXPECT_TRUE(WaitUntil([this] { return !w->IsOnAir(); }, timeoutMs)) << "the run did not end";
+}
+
 void OnAirTest::SetIni(const QString& section, const QString& key, const QString& value) {
     ASSERT_TRUE(WriteINI(w->IniFile, section, key, value));
 }

@@ -42,6 +42,8 @@ protected:
     QString Mp3(const QString& name, double seconds, const QString& title = QString());
     // Fills a list pair (0 AutoCart, 1..3 the carts) and its total.
     void SetList(int list, const QStringList& paths);
+    // Waits until no run is under way: runs go on by events, after the Play call has returned.
+    void WaitIdle(int timeoutMs = 20000);
     void SetIni(const QString& section, const QString& key, const QString& value);
     // The now-playing JSON file as an object; empty when it is missing or not JSON.
     QJsonObject ReadJson(const QString& path) const;

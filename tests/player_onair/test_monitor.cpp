@@ -183,7 +183,8 @@ TEST_F(OnAirTest, MonitorFollowsTheRun) {
               [&] { drawnWarning = DrawnBackground(m, m->lblFileLeft); })
         .when([&] { return sample() || m->lblTitle->text() == "b"; }, [] {});
     w->cmdCart1Play_Click();
-    ASSERT_TRUE(script.done());
+    ASSERT_TRUE(WaitUntil([&] { return script.done(); }, 20000));
+    WaitIdle();
 
     EXPECT_GE(fileTexts.size(), 5) << fileTexts.join(" ").toStdString();
     EXPECT_GE(totalTexts.size(), 2) << totalTexts.join(" ").toStdString();
@@ -218,7 +219,8 @@ TEST_F(OnAirTest, MonitorFollowsTheRunWhileADialogIsOpen) {
     script.when([&] { return m->lblState->text() == "ON AIR"; },
                 [&] { w->mnuHelpAbout->trigger(); });
     w->cmdCart1Play_Click();
-    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(WaitUntil([&] { return script.done(); }, 20000));
+    WaitIdle();
     EXPECT_GE(seenWhileModal.size(), 4);
 }
 

@@ -144,6 +144,7 @@ TEST_F(OnAirTest, FilesFollowStartPauseResumeStop) {
                   w->cmdStop_Click();
               });
     w->cmdCart1Play_Click();
+    WaitIdle();
     ASSERT_TRUE(script.done());
     ASSERT_TRUE(w->NowPlaying->Flush(5000));
     keep();
@@ -210,6 +211,7 @@ TEST_F(OnAirTest, AutoCartRunNamesItsGroupAndTheNextOne) {
     script.when([&] { return path() == a; }, [&] { first = ReadJson(np); })
         .when([&] { return path() == b; }, [&] { second = ReadJson(np); });
     w->cmdAutoCartPlay_Click();
+    WaitIdle();
     ASSERT_TRUE(script.done());
     ASSERT_TRUE(w->NowPlaying->Flush(5000));
     EXPECT_EQ(first["list"].toString(), "autocart");
@@ -227,6 +229,7 @@ TEST_F(OnAirTest, UnwritableFileIsLoggedOnce) {
     SetIni("Now Playing", "File", np);
     SetList(2, {Wav("a.wav", 0.2), Wav("b.wav", 0.2), Wav("c.wav", 0.2)});
     w->cmdCart2Play_Click();
+    WaitIdle();
     EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
     ASSERT_TRUE(w->NowPlaying->Flush(5000));
     QApplication::processEvents(); // the writer's report

@@ -214,6 +214,7 @@ TEST_F(StreamTest, TitleReachesARealIcecastServer) {
     SetList(1, {Wav(title + ".wav", 0.3)});
     QSignalSpy finished(w->Stream, &StreamMetadata::Finished);
     w->cmdCart1Play_Click();
+    WaitIdle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 10000));
     EXPECT_TRUE(finished[0][0].toBool());
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.Title("/live") == title; }, 5000))
@@ -223,6 +224,7 @@ TEST_F(StreamTest, TitleReachesARealIcecastServer) {
     // A wrong password: one entry that names the server and the answer, never the password.
     SetIni("Now Playing", "Password", "Wrong-Pass-99");
     w->cmdCart1Play_Click();
+    WaitIdle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, 10000));
     EXPECT_FALSE(finished[1][0].toBool());
     QString log = ErrorLog();
@@ -235,6 +237,7 @@ TEST_F(StreamTest, TitleReachesARealIcecastServer) {
     // The server down: the run plays as usual, and the failure is one entry more.
     server.Stop();
     w->cmdCart1Play_Click();
+    WaitIdle();
     EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 3; }, 10000));
     EXPECT_FALSE(finished[2][0].toBool());
@@ -262,6 +265,7 @@ TEST_F(StreamTest, ServerThatNeverAnswersDoesNotHoldUpTheRun) {
     SetList(1, {Wav("a.wav", 0.3), Wav("b.wav", 0.3)});
     QSignalSpy finished(w->Stream, &StreamMetadata::Finished);
     w->cmdCart1Play_Click();
+    WaitIdle();
     EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
     EXPECT_EQ(finished.size(), 0) << "the run waited for the server";
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, 15000));
