@@ -3,8 +3,8 @@
 
 #include "appdir.h"
 #include "events.h"
-#include "frmfavorites.h"
 #include "filebytes.h"
+#include "frmfavorites.h"
 #include "frmlegal.h"
 #include "global.h"
 #include "joystick.h"

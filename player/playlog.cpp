@@ -99,8 +99,9 @@ void WriteLogEntry(const QString& logDir, const QString& text, int kind) {
 }
 
 void WriteErrorLog(const QString& logDir, const QString& path, bool found) {
-    WriteErrorLogMessage(logDir, "Error Playing file '" + path +
-                                     (found ? "' -File Could Not Be Played!" : "' -File Not Found!"));
+    WriteErrorLogMessage(logDir,
+                         "Error Playing file '" + path +
+                             (found ? "' -File Could Not Be Played!" : "' -File Not Found!"));
 }
 
 void WriteErrorLogMessage(const QString& logDir, const QString& message) {

@@ -658,10 +658,9 @@ void AudioEngine::AttachAfter(const std::shared_ptr<VoiceCore>& previous,
                               const std::shared_ptr<VoiceCore>& voice, AudioOutput output) {
     Stream* s = d_->streamOf[size_t(output)];
     std::lock_guard<std::mutex> lock(s->mixLock);
-    const bool previousPlays =
-        previous && !previous->ended.load() &&
-        std::any_of(s->mixing.begin(), s->mixing.end(),
-                    [&](const MixEntry& e) { return e.voice == previous; });
+    const bool previousPlays = previous && !previous->ended.load() &&
+                               std::any_of(s->mixing.begin(), s->mixing.end(),
+                                           [&](const MixEntry& e) { return e.voice == previous; });
     if (previousPlays)
         previous->follower = voice;
     else

@@ -35,6 +35,7 @@ TEST_F(PlayerTest, ExitOnAirAsksFirstAndClosesTheDayLog) {
     EXPECT_TRUE(exited);
     const QStringList log = LogLines(DayLogPath(Now().date()));
     ASSERT_GE(log.size(), 3);
-    EXPECT_TRUE(log[log.size() - 2].startsWith("[AutoCart Ended at ")) << log.join("|").toStdString();
+    EXPECT_TRUE(log[log.size() - 2].startsWith("[AutoCart Ended at "))
+        << log.join("|").toStdString();
     EXPECT_EQ(CountLines(DayLogPath(Now().date()), "[AutoCart Ended"), 1);
 }

@@ -61,7 +61,8 @@ TEST_F(PlayerTest, DialogsOpenedOnAirLeaveTheRunGoing) {
             if (!modal)
                 return;
             // The whole run, to its end line, goes by under the dialog.
-            ranUnder = !w->IsOnAir() && CountLines(DayLogPath(Now().date()), "[AutoCart Ended") == 1;
+            ranUnder =
+                !w->IsOnAir() && CountLines(DayLogPath(Now().date()), "[AutoCart Ended") == 1;
             if (ranUnder || deadline.hasExpired())
                 modal->close();
         });
