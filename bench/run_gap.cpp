@@ -139,7 +139,7 @@ std::vector<double> Run(frmJinglox& w, const QStringList& paths, const QString& 
     if (during)
         QTimer::singleShot(50, &w, during);
     // Sleeps until the next event, so that the figure of CPU time is the player's own.
-    while (w.OnAir())
+    while (w.IsOnAir())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // Let the last samples reach the file, then read what went out.
     QEventLoop settle;
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
     const Result dialog = Summarize(Run(w, wavs, deviceFile, "dialog", [&w] {
         QTimer close;
         QObject::connect(&close, &QTimer::timeout, [&w] {
-            if (!w.OnAir())
+            if (!w.IsOnAir())
                 if (QWidget* modal = QApplication::activeModalWidget())
                     modal->close();
         });
