@@ -39,8 +39,9 @@ void frmJinglox::AudioEngine_HealthChanged() {
     const AudioEngine& engine = AudioEngine::Instance();
     const QString problem = engine.ProblemText();
     lblAudioHealth->setText(problem);
-    lblAudioHealth->setToolTip(engine.FallbackReason());
+    lblAudioHealth->setToolTip(problem + "\n" + engine.FallbackReason());
     lblAudioHealth->setVisible(!problem.isEmpty());
+    Form_Resize(); // the status panels make room for the notice, or take it back
     SetPlayLogOutputSilent(engine.OutputSilent(AudioOutput::Programme));
 }
 

@@ -34,7 +34,13 @@ void frmJinglox::Form_Resize() {
 
     // Shares of the width the bar really has: panels as wide as the whole window would widen
     // the window in turn.
-    const int barWidth = qMax(0, width() - kStatusBarSpacingPixels);
+    int barWidth = qMax(0, width() - kStatusBarSpacingPixels);
+    if (lblAudioHealth && !lblAudioHealth->isHidden()) {
+        // The audio notice takes its share first, cut if need be (its tool tip holds it whole).
+        const int notice = qMin(lblAudioHealth->sizeHint().width(), barWidth / 3);
+        lblAudioHealth->setFixedWidth(notice);
+        barWidth = qMax(0, barWidth - notice - kStatusBarSpacingPixels);
+    }
     StatusBar1->setPanelWidth(1, qRound(0.6 * barWidth));
     StatusBar1->setPanelWidth(2, barWidth - qRound(0.6 * barWidth));
 

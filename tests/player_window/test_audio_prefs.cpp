@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(AudioOutputPrefs, MissingDeviceIsToldKeptAndReplacedOnOk) {
@@ -23,6 +25,11 @@ TEST(AudioOutputPrefs, MissingDeviceIsToldKeptAndReplacedOnOk) {
     ASSERT_TRUE(WaitUntil([&] { return boxes.seen.size() == 1; }));
     EXPECT_EQ(p->lblAudioHealth->text(), "Preview on the default output");
     EXPECT_FALSE(p->lblAudioHealth->isHidden());
+    // The notice makes room for itself in the status bar: the window does not grow for it.
+    p->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.w.get()));
+    QTest::qWait(200);
+    EXPECT_LE(p->frameGeometry().width(), p->screen()->availableGeometry().width());
     EXPECT_TRUE(QString::fromUtf8(ReadBytes(QDir(p->LogDir).filePath("ERROR.LOG")))
                     .startsWith("Audio output error: The audio output \"Studio Monitor\""));
 
