@@ -2,6 +2,6 @@
 # Fresh Debian 12 machine: install what is missing, build, start the player.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup-debian.sh
+bash scripts/setup-debian.sh --player
 bash scripts/build.sh
 exec build/bin/jinglox "$@"

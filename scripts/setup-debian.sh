@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Installs, on Debian 12, everything the programs and their tests need. Safe to run again: it only
-# calls apt-get when a package is missing.
+# Installs, on Debian 12, everything the programs and their tests need; with --player only what
+# building and running the programs needs (a studio machine keeps its own sound server: the
+# PulseAudio the tests start would take the place of PipeWire's). Safe to run again: it only calls
+# apt-get when a package is missing.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libsndfile1-dev libsdl2-dev
   libgtest-dev
+  # the Debian package (cpack finds its dependencies with dpkg-shlibdeps)
+  dpkg-dev file
+)
+test_packages=(
   # tests and benchmarks: real encoders, a reference decoder/player, a library to compare with
   sox libsox-fmt-mp3 lame ffmpeg libtag1-dev
   # fuzzing with clang's libFuzzer
   clang libclang-rt-14-dev
   # installation and package checks; rendering the icons (scripts/render-icons.sh)
-  desktop-file-utils appstream shared-mime-info dpkg-dev file man-db librsvg2-bin
+  desktop-file-utils appstream shared-mime-info man-db librsvg2-bin
   # a real sound server for the routing test (null sinks, recorded with parec)
   pulseaudio pulseaudio-utils
   # screenshots of the real windows
@@ -20,6 +26,7 @@ packages=(
   # the defaults; the test starts its own server with a configuration of its own)
   icecast2
 )
+[ "${1:-}" = "--player" ] || packages+=("${test_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -28,5 +35,6 @@ if ((${#missing[@]})); then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
+  # Through env, so that sudo passes it on.
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 fi
