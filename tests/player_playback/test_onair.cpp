@@ -6,6 +6,7 @@
 #include "clock.h"
 #include "frmadd.h"
 #include "global.h"
+#include "msgbox.h"
 #include "settings.h"
 #include "statusbar.h"
 #include "testenv.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -85,6 +87,40 @@ TEST_F(PlayerTest, DialogsOpenedOnAirLeaveTheRunGoing) {
         EXPECT_TRUE(day[2].endsWith(DayLogLine(b)));
         EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
     }
+}
+
+// A message box left open on air (Total AutoCart Time, Ctrl+T) leaves the run going: the box
+// waits in an event loop of its own, as a real one does, and the run ends under it.
+TEST_F(PlayerTest, MessageBoxOpenOnAirLeavesTheRunGoing) {
+    const QString a = Wav("a.wav", 0.4), b = Wav("b.wav", 0.3);
+    w->LoggingOn = true;
+    LoadAutoCart({{a, b}});
+    bool shown = false, ranUnder = false;
+    SetMsgBoxHandler([&](const QString& text, int, const QString&) {
+        shown = text.contains("Total Autocart Length =");
+        QEventLoop open;
+        QTimer poll;
+        QDeadlineTimer deadline(8000);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!w->IsOnAir() || deadline.hasExpired())
+                open.quit();
+        });
+        poll.start(5);
+        open.exec();
+        ranUnder = !w->IsOnAir();
+        return int(vbOK);
+    });
+    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    obs.when([&] { return w->Wave1->WavePosition() > 100; },
+             [&] { QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier); });
+    QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return obs.done() && !w->IsOnAir(); }, 10000));
+    SetMsgBoxHandler({});
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(ranUnder);
+    const QStringList day = LogLines(DayLogPath(Now().date()));
+    ASSERT_EQ(day.size(), 5) << day.join("|").toStdString();
+    EXPECT_TRUE(day[2].endsWith(DayLogLine(b)));
 }
 
 // Done in the list editor during a run appends to the playing list and its total, and the run
