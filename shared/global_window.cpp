@@ -2,16 +2,14 @@
 #include "commondialog.h"
 #include "global.h"
 #include "msgbox.h"
+#include "screenfit.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 void CenterForm(QWidget* window) {
-    if (!window || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
-        window->isMaximized() || window->isFullScreen())
-        return;
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = ScreenToPlaceOn(window);
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();

@@ -17,11 +17,15 @@ QRect FitRectToArea(const QRect& frame, const QRect& area, const QSize& minimum)
     return QRect(left, top, width, height);
 }
 
-void FitToScreen(QWidget* window) {
+const QScreen* ScreenToPlaceOn(const QWidget* window) {
     if (!window || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
         window->isMaximized() || window->isFullScreen())
-        return;
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+        return nullptr;
+    return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
+
+void FitToScreen(QWidget* window) {
+    const QScreen* screen = ScreenToPlaceOn(window);
     if (!screen)
         return;
     // The window system's frame is known only once the window has been shown; before that,

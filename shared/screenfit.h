@@ -5,7 +5,12 @@
 #include <QRect>
 #include <QSize>
 
+class QScreen;
 class QWidget;
+
+// The screen a top-level window is on (or will open on); null when there is no window system,
+// or for a maximised or full-screen window, which is left to the window system.
+const QScreen* ScreenToPlaceOn(const QWidget* window);
 
 // The frame rectangle moved, and shrunk where it is larger, so that it lies wholly in area (a
 // screen's available area). It never becomes smaller than minimum; a frame that still does not

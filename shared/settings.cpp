@@ -294,6 +294,18 @@ bool IsSaveTemporary(const QString& name, const QString& target) {
             return false;
     return true;
 }
+
+// Why path cannot be written at all; empty when it may be.
+QString PathRefusal(const QString& path) {
+    const QFileInfo info(path);
+    if (path.isEmpty())
+        return "No file name";
+    if (!QFileInfo(info.absolutePath()).isDir())
+        return "The directory does not exist";
+    if (info.isDir())
+        return "The path is a directory";
+    return {};
+}
 } // namespace
 
 #ifdef Q_OS_UNIX
@@ -309,13 +321,9 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
         errno = number;
         return false;
     };
+    if (const QString refusal = PathRefusal(path); !refusal.isEmpty())
+        return fail(refusal);
     const QFileInfo info(path);
-    if (path.isEmpty())
-        return fail("No file name");
-    if (!QFileInfo(info.absolutePath()).isDir())
-        return fail("The directory does not exist");
-    if (info.isDir())
-        return fail("The path is a directory");
 
     // A link stays a link: the file it points to is replaced (the temporary file lies beside
     // that one, so that the rename stays on one file system).
@@ -385,13 +393,8 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
             *error = why;
         return false;
     };
-    const QFileInfo info(path);
-    if (path.isEmpty())
-        return fail("No file name");
-    if (!QFileInfo(info.absolutePath()).isDir())
-        return fail("The directory does not exist");
-    if (info.isDir())
-        return fail("The path is a directory");
+    if (const QString refusal = PathRefusal(path); !refusal.isEmpty())
+        return fail(refusal);
     QSaveFile f(path);
     f.setDirectWriteFallback(false);
     if (!f.open(QIODevice::WriteOnly))
