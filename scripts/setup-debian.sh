@@ -7,13 +7,15 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libsndfile1-dev libsdl2-dev
+  # per-voice resampling, loudness measurement, tags
+  libsoxr-dev libebur128-dev libtag1-dev
   libgtest-dev
   # the Debian package (cpack finds its dependencies with dpkg-shlibdeps)
   dpkg-dev file
 )
 test_packages=(
   # tests and benchmarks: real encoders, a reference decoder/player, a library to compare with
-  sox libsox-fmt-mp3 lame ffmpeg libtag1-dev
+  sox libsox-fmt-mp3 lame ffmpeg
   # fuzzing with clang's libFuzzer
   clang libclang-rt-14-dev
   # installation and package checks; rendering the icons (scripts/render-icons.sh)
