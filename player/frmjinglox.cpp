@@ -3,17 +3,14 @@
 #include "audioengine.h"
 #include "frmjinglox_twips.h"
 
+#include "deck.h"
 #include "frmmonitor.h"
 #include "global.h"
 #include "joystick.h"
 #include "lengths.h"
-#include "mp3control.h"
 #include "msgbox.h"
 #include "nowplaying.h"
-#include "playeroutput.h"
-#include "runsequencer.h"
 #include "statusbar.h"
-#include "wavecontrol.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -163,8 +160,7 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     lblAudioHealth->hide();
     StatusBar1->addPermanentWidget(lblAudioHealth);
 
-    Wave1 = new WaveControl(this);
-    MP3Player1 = new Mp3Control(this);
+    deck = new Deck(this);
     Joystick1 = new Joystick(this);
     Stream = new StreamMetadata(this);
     NowPlaying = new NowPlayingWriter(this);
@@ -172,30 +168,9 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
             [this](const QString& error) { NowPlayingFailed(error); });
     connect(NowPlaying, &NowPlayingWriter::Written, this, [this] { NowPlayingError.clear(); });
 
-    tmrCountDown = new QTimer(this);
-    tmrCountDown->setInterval(250);
-    tmrScrollDelay = new QTimer(this);
-    tmrScrollDelay->setInterval(1000);
-    tmrAutoResume = new QTimer(this);
-    tmrAutoResume->setInterval(10000);
     tmrAutoSave = new QTimer(this);
     tmrAutoSave->setInterval(1000);
     tmrAutoSave->setSingleShot(true);
-    tmrChainPause = new QTimer(this);
-    tmrChainPause->setInterval(1000);
-    tmrChainPause->setSingleShot(true);
-    tmrChainPause->setTimerType(Qt::PreciseTimer); // a coarse timer may fire early
-
-    Output = std::make_unique<PlayerOutput>(Wave1, MP3Player1);
-    Sequencer = new RunSequencer(
-        Output.get(),
-        [](const QString& path) {
-            // The operator heard about a damaged file when the list was loaded.
-            const QuietMsgBoxes quiet;
-            return qint64(std::llround(GetFileLength(path) * 1000));
-        },
-        this);
-    Sequencer->FollowingEntries = [this] { return FollowingEntries(); };
 
     // ---- Menus ----
     QMenuBar* mb = menuBar();
@@ -341,32 +316,21 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
 
     connect(cboGroupNum, &QComboBox::activated, this, [this] { cboGroupNum_Click(); });
     connect(chkAutoSeq, &QCheckBox::clicked, this, [this] { chkAutoSeq_Click(); });
+    connect(chkAutoSeq, &QCheckBox::toggled, deck, &Deck::SetAutoSequence);
     connect(scrlSoundFile, &QScrollBar::valueChanged, this, [this] {
         if (scrlSoundFile->isSliderDown())
             scrlSoundFile_Scroll();
     });
-    connect(tmrCountDown, &QTimer::timeout, this, [this] { tmrCountDown_Timer(); });
-    connect(tmrScrollDelay, &QTimer::timeout, this, [this] { tmrScrollDelay_Timer(); });
-    connect(tmrAutoResume, &QTimer::timeout, this, [this] { tmrAutoResume_Timer(); });
     connect(tmrAutoSave, &QTimer::timeout, this, [this] { tmrAutoSave_Timer(); });
-    connect(tmrChainPause, &QTimer::timeout, this, [this] { tmrChainPause_Timer(); });
-    connect(scrlSoundFile, &QScrollBar::sliderPressed, this,
-            [this] { SeekDragFile = FilesStarted; });
-    connect(Wave1, &WaveControl::WaveDone, this, [this] { Wave1_WaveDone(); });
+    connect(scrlSoundFile, &QScrollBar::sliderPressed, deck, &Deck::BeginSeekDrag);
+    connect(deck, &Deck::StateChanged, this, [this](const DeckState& s) { Deck_StateChanged(s); });
+    connect(deck, &Deck::NextGroupWanted, this, [this] { LoadNextGroup(); });
     AudioEngine& engine = AudioEngine::Instance();
     connect(&engine, &AudioEngine::OutputTrouble, this,
             [this](const QString& message) { AudioEngine_OutputTrouble(message); });
     connect(&engine, &AudioEngine::OutputRestored, this,
             [this](const QString& message) { AudioEngine_OutputRestored(message); });
     connect(&engine, &AudioEngine::HealthChanged, this, [this] { AudioEngine_HealthChanged(); });
-    connect(MP3Player1, &Mp3Control::Mp3Done, this, [this] { MP3Player1_Mp3Done(); });
-    connect(Sequencer, &RunSequencer::EntrySelected, this,
-            [this](int index) { Run_EntrySelected(index); });
-    connect(Sequencer, &RunSequencer::EntryStarted, this,
-            [this](int index, const QString& path) { Run_EntryStarted(index, path); });
-    connect(Sequencer, &RunSequencer::EntryDone, this, [this](int index) { Run_EntryDone(index); });
-    connect(Sequencer, &RunSequencer::RunEnded, this,
-            [this](bool played, bool stopped) { Run_Ended(played, stopped); });
     connect(Joystick1, &Joystick::ButtonDown, this,
             [this](int Button) { Joystick1_ButtonDown(Button); });
 

@@ -1,17 +1,15 @@
 #pragma once
-// The player's main window. Its members are the player's whole run-time state; the class is
-// spread over several files by concern:
+// The player's main window. It renders the state of the deck (what goes to air) and forwards the
+// operator's commands to it; the class is spread over several files by concern:
 //   frmjinglox.cpp            construction: controls, menus, shortcuts, signals
 //   frmjinglox_startup.cpp    start-up and SaveAndExit
 //   frmjinglox_resize.cpp     the resize rules (twip helpers in frmjinglox_twips.h)
 //   frmjinglox_autocart.cpp   loading AutoCart files, LoadNextGroup, the group selector
 //   frmjinglox_layout.cpp     layout files and the autosave
 //   frmjinglox_lists.cpp      list pairs: clicks, removal, Show Paths
-//   frmjinglox_run.cpp        the AutoCart run (Button1), the Play command, the chain, and what
-//                             the window shows of a run (the decisions are in RunSequencer)
-//   frmjinglox_carts.cpp      the cart runs
-//   playeroutput.cpp          the run's playback over the two controls
-//   frmjinglox_transport.cpp  Pause, Skip, Stop, countdown, seek, WAV completion
+//   frmjinglox_run.cpp        what the window shows of the deck's state, and the commands of
+//                             the runs (Play, the carts, Pause, Skip, Stop, seek) it forwards
+//                             to the deck (deck/: runs, chain, transport, status, logs)
 //   frmjinglox_joystick.cpp   console buttons
 //   frmjinglox_resume.cpp     playback status saves and AutoResume
 //   frmjinglox_logs.cpp       View Logs (the log writers are in playlog.cpp)
@@ -20,6 +18,7 @@
 //   frmjinglox_onair.cpp      what is on air: the on-air monitor, the now-playing files, the
 //                             stream title
 #include "commondialog.h"
+#include "deckstate.h"
 #include "onair.h"
 
 #include <QMainWindow>
@@ -27,8 +26,7 @@
 #include <functional>
 #include <memory>
 
-class PlayerOutput;
-class RunSequencer;
+class Deck;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -60,20 +58,10 @@ public:
     bool AutoCartLoaded = false;
     QString AutoCartFile;
     qint64 AutoCartFileSize = 0;
-    QString PlayingList; // "autocart", "cart1".."cart3", or empty when idle
-    bool StopPressed = false;
-    bool SequenceEnd = false;
-    float TotalRemaining = 0; // ms, the playing file and the ones after it
-    bool Resuming = false;
-    bool Seeking = false;
 
     // ---- Player-wide settings and list totals ------------------------------------------------
     QString IniFile;
-    QString ResumeFile;
     QString WaveDir;
-    bool LoggingOn = false;
-    bool StartWithSelected = false;
-    bool ContinuousAutoSeq = false;
     // List totals in ms, wide enough for any sum of lengths a damaged header can claim.
     qint64 AutoCartTotal = 0;
     qint64 Cart1Total = 0;
@@ -81,8 +69,6 @@ public:
     qint64 Cart3Total = 0;
     int EditListNum = 0; // 1 AutoCart, 2..4 Cart 1..3
 
-    // LoadNextGroup's hand-over: the finished run starts the next one after its end steps.
-    bool NextRunRequested = false;
     // Set once SaveAndExit has run; no run, chain or save starts after it.
     bool Exiting = false;
     // How SaveAndExit ends the program. Tests replace it to keep their process.
@@ -125,17 +111,12 @@ public:
     QPushButton* cmdCart2Edit = nullptr;
     QPushButton* cmdCart3Edit = nullptr;
     StatusBar* StatusBar1 = nullptr;
-    WaveControl* Wave1 = nullptr;
-    Mp3Control* MP3Player1 = nullptr;
     Joystick* Joystick1 = nullptr;
     CommonDialog CMDialog1;
-    QTimer* tmrCountDown = nullptr;
-    QTimer* tmrScrollDelay = nullptr;
-    QTimer* tmrAutoResume = nullptr;
     QTimer* tmrAutoSave = nullptr;
-    QTimer* tmrChainPause = nullptr; // the pause before a run that follows one that played nothing
-    // The run's decisions: which entry plays, what is logged, what is prepared next.
-    RunSequencer* Sequencer = nullptr;
+    // What goes to air: the runs, the chain, the transport, the status saves, the day log. The
+    // window renders its state and forwards commands to it.
+    Deck* deck = nullptr;
 
     // Menu items
     QAction* mnuLoadLayout = nullptr;
@@ -215,47 +196,33 @@ public:
     void List_DblClick(QListWidget* fullPathList);
     void mnuViewShowPaths_Click();
 
-    // ---- The AutoCart run (frmjinglox_run.cpp) ----------------------------------------------
-    // One run of the AutoCart list, followed by the runs LoadNextGroup asks for. Both return
+    // ---- Commands of the runs, forwarded to the deck (frmjinglox_run.cpp) --------------------
+    // One run of the AutoCart list, followed by the runs the loaded groups ask for. Both return
     // once the run has started; it goes on by the engine's events.
     void Button1();
     void cmdAutoCartPlay_Click(); // the Play command (F5)
-    // A run or a chain of runs is under way (also between two runs of a chain).
-    bool IsOnAir() const;
-    // Called whenever a file starts, is paused or resumed, or a run stops or ends: the one place
-    // that learns what plays now (NowPlayingPath) and what comes next (NextEntryPath). The
-    // monitor, the now-playing files and the stream title are brought up to date
-    // (frmjinglox_onair.cpp).
-    void OnAirChanged();
-    QString NowPlayingPath() const;
-    QString NextEntryPath() const;
-
-    // ---- Carts (frmjinglox_carts.cpp) -------------------------------------------------------
     void PlayCart1();
     void PlayCart2();
     void PlayCart3();
     void cmdCart1Play_Click();
     void cmdCart2Play_Click();
     void cmdCart3Play_Click();
-
-    // ---- Transport (frmjinglox_transport.cpp) -----------------------------------------------
     void cmdPause_Click();
     void cmdSkip_Click();
     void cmdStop_Click();
-    void tmrCountDown_Timer();
     void scrlSoundFile_Scroll();
-    void tmrScrollDelay_Timer();
-    void Wave1_WaveDone();
-    void MP3Player1_Mp3Done();
-    void tmrChainPause_Timer();
+    // A run or a chain of runs is under way (also between two runs of a chain).
+    bool IsOnAir() const;
+    // Called whenever a file starts, is paused or resumed, or a run stops or ends. The monitor,
+    // the now-playing files and the stream title are brought up to date (frmjinglox_onair.cpp).
+    void OnAirChanged();
 
     // ---- Joystick (frmjinglox_joystick.cpp) -------------------------------------------------
     void Joystick1_ButtonDown(int Button);
 
     // ---- Recovery (frmjinglox_resume.cpp) ---------------------------------------------------
-    void SaveResumeStatus();
     void AutoResume();
-    void tmrAutoResume_Timer();
+    void tmrAutoResume_Timer(); // a playback status save
 
     // ---- Dialogs and outside programs (frmjinglox_dialogs.cpp) ------------------------------
     void EditList(int listNum); // the four Edit buttons and Edit menu items
@@ -272,8 +239,6 @@ public:
     void AudioEngine_OutputTrouble(const QString& message);
     void AudioEngine_OutputRestored(const QString& message);
     void AudioEngine_HealthChanged();
-    // The output of the next file: Programme for the AutoCart list, Carts for the carts.
-    void SetOutputForPlayingList();
     QLabel* lblAudioHealth = nullptr; // in the status bar while an output is in trouble
     // ---- On air (frmjinglox_onair.cpp) ------------------------------------------------------
     // A run has started path (of lengthMs) from the selected entry of the playing list.
@@ -305,45 +270,25 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // ---- Steps shared by the AutoCart and cart runs (frmjinglox_run.cpp) --------------------
-    // Whether a run may start now: nothing plays and no other run is under way (for an AutoCart
-    // run, no chain either). A run paused on a WAV file is stopped first.
-    bool MayStartRun(bool autoCart);
+    // ---- What the window shows of the deck (frmjinglox_run.cpp) -----------------------------
     void ShowStatus(const QString& text);
-    void SetPauseCaptions(const QString& caption);
-    void ReleaseControlsAndDisplays();
-    // Starts one AutoCart run over the list as it stands.
-    void AutoCartRun();
-    void AutoCartRunEnded(bool played, bool stopped);
-    // After a run: the next run of the chain, the pause before it, or the chain's end.
-    void ContinueChain(bool played);
-    void EndChain();
-    // Entries of the run that will follow the playing AutoCart run, read ahead.
-    QStringList FollowingEntries() const;
+    void Deck_StateChanged(const DeckState& state);
     void PlayCart(int cart);
     // An exit asked for by the operator while on air: true when it may go on (frmjinglox_startup).
     bool ConfirmExitOnAir();
-    // Closes the day log of a run that the exit cuts short (frmjinglox_startup.cpp).
-    void EndRunForExit();
-    void CartRunEnded();
-    // The list pair, edit button and title of the playing list.
+    // The list pair, edit button and title of a list ("autocart", "cart1".."cart3").
     struct RunControls {
         QListWidget* list = nullptr;
         QListWidget* twin = nullptr;
         QPushButton* edit = nullptr;
         QLabel* title = nullptr;
     };
-    RunControls PlayingControls() const;
-    void Run_EntrySelected(int index);
-    void Run_EntryStarted(int index, const QString& path);
-    void Run_EntryDone(int index);
-    void Run_Ended(bool played, bool stopped);
+    RunControls ListControls(const QString& list) const;
 
-    std::unique_ptr<PlayerOutput> Output;
-    bool ChainActive = false;  // an AutoCart chain is under way (also between its runs)
-    bool ChainPausing = false; // ... and waits before its next run
-    bool RepeatList = false;   // the chain was started by the Play command (repeats the list)
-    // Counts the files started, so that a seek drag stays within the file it began on.
-    quint64 FilesStarted = 0;
-    quint64 SeekDragFile = 0;
+    // What the window last rendered of the deck's state.
+    QString shownList_;       // the list the deck's selection refers to
+    int shownRow_ = -1;       // ... and its row selected by the run
+    QString shownPlaying_;    // the list shown as playing (its controls disabled)
+    quint64 shownStarts_ = 0; // files started, as last shown
+    DeckState shownOnAir_;    // the state last told to the on-air outputs, without countdowns
 };

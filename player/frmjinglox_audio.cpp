@@ -4,14 +4,14 @@
 // the files that played in silence).
 #include "frmjinglox.h"
 
+#include "deck.h"
+
 #include "audioengine.h"
 #include "global.h"
-#include "mp3control.h"
 #include "msgbox.h"
 #include "playlog.h"
 #include "settings.h"
 #include "statusbar.h"
-#include "wavecontrol.h"
 
 #include <QLabel>
 
@@ -25,13 +25,13 @@ void frmJinglox::ApplyAudioSettings() {
 
 void frmJinglox::AudioEngine_OutputTrouble(const QString& message) {
     WriteAudioErrorLog(LogDir, message);
-    if (LoggingOn)
+    if (deck->LoggingOn)
         WriteAudioNotice(LogDir, message);
     MsgBoxWithoutWaiting(message, vbExclamation);
 }
 
 void frmJinglox::AudioEngine_OutputRestored(const QString& message) {
-    if (LoggingOn)
+    if (deck->LoggingOn)
         WriteAudioNotice(LogDir, message);
 }
 
@@ -43,11 +43,4 @@ void frmJinglox::AudioEngine_HealthChanged() {
     lblAudioHealth->setVisible(!problem.isEmpty());
     Form_Resize(); // the status panels make room for the notice, or take it back
     SetPlayLogOutputSilent(engine.OutputSilent(AudioOutput::Programme));
-}
-
-void frmJinglox::SetOutputForPlayingList() {
-    const AudioOutput output =
-        PlayingList.startsWith("cart") ? AudioOutput::Carts : AudioOutput::Programme;
-    Wave1->setOutput(output);
-    MP3Player1->setOutput(output);
 }

@@ -2,6 +2,7 @@
 
 #include "appdir.h"
 #include "autocart.h"
+#include "deck.h"
 #include "global.h"
 #include "lengths.h"
 #include "msgbox.h"
@@ -24,7 +25,7 @@ qint64 FileSizeNow(const QString& path) {
 } // namespace
 
 void frmJinglox::mnuLoadAutoCart_Click() {
-    if (PlayingList == "autocart") {
+    if (deck->PlayingList == "autocart") {
         MsgBox(kNotWhilePlaying + NewLine + "Try again when it is not playing.", vbInformation);
         return;
     }
@@ -91,12 +92,12 @@ void frmJinglox::LoadNextGroup(bool showOnly) {
         if (r.Status == GroupReadResult::InvalidHeader) {
             MsgBox("Invalid ACR File!!!", vbCritical, "File Error");
             // Every later group would meet the same header: the chain stops here.
-            SequenceEnd = true;
+            deck->SequenceEnd = true;
             break;
         }
         if (r.Status == GroupReadResult::CannotOpen) {
             MsgBox("Cannot read the AutoCart file:" + NewLine + AutoCartFile, vbExclamation);
-            SequenceEnd = true;
+            deck->SequenceEnd = true;
             noHandOver = true;
             break;
         }
@@ -106,15 +107,15 @@ void frmJinglox::LoadNextGroup(bool showOnly) {
             CurrentGroup = 0;
             SetGroupText(QString());
             MsgBox("This AutoCart file has no group 1:" + NewLine + AutoCartFile, vbExclamation);
-            SequenceEnd = true;
+            deck->SequenceEnd = true;
             noHandOver = true;
             break;
         }
         CurrentGroup = 0;
-        if (ContinuousAutoSeq) {
-            SequenceEnd = false;
+        if (deck->ContinuousAutoSeq) {
+            deck->SequenceEnd = false;
         } else {
-            SequenceEnd = true;
+            deck->SequenceEnd = true;
             noHandOver = true;
         }
     }
@@ -127,13 +128,13 @@ void frmJinglox::LoadNextGroup(bool showOnly) {
     AutoCartTotal = RoundHalfEven(ListTotalTime(entries, int(entries.size())));
     lblAutoCartTotal->setText(FormatTime(AutoCartTotal / 1000.0));
 
-    if (chkAutoSeq->isChecked() && !showOnly && !noHandOver) {
-        if (ReadINI(IniFile, "AutoRecover", "AutoResume", "0") == "1")
-            SaveResumeStatus();
-        // The run that called us starts the next one after its own end steps.
-        if (!Resuming && !SequenceEnd)
-            NextRunRequested = true;
-    }
+    // The deck takes the group as the file holds it now; after a run, with AutoSequence, it
+    // goes on with it.
+    Deck::List list;
+    list.entries = entries;
+    list.title = ListTitle(lblAutoCart);
+    deck->GroupLoaded(list, {AutoCartFile, CurrentGroup},
+                      chkAutoSeq->isChecked() && !showOnly && !noHandOver);
 
     const qint64 size = FileSizeNow(AutoCartFile);
     if (size >= 0 && size != AutoCartFileSize) {
@@ -182,7 +183,7 @@ void frmJinglox::chkAutoSeq_Click() {
 }
 
 void frmJinglox::UnloadAutoCart() {
-    if (PlayingList == "autocart") {
+    if (deck->PlayingList == "autocart") {
         MsgBox(kNotWhilePlaying + NewLine + "Try again when it is not playing.", vbInformation);
         return;
     }

@@ -3,6 +3,7 @@
 #include "frmjinglox.h"
 
 #include "appdir.h"
+#include "deck.h"
 #include "frmabout.h"
 #include "frmadd.h"
 #include "frmautorecoverprefs.h"
@@ -10,7 +11,6 @@
 #include "global.h"
 #include "lengths.h"
 #include "msgbox.h"
-#include "runsequencer.h"
 #include "settings.h"
 #include "startprogram.h"
 
@@ -53,21 +53,20 @@ void frmJinglox::EditList(int listNum) {
     *side.total = RoundHalfEven(ListTotalTime(entries, int(entries.size())));
     // A playing list counts down the files added to it (or taken from it), and the file
     // prepared to follow the playing one is chosen again.
-    if (PlayingList == QLatin1String(side.playing)) {
-        Sequencer->SetEntries(entries);
-        TotalRemaining = float(Sequencer->TotalRemainingMs());
-    }
+    deck->ListEdited(QLatin1String(side.playing), entries);
     side.label->setText(FormatTime(*side.total / 1000.0));
 }
 
 void frmJinglox::mnuOptionsPreferences_Click() {
     frmPrefs dialog(this);
     dialog.exec();
+    deck->SettingsChanged();
 }
 
 void frmJinglox::mnuOptionsAutoRecover_Click() {
     frmAutoRecoverPrefs dialog(IniFile, this);
     dialog.exec();
+    deck->SettingsChanged();
 }
 
 void frmJinglox::mnuEditACRFile_Click() {

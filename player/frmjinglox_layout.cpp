@@ -1,5 +1,7 @@
 #include "frmjinglox.h"
 
+#include "deck.h"
+
 #include "clock.h"
 #include "events.h"
 #include "global.h"
@@ -213,7 +215,7 @@ void frmJinglox::SaveLayout(const QString& path) {
 }
 
 void frmJinglox::mnuLoadLayout_Click() {
-    if (!PlayingList.isEmpty()) {
+    if (!deck->PlayingList.isEmpty()) {
         MsgBox(kNotWhilePlaying + NewLine + "Try again when it is not playing.", vbInformation);
         return;
     }
@@ -239,7 +241,7 @@ void frmJinglox::mnuSaveLayout_Click() {
 }
 
 void frmJinglox::mnuClearLayout_Click() {
-    if (!PlayingList.isEmpty()) {
+    if (!deck->PlayingList.isEmpty()) {
         MsgBox(kNotWhilePlaying + NewLine + "Try again when it is not playing.", vbInformation);
         return;
     }

@@ -1,5 +1,7 @@
 #include "frmjinglox.h"
 
+#include "deck.h"
+
 #include "global.h"
 #include "lengths.h"
 #include "msgbox.h"
@@ -43,7 +45,7 @@ void frmJinglox::List_Click(QListWidget* fullPathList) {
     if (p.twin->currentRow() != index)
         p.twin->setCurrentRow(index);
     // A playing list keeps the player's own status texts.
-    if (PlayingList == p.playingName)
+    if (deck->PlayingList == p.playingName)
         return;
     const double length = GetFileLength(path);
     const float subtotal = ListTotalTime(fullPathList, index + 1);

@@ -4,14 +4,13 @@
 
 #include "autocart.h"
 #include "clock.h"
+#include "deck.h"
 #include "frmmonitor.h"
 #include "global.h"
 #include "listrows.h"
-#include "mp3control.h"
 #include "nowplaying.h"
 #include "playlog.h"
 #include "settings.h"
-#include "wavecontrol.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -49,10 +48,11 @@ bool OnSomeScreen(const QRect& r) {
 
 void frmJinglox::OnAirFileStarted(const QString& path, int lengthMs) {
     QLabel* titles[4] = {lblAutoCart, lblCart1, lblCart2, lblCart3};
-    const int l = QStringList{"autocart", "cart1", "cart2", "cart3"}.indexOf(PlayingList);
+    const QString playing = deck->PlayingList;
+    const int l = QStringList{"autocart", "cart1", "cart2", "cart3"}.indexOf(playing);
     OnAir a;
     a.state = OnAir::State::Playing;
-    a.list = PlayingList;
+    a.list = playing;
     a.group = l == 0 && AutoCartLoaded ? CurrentGroup : 0;
     a.path = path;
     a.title = TrackTitle(path);
@@ -62,7 +62,7 @@ void frmJinglox::OnAirFileStarted(const QString& path, int lengthMs) {
         a.listTitle = ListTitle(titles[l]);
     }
     // The entry the run will start next, also across a group change under AutoSequence.
-    a.nextPath = NextEntryPath();
+    a.nextPath = deck->State().nextPath;
     if (!a.nextPath.isEmpty())
         a.nextTitle = TrackTitle(a.nextPath);
     OnAirFile = a;
@@ -71,27 +71,19 @@ void frmJinglox::OnAirFileStarted(const QString& path, int lengthMs) {
 }
 
 OnAir frmJinglox::OnAirNow() const {
+    const DeckState& s = deck->State();
     OnAir a = OnAirFile;
-    int length = 0, position = 0;
-    const int waveState = Wave1->WaveState();
-    if (waveState == 1 || waveState == 2) {
-        a.state = waveState == 1 ? OnAir::State::Playing : OnAir::State::Paused;
-        length = Wave1->WaveLength();
-        position = Wave1->WavePosition();
-    } else if (MP3Player1->Mp3Playing()) {
-        a.state = MP3Player1->Mp3Paused() ? OnAir::State::Paused : OnAir::State::Playing;
-        length = MP3Player1->Mp3Length();
-        position = MP3Player1->Mp3Position();
-    } else if (Seeking && !PlayingList.isEmpty()) {
-        // A WAV file is stopped for the second of a seek, and goes on from the new position.
-        a.state = OnAir::State::Playing;
-        length = a.lengthMs;
-        position = scrlSoundFile->value() * 1000;
+    qint64 length = 0, position = 0;
+    if (!s.playingList.isEmpty() && s.entry >= 0) {
+        a.state = s.paused ? OnAir::State::Paused : OnAir::State::Playing;
+        // During the second of a WAV seek the file is stopped and goes on from the new position.
+        length = deck->Seeking ? a.lengthMs : s.lengthMs;
+        position = s.positionMs;
     } else {
         a = OnAir();
     }
     a.fileRemainingMs = length - position;
-    a.totalRemainingMs = qint64(TotalRemaining) - position;
+    a.totalRemainingMs = s.totalRemainingMs - position;
     a.silentOutput = OutputIsSilent();
     return a;
 }

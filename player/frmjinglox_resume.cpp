@@ -3,15 +3,15 @@
 
 #include "autocart.h"
 #include "clock.h"
+#include "deck.h"
 #include "events.h"
 #include "global.h"
 #include "lengths.h"
-#include "mp3control.h"
 #include "msgbox.h"
 #include "playlog.h"
 #include "resumepoint.h"
+#include "resumestatus.h"
 #include "settings.h"
-#include "wavecontrol.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -23,71 +23,14 @@ namespace {
 
 const QString Section = QStringLiteral("AutoResume");
 
-int SelectedRow(QListWidget* list) {
-    const QList<QListWidgetItem*> sel = list->selectedItems();
-    return sel.isEmpty() ? -1 : list->row(sel.first());
-}
-
 qint64 LengthMs(const QString& path) {
     return RoundHalfEven(GetFileLength(path) * 1000.0);
-}
-
-// The keys of the resume file, and whether each holds a number.
-const std::pair<const char*, bool> StatusKeys[] = {{"TimeStamp", false}, {"ListIndex", true},
-                                                   {"Position", true},   {"AutoCartFile", false},
-                                                   {"GroupNum", true},   {"RecoverPosition", true}};
-
-// Writes the keys to the resume file in one atomic replacement, so that a crash in the middle
-// of a save never pairs a new time or entry with an old position. The file is the player's own
-// and is written afresh each time, the keys not given keeping their values, so that its lines
-// never grow however often it is saved.
-void WriteResumeKeys(const QString& resumeFile, const QList<std::pair<QString, QString>>& keys) {
-    const QString missing = QStringLiteral("\u0001");
-    QByteArray old;
-    QFile f(resumeFile);
-    if (f.open(QIODevice::ReadOnly))
-        old = f.readAll();
-    f.close();
-    QByteArray content;
-    bool refused = false;
-    for (const auto& [key, numeric] : StatusKeys) {
-        QString value = ProfileGetString(old, Section, key, missing);
-        if (numeric && value != missing && !value.isEmpty())
-            value = NumText(qint64(Val(value)));
-        for (const auto& [k, v] : keys)
-            if (k == QLatin1String(key))
-                value = v;
-        // A value with a line break would plant keys; it is left out, and said so.
-        if (value != missing && !ProfileSetString(content, Section, key, value))
-            refused = true;
-    }
-    QString error;
-    if (!WriteFileAtomic(resumeFile, content, &error))
-        MsgBox("Error writing to INI file!" + error);
-    else if (refused)
-        MsgBox("Error writing to INI file!A value or name holds a line break");
 }
 
 } // namespace
 
 void frmJinglox::tmrAutoResume_Timer() {
-    SaveResumeStatus();
-}
-
-void frmJinglox::SaveResumeStatus() {
-    int position = 0;
-    if (Wave1->WaveState() == 1)
-        position = Wave1->WavePosition();
-    else if (MP3Player1->Mp3Playing())
-        position = MP3Player1->Mp3Position();
-
-    // No selection is written as a bare "0", a selected entry as a number with its sign blank.
-    const int row = SelectedRow(lstAutoCart);
-    WriteResumeKeys(ResumeFile, {{"TimeStamp", ResumeTimeStampText(Now())},
-                                 {"ListIndex", row < 0 ? QStringLiteral("0") : NumText(row)},
-                                 {"Position", NumText(position)},
-                                 {"AutoCartFile", AutoCartFile},
-                                 {"GroupNum", NumText(CurrentGroup)}});
+    deck->SaveResumeStatus();
 }
 
 void frmJinglox::AutoResume() {
@@ -102,11 +45,11 @@ void frmJinglox::AutoResume() {
     s.AutoSequence = chkAutoSeq->isChecked();
 
     ResumeStatus status;
-    const QString timeStamp = ReadINI(ResumeFile, Section, "TimeStamp", "");
-    status.ListIndex = int(Val(ReadINI(ResumeFile, Section, "ListIndex", "")));
-    status.PositionMs = qint64(Val(ReadINI(ResumeFile, Section, "Position", "")));
-    status.GroupNum = int(Val(ReadINI(ResumeFile, Section, "GroupNum", "")));
-    const QString file = ReadINI(ResumeFile, Section, "AutoCartFile", "");
+    const QString timeStamp = ReadINI(deck->ResumeFile, Section, "TimeStamp", "");
+    status.ListIndex = int(Val(ReadINI(deck->ResumeFile, Section, "ListIndex", "")));
+    status.PositionMs = qint64(Val(ReadINI(deck->ResumeFile, Section, "Position", "")));
+    status.GroupNum = int(Val(ReadINI(deck->ResumeFile, Section, "GroupNum", "")));
+    const QString file = ReadINI(deck->ResumeFile, Section, "AutoCartFile", "");
 
     const bool sameFile = AutoCartLoaded && !file.isEmpty() && file == AutoCartFile;
     QStringList list;
@@ -157,14 +100,14 @@ void frmJinglox::AutoResume() {
         // restored list starts again from its top.
         if (AutoCartLoaded) {
             CurrentGroup = 0;
-            Resuming = true; // keeps the loader from asking for a run of its own
+            deck->Resuming = true; // keeps the loader from asking for a run of its own
             LoadNextGroup();
-            Resuming = false;
+            deck->Resuming = false;
         }
         Button1();
         return;
     case ResumeAction::InGroup:
-        Resuming = true;
+        deck->Resuming = true;
         if (!sameFile) {
             // The found group is one of the status's file, which is loaded in place of the one
             // the layout named.
@@ -180,23 +123,23 @@ void frmJinglox::AutoResume() {
             RefreshGroupCbo();
         break;
     case ResumeAction::InList:
-        Resuming = true;
+        deck->Resuming = true;
         break;
     }
     // An entry the restored list does not hold is nothing to resume.
     if (p.Entry >= lstAutoCart->count()) {
-        Resuming = false;
+        deck->Resuming = false;
         return;
     }
     lstAutoCart->setCurrentRow(p.Entry);
     lstAutoCartNoPath->setCurrentRow(p.Entry);
     // The status now describes the resume point itself, so that a second crash before the next
     // timed save counts from here rather than from a point the programme has left.
-    WriteResumeKeys(ResumeFile, {{"TimeStamp", ResumeTimeStampText(Now())},
-                                 {"ListIndex", NumText(p.Entry)},
-                                 {"Position", NumText(p.PositionMs)},
-                                 {"AutoCartFile", AutoCartFile},
-                                 {"GroupNum", NumText(CurrentGroup)},
-                                 {"RecoverPosition", NumText(p.PositionMs)}});
-    Button1(); // the run clears Resuming, also when it found nothing to play
+    WriteResumeKeys(deck->ResumeFile, {{"TimeStamp", ResumeTimeStampText(Now())},
+                                       {"ListIndex", NumText(p.Entry)},
+                                       {"Position", NumText(p.PositionMs)},
+                                       {"AutoCartFile", AutoCartFile},
+                                       {"GroupNum", NumText(CurrentGroup)},
+                                       {"RecoverPosition", NumText(p.PositionMs)}});
+    Button1(); // the run clears deck->Resuming, also when it found nothing to play
 }

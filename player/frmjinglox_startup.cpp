@@ -2,6 +2,7 @@
 #include "frmjinglox_twips.h"
 
 #include "appdir.h"
+#include "deck.h"
 #include "events.h"
 #include "filebytes.h"
 #include "frmfavorites.h"
@@ -11,7 +12,6 @@
 #include "msgbox.h"
 #include "nowplaying.h"
 #include "playlog.h"
-#include "runsequencer.h"
 #include "screenfit.h"
 #include "settings.h"
 #include "statusbar.h"
@@ -47,16 +47,18 @@ void frmJinglox::Form_Load(bool showSplash) {
 
     WaveDir = AppDir;
     Joystick1->setEnabled(true);
-    Wave1->setWaveOption(false);
+    deck->Wave1->setWaveOption(false);
     setWindowTitle("Jinglox");
     StatusBar1->setPanelText(1, "Ready.");
     StatusBar1->setToolTip("Ready.");
 
-    ResumeFile = JoinPath(AppDir, "~autores.ini");
+    deck->ResumeFile = JoinPath(AppDir, "~autores.ini");
     CMDialog1.HelpFile = HelpFilePath("Jinglox.hlp");
 
     LogDir = ReadINI(IniFile, "Logs", "Path", JoinPath(AppDir, "Logs"));
-    LoggingOn = ReadINI(IniFile, "Options", "Logging", "0") == "1";
+    deck->IniFile = IniFile;
+    deck->LogDir = LogDir;
+    deck->LoggingOn = ReadINI(IniFile, "Options", "Logging", "0") == "1";
     ApplyAudioSettings();
 
     if (ReadINI(IniFile, "Options", "RememberWaveDir", "0") == "1")
@@ -84,7 +86,8 @@ void frmJinglox::Form_Load(bool showSplash) {
     // it gets an interval that never elapses in practice.
     const double interval = Val(ReadINI(IniFile, "AutoRecover", "Save Interval", "0")) * 1000;
     if (interval >= 0 && interval <= 65535)
-        tmrAutoResume->setInterval(interval < 1 ? std::numeric_limits<int>::max() : int(interval));
+        deck->tmrAutoResume->setInterval(interval < 1 ? std::numeric_limits<int>::max()
+                                                      : int(interval));
 
     CenterForm(this);
     // A size remembered on a larger screen, or at a smaller scale factor, is fitted to this one.
@@ -125,16 +128,16 @@ void frmJinglox::Form_Load(bool showSplash) {
         labels[i]->setText(titles[i] + ":");
     }
 
-    ContinuousAutoSeq = false;
+    deck->ContinuousAutoSeq = false;
     if (ReadINI(IniFile, "Options", "Continuous AutoSequence", "0") == "1") {
         chkAutoSeq->setText("Auto Seque&nce - Loop");
-        ContinuousAutoSeq = true;
+        deck->ContinuousAutoSeq = true;
         const int listRight = leftT(lstAutoCart) + widthT(lstAutoCart);
         place(chkAutoSeq, listRight - 1900, topT(chkAutoSeq), 2100, heightT(chkAutoSeq));
     }
     PlaceGroupSelector();
 
-    StartWithSelected = ReadINI(IniFile, "Options", "Start With Selected File", "0") == "1";
+    deck->StartWithSelected = ReadINI(IniFile, "Options", "Start With Selected File", "0") == "1";
 
     SaveLayout(AutoSaveLayoutFile);
 }
@@ -147,18 +150,10 @@ bool frmJinglox::ConfirmExitOnAir() {
                   vbYesNo | vbQuestion | vbDefaultButton2) == vbYes;
 }
 
-void frmJinglox::EndRunForExit() {
-    // Stop ends a run with its end steps (the day log's end line among them); a run caught in a
-    // WAV seek has no file loaded for Stop to find, and is ended here.
-    if (Sequencer->Active())
-        Sequencer->Stop();
-}
-
 void frmJinglox::SaveAndExit() {
     if (Exiting)
         return;
-    cmdStop_Click();
-    EndRunForExit();
+    deck->EndForExit();
     OnAirChanged();
     // The program ends without running destructors: the now-playing files say "stopped" first.
     NowPlaying->Flush(2000);
@@ -183,8 +178,7 @@ void frmJinglox::SaveAndExit() {
     }
 
     Exiting = true;
-    for (QTimer* t : {tmrCountDown, tmrScrollDelay, tmrAutoResume, tmrAutoSave, tmrChainPause})
-        t->stop();
+    tmrAutoSave->stop();
     if (ExitProgram)
         ExitProgram();
 }

@@ -3,6 +3,8 @@
 #include "appdir.h"
 #include "audioengine.h"
 #include "frmjinglox.h"
+
+#include "deck.h"
 #include "frmmonitor.h"
 #include "global.h"
 #include "outputchoice.h"
@@ -139,7 +141,7 @@ frmPrefs::frmPrefs(frmJinglox* owner)
 
 void frmPrefs::Form_Load() {
     const QString& ini = owner_->IniFile;
-    chkLogging->setChecked(owner_->LoggingOn);
+    chkLogging->setChecked(owner_->deck->LoggingOn);
     CMDialog1.Flags = cdlOFNHideReadOnly;
     txtLogViewer->setText(ReadINI(ini, "Logs", "Viewer", "notepad"));
     txtLogPath->setText(ReadINI(ini, "Logs", "Path", JoinPath(AppDir(), "Logs")));
@@ -220,7 +222,7 @@ void frmPrefs::cmdBrowseLogPath_Click() {
 void frmPrefs::cmdOK_Click() {
     frmJinglox& w = *owner_;
     const QString& ini = w.IniFile;
-    w.LoggingOn = chkLogging->isChecked();
+    w.deck->LoggingOn = chkLogging->isChecked();
     WriteINI(ini, "Logs", "Viewer", txtLogViewer->text());
     WriteINI(ini, "Logs", "Path", txtLogPath->text());
     WriteINI(ini, "Accessories", "AutoCart Editor", txtAutoCartEditorPath->text());
@@ -258,11 +260,11 @@ void frmPrefs::cmdOK_Click() {
     }
 
     // The window places the AutoSequence box by its caption.
-    w.ContinuousAutoSeq = chkContAutoSeq->isChecked();
-    w.chkAutoSeq->setText(w.ContinuousAutoSeq ? "Auto Seque&nce - Loop" : "Auto Seque&nce");
+    w.deck->ContinuousAutoSeq = chkContAutoSeq->isChecked();
+    w.chkAutoSeq->setText(w.deck->ContinuousAutoSeq ? "Auto Seque&nce - Loop" : "Auto Seque&nce");
     w.Form_Resize();
 
-    w.StartWithSelected = chkStartSelectedFile->isChecked();
+    w.deck->StartWithSelected = chkStartSelectedFile->isChecked();
     SaveOnAirBlock();
     accept();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The player's main window as an operator finds it after a first start, with short real audio
 // files, and an observer that watches the window while a run plays inside an event handler.
+#include "deck.h"
 #include "frmjinglox.h"
 #include "testenv.h"
 

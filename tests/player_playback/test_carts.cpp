@@ -91,7 +91,7 @@ TEST_F(PlayerTest, EachCartPlaysItsList) {
             EXPECT_EQ(w->lblTotalTime->text(), "");
             EXPECT_TRUE(c.list->isEnabled());
             EXPECT_EQ(c.edit->text(), "Edit");
-            EXPECT_TRUE(w->PlayingList.isEmpty());
+            EXPECT_TRUE(w->deck->PlayingList.isEmpty());
             EXPECT_TRUE(c.list->selectedItems().isEmpty());
             EXPECT_FALSE(QFile::exists(ErrorLogPath()));
         }
@@ -106,7 +106,7 @@ TEST_F(PlayerTest, OneRunAtATime) {
     SetList(1, {c1});
     SetList(2, {c2});
     Observer obs(w.get(), w->lstCart2, w->lstCart2NoPath);
-    obs.when([&] { return w->Wave1->WavePosition() > 100; },
+    obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
              [&] {
                  QTest::mouseClick(w->cmdCart2Play, Qt::LeftButton);
                  PressKey(Qt::Key_F6);
@@ -119,7 +119,7 @@ TEST_F(PlayerTest, OneRunAtATime) {
                   {"Playing: " + a, "Cart not started: the AutoCart list is playing.", "Ready."}));
 
     Observer obs2(w.get(), w->lstCart1, w->lstCart1NoPath);
-    obs2.when([&] { return w->Wave1->WavePosition() > 100; },
+    obs2.when([&] { return w->deck->Wave1->WavePosition() > 100; },
               [&] {
                   PressKey(Qt::Key_F5);
                   w->mnuPlayCart2->trigger();
@@ -136,9 +136,9 @@ TEST_F(PlayerTest, StopDuringACart) {
     QString x = Wav("x.wav", 1.0), y = Wav("y.wav", 0.2);
     SetList(3, {x, y});
     for (bool sequenceEnd : {false, true}) {
-        w->SequenceEnd = sequenceEnd;
+        w->deck->SequenceEnd = sequenceEnd;
         Observer obs(w.get(), w->lstCart3, w->lstCart3NoPath);
-        obs.when([&] { return w->Wave1->WavePosition() > 100; },
+        obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
                  [&] { QTest::mouseClick(w->cmdStop, Qt::LeftButton); });
         PressKey(Qt::Key_F8);
         WaitIdle();
@@ -146,8 +146,8 @@ TEST_F(PlayerTest, StopDuringACart) {
         EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + x, "Ready."}));
         EXPECT_TRUE(w->lstCart3->item(0)->isSelected());
         EXPECT_TRUE(w->lstCart3NoPath->item(0)->isSelected());
-        EXPECT_FALSE(w->StopPressed);
-        EXPECT_EQ(w->SequenceEnd, sequenceEnd);
+        EXPECT_FALSE(w->deck->StopPressed);
+        EXPECT_EQ(w->deck->SequenceEnd, sequenceEnd);
         EXPECT_TRUE(w->lstCart3->isEnabled());
     }
 }
@@ -157,7 +157,7 @@ TEST_F(PlayerTest, StopDuringACart) {
 TEST_F(PlayerTest, MissingCartFileGoesToErrorLog) {
     QString gone = QDir(audio).filePath("gone.wav"), y = Wav("y.wav", 0.2);
     SetList(1, {gone, y});
-    w->LoggingOn = true;
+    w->deck->LoggingOn = true;
     Observer obs(w.get(), w->lstCart1, w->lstCart1NoPath);
     PressKey(Qt::Key_F6);
     WaitIdle();
@@ -174,7 +174,7 @@ TEST_F(PlayerTest, MissingCartFileGoesToErrorLog) {
 TEST_F(PlayerTest, CartStartsWithTheSelectedEntry) {
     QString x = Wav("x.wav", 0.2), y = Wav("y.wav", 0.2), z = Wav("z.wav", 0.2);
     SetList(1, {x, y, z});
-    w->StartWithSelected = true;
+    w->deck->StartWithSelected = true;
     w->lstCart1->setCurrentRow(1);
     Observer obs(w.get(), w->lstCart1, w->lstCart1NoPath);
     QTest::mouseClick(w->cmdCart1Play, Qt::LeftButton);
@@ -258,12 +258,12 @@ TEST_F(JoystickTest, ButtonRules) {
     SetList(0, {a});
     Observer busy(w.get(), nullptr, nullptr);
     bool pressedWhilePlaying = false;
-    busy.when([&] { return w->Wave1->WavePosition() > 50; },
+    busy.when([&] { return w->deck->Wave1->WavePosition() > 50; },
               [&] {
                   SDL_JoystickSetVirtualButton(stick, 1, SDL_PRESSED);
                   pressedWhilePlaying = true;
               })
-        .when([&] { return w->Wave1->WavePosition() > 300; },
+        .when([&] { return w->deck->Wave1->WavePosition() > 300; },
               [&] { SDL_JoystickSetVirtualButton(stick, 1, SDL_RELEASED); });
     QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
     WaitIdle();
@@ -280,8 +280,8 @@ TEST_F(JoystickTest, ButtonOneDoesNotResetTheSequenceEnd) {
     QString g1 = Wav("g1.wav", 0.2), g2 = Wav("g2.wav", 0.2);
     QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
     LoadAutoCart({{g1}, {g2}});
-    w->SequenceEnd = true; // as a Stop leaves it
-    w->LoggingOn = true;
+    w->deck->SequenceEnd = true; // as a Stop leaves it
+    w->deck->LoggingOn = true;
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
     Press({1}, [&] { return obs.statuses().contains("Ready."); });
     QTest::qWait(300);

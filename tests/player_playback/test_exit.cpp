@@ -14,17 +14,17 @@
 TEST_F(PlayerTest, ExitOnAirAsksFirstAndClosesTheDayLog) {
     const QString question = "Jinglox is on air. Stop playback and exit?";
     const int style = vbYesNo | vbQuestion | vbDefaultButton2;
-    w->LoggingOn = true;
+    w->deck->LoggingOn = true;
     SetList(0, {Wav("long.wav", 3.0)});
     bool playedOnAfterNo = false;
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->Wave1->WaveState() == 1; },
+    obs.when([&] { return w->deck->Wave1->WaveState() == 1; },
              [&] {
                  unexpectedBoxes.expect(question, vbNo, QString(), style)
                      .expect(question, vbNo, QString(), style);
                  w->close();
                  w->mnuFileExit->trigger();
-                 playedOnAfterNo = !exited && w->Wave1->WaveState() == 1;
+                 playedOnAfterNo = !exited && w->deck->Wave1->WaveState() == 1;
                  unexpectedBoxes.expect(question, vbYes, QString(), style);
                  w->close();
              });

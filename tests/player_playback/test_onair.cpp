@@ -52,7 +52,7 @@ TEST_F(PlayerTest, DialogsOpenedOnAirLeaveTheRunGoing) {
     const QString a = Wav("a.wav", 0.4), b = Wav("b.wav", 0.3);
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.name);
-        w->LoggingOn = true; // closing Preferences reads it back from the settings
+        w->deck->LoggingOn = true; // closing Preferences reads it back from the settings
         QFile::remove(DayLogPath(Now().date()));
         SetList(0, {a, b});
         bool ranUnder = false, openedOnAir = false;
@@ -70,7 +70,7 @@ TEST_F(PlayerTest, DialogsOpenedOnAirLeaveTheRunGoing) {
         });
         poll.start(5);
         Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-        obs.when([&] { return w->Wave1->WavePosition() > 100; },
+        obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
                  [&] {
                      openedOnAir = w->IsOnAir();
                      d.item(w.get())->trigger();
@@ -93,7 +93,7 @@ TEST_F(PlayerTest, DialogsOpenedOnAirLeaveTheRunGoing) {
 // waits in an event loop of its own, as a real one does, and the run ends under it.
 TEST_F(PlayerTest, MessageBoxOpenOnAirLeavesTheRunGoing) {
     const QString a = Wav("a.wav", 0.4), b = Wav("b.wav", 0.3);
-    w->LoggingOn = true;
+    w->deck->LoggingOn = true;
     LoadAutoCart({{a, b}});
     bool shown = false, ranUnder = false;
     SetMsgBoxHandler([&](const QString& text, int, const QString&) {
@@ -111,7 +111,7 @@ TEST_F(PlayerTest, MessageBoxOpenOnAirLeavesTheRunGoing) {
         return int(vbOK);
     });
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->Wave1->WavePosition() > 100; },
+    obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
              [&] { QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier); });
     QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
     EXPECT_TRUE(WaitUntil([&] { return obs.done() && !w->IsOnAir(); }, 10000));
@@ -142,10 +142,10 @@ TEST_F(PlayerTest, ListEditorDoneDuringARunAppendsToThePlayingList) {
     poll.start(5);
     float totalAfterDone = -1;
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->Wave1->WavePosition() > 100; },
+    obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
              [&] {
                  w->mnuEditAutoCart->trigger();
-                 totalAfterDone = w->TotalRemaining;
+                 totalAfterDone = w->deck->TotalRemaining;
              });
     PressKey(Qt::Key_F5);
     WaitIdle();
@@ -182,7 +182,7 @@ TEST_F(PlayerTest, SeekDragStaysWithinItsFile) {
     SetList(0, {a, b});
     bool nextLeftAlone = false;
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->Wave1->WavePosition() > 100; },
+    obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
              [&] {
                  w->scrlSoundFile->setSliderDown(true);
                  w->scrlSoundFile->setValue(w->scrlSoundFile->maximum());
@@ -191,8 +191,8 @@ TEST_F(PlayerTest, SeekDragStaysWithinItsFile) {
               [&] {
                   w->scrlSoundFile->setValue(0);
                   w->scrlSoundFile->setValue(1);
-                  nextLeftAlone =
-                      !w->Seeking && w->Wave1->WaveState() == 1 && !w->tmrScrollDelay->isActive();
+                  nextLeftAlone = !w->deck->Seeking && w->deck->Wave1->WaveState() == 1 &&
+                                  !w->deck->tmrScrollDelay->isActive();
                   w->scrlSoundFile->setSliderDown(false);
                   QTest::mouseClick(w->cmdStop, Qt::LeftButton);
               });
@@ -214,13 +214,13 @@ TEST_F(PlayerTest, CountdownsFollowTheFilesThatRemain) {
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
     obs.when([&] { return w->StatusBar1->panelText(1) == "Playing: " + b; },
              [&] {
-                 totalAtB = w->TotalRemaining;
+                 totalAtB = w->deck->TotalRemaining;
                  // As if the list had been measured short: the countdown stops at zero.
-                 w->TotalRemaining = 0;
+                 w->deck->TotalRemaining = 0;
              })
-        .when([&] { return w->Wave1->WavePosition() > 300; },
+        .when([&] { return w->deck->Wave1->WavePosition() > 300; },
               [&] {
-                  w->tmrCountDown_Timer();
+                  w->deck->tmrCountDown_Timer();
                   clampedText = w->lblTotalTime->text();
               });
     PressKey(Qt::Key_F5);
@@ -243,7 +243,7 @@ TEST_F(PlayerTest, BadNextFilesDoNotStallTheRun) {
     SetList(0, {a, b, damaged, c});
     bool deleted = false;
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->NextEntryPath() == b; }, [&] { deleted = QFile::remove(b); });
+    obs.when([&] { return w->deck->State().nextPath == b; }, [&] { deleted = QFile::remove(b); });
     PressKey(Qt::Key_F5);
     WaitIdle();
     EXPECT_TRUE(deleted);
@@ -259,7 +259,7 @@ TEST_F(PlayerTest, UnplayableLastEntryOfAGroupHandsOverToTheNext) {
     // A file of a kind the player does not play: it is there, and it measures 0 without a word.
     const QString bad = QDir(audio).filePath("jingle.ogg");
     WriteBytes(bad, QByteArray(3000, 'x'));
-    w->LoggingOn = true;
+    w->deck->LoggingOn = true;
     QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
     LoadAutoCart({{a, bad}, {x}});
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);

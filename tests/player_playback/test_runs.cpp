@@ -61,7 +61,7 @@ void ExpectLog(const QStringList& lines, const QStringList& patterns, const QTim
 TEST_F(PlayerTest, ThreeFileRunShowsEachFileAndLogsIt) {
     QString a = Wav("a.wav", 1.3), b = Wav("b.wav", 0.3), c = Wav("c.wav", 0.3);
     SetList(0, {a, b, c});
-    w->LoggingOn = true;
+    w->deck->LoggingOn = true;
     SetClockForTest(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
     QTime from = Now().time();
 
@@ -73,10 +73,11 @@ TEST_F(PlayerTest, ThreeFileRunShowsEachFileAndLogsIt) {
         int length;
     };
     std::vector<Tick> ticks;
-    QObject::connect(w->tmrCountDown, &QTimer::timeout, w.get(), [&] {
-        if (w->Wave1->WaveState() == 1) // not in the moment between two files
+    QObject::connect(w->deck->tmrCountDown, &QTimer::timeout, w.get(), [&] {
+        if (w->deck->Wave1->WaveState() == 1) // not in the moment between two files
             ticks.push_back({w->lblTimeRemain->text(), w->lblTotalTime->text(),
-                             w->Wave1->WavePosition(), w->TotalRemaining, w->Wave1->WaveLength()});
+                             w->deck->Wave1->WavePosition(), w->deck->TotalRemaining,
+                             w->deck->Wave1->WaveLength()});
     });
 
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
@@ -104,7 +105,7 @@ TEST_F(PlayerTest, ThreeFileRunShowsEachFileAndLogsIt) {
     EXPECT_TRUE(w->lstAutoCart->isEnabled());
     EXPECT_TRUE(w->cboGroupNum->isEnabled());
     EXPECT_EQ(w->cmdAutoCartEdit->text(), "Edit");
-    EXPECT_TRUE(w->PlayingList.isEmpty());
+    EXPECT_TRUE(w->deck->PlayingList.isEmpty());
     EXPECT_TRUE(w->lstAutoCart->selectedItems().isEmpty());
     EXPECT_TRUE(w->lstAutoCartNoPath->selectedItems().isEmpty());
 
@@ -152,14 +153,14 @@ TEST_F(PlayerTest, StartWithSelectedBeginsAtTheSelectedEntry) {
     QString a = Wav("a.wav", 60, 8000, 1), b = Wav("b.wav", 120, 8000, 1);
     QString c = Wav("c.wav", 0.4);
     SetList(0, {a, b, c});
-    w->StartWithSelected = true;
+    w->deck->StartWithSelected = true;
     w->lstAutoCart->setCurrentRow(2);
 
     float firstTotal = -1;
     QString firstTotalText;
-    QObject::connect(w->tmrCountDown, &QTimer::timeout, w.get(), [&] {
+    QObject::connect(w->deck->tmrCountDown, &QTimer::timeout, w.get(), [&] {
         if (firstTotal < 0) {
-            firstTotal = w->TotalRemaining;
+            firstTotal = w->deck->TotalRemaining;
             firstTotalText = w->lblTotalTime->text();
         }
     });
@@ -200,12 +201,12 @@ TEST_F(PlayerTest, UnplayableFilesAreSkippedAndRecorded) {
                 boxes.expect("Invalid .WAV file!");
             SetList(0, {a, bad, c});
         }
-        w->LoggingOn = k.logging;
+        w->deck->LoggingOn = k.logging;
 
         float totalAtC = -1;
         Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
         obs.when([&] { return w->StatusBar1->panelText(1) == "Playing: " + c; },
-                 [&] { totalAtC = w->TotalRemaining; });
+                 [&] { totalAtC = w->deck->TotalRemaining; });
         PressKey(Qt::Key_F5);
         WaitIdle();
         QTest::qWait(20);
@@ -242,10 +243,10 @@ TEST_F(PlayerTest, UnplayableFilesAreSkippedAndRecorded) {
 TEST_F(PlayerTest, PlayWhilePlayingIsIgnored) {
     QString a = Wav("a.wav", 0.6), b = Wav("b.wav", 0.2);
     SetList(0, {a, b});
-    w->LoggingOn = true;
+    w->deck->LoggingOn = true;
     w->chkAutoSeq->setChecked(true);
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->Wave1->WavePosition() > 100; },
+    obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
              [&] {
                  PressKey(Qt::Key_F5);
                  w->Button1();
@@ -271,8 +272,8 @@ TEST_F(PlayerTest, AutoSequenceOverThreeGroups) {
         }
         QString g1a = Wav("g1a.wav", 0.2), g1b = Wav("g1b.wav", 0.2);
         QString g2 = Wav("g2.wav", 0.2), g3 = Wav("g3.wav", 0.2);
-        w->LoggingOn = true;
-        w->ContinuousAutoSeq = continuous;
+        w->deck->LoggingOn = true;
+        w->deck->ContinuousAutoSeq = continuous;
         QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
         ASSERT_TRUE(w->chkAutoSeq->isChecked());
         LoadAutoCart({{g1a, g1b}, {g2}, {g3}});
@@ -310,8 +311,8 @@ TEST_F(PlayerTest, AutoSequenceOverThreeGroups) {
         EXPECT_EQ(w->cboGroupNum->currentText(), "1");
         ASSERT_EQ(w->lstAutoCart->count(), 2);
         EXPECT_EQ(w->lstAutoCart->item(0)->text(), g1a);
-        EXPECT_TRUE(w->SequenceEnd);
-        EXPECT_FALSE(w->StopPressed);
+        EXPECT_TRUE(w->deck->SequenceEnd);
+        EXPECT_FALSE(w->deck->StopPressed);
     }
 }
 
@@ -377,7 +378,7 @@ TEST_F(PlayerTest, ChainOfUnplayableGroupsNeitherSpinsNorFloods) {
         }
         QString m1 = QDir(audio).filePath("gone1.wav"), m2 = QDir(audio).filePath("gone2.wav");
         QString m3 = QDir(audio).filePath("gone3.mp3");
-        w->ContinuousAutoSeq = true;
+        w->deck->ContinuousAutoSeq = true;
         QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
         LoadAutoCart({{m1}, {m2, m1}, {m3}});
 
@@ -425,10 +426,10 @@ TEST_F(PlayerTest, ResumedRunThatPlaysNothingLeavesNoResumeBehind) {
     QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
     LoadAutoCart({{gone}, {g2a, g2b}});
     w->lstAutoCart->setCurrentRow(0);
-    w->Resuming = true;
+    w->deck->Resuming = true;
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
     w->Button1();
-    EXPECT_FALSE(w->Resuming);
+    EXPECT_FALSE(w->deck->Resuming);
     WaitIdle();
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + g2a, "Playing: " + g2b, "Ready."}));
 }
@@ -438,11 +439,11 @@ TEST_F(PlayerTest, NewRunWhileAWavFileIsPausedStopsItFirst) {
     QString a = Wav("a.wav", 1.0), b = Wav("b.wav", 0.2), c = Wav("c.wav", 0.2);
     SetList(0, {a, b});
     SetList(1, {c});
-    w->LoggingOn = true;
+    w->deck->LoggingOn = true;
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->Wave1->WavePosition() > 100; },
+    obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
              [&] { QTest::mouseClick(w->cmdPause, Qt::LeftButton); })
-        .when([&] { return w->Wave1->WaveState() == 2; },
+        .when([&] { return w->deck->Wave1->WaveState() == 2; },
               [&] { QTest::mouseClick(w->cmdCart1Play, Qt::LeftButton); });
     QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] {
@@ -462,7 +463,7 @@ TEST_F(PlayerTest, NewRunWhileAWavFileIsPausedStopsItFirst) {
 TEST_F(PlayerTest, RunAcrossMidnightEndsInTheNextDaysLog) {
     QString a = Wav("a.wav", 0.9), b = Wav("b.wav", 0.6);
     SetList(0, {a, b});
-    w->LoggingOn = true;
+    w->deck->LoggingOn = true;
     SetClockForTest(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59, 300)));
     PressKey(Qt::Key_F5);
     WaitIdle();

@@ -43,9 +43,10 @@ protected:
         return kind == Kind::Wav ? Wav("first.wav", 2.0) : Mp3("first.mp3", 2.0);
     }
     int Position() {
-        return w->Wave1->WaveState() != 4 ? w->Wave1->WavePosition() : w->MP3Player1->Mp3Position();
+        return w->deck->Wave1->WaveState() != 4 ? w->deck->Wave1->WavePosition()
+                                                : w->deck->MP3Player1->Mp3Position();
     }
-    bool Paused() { return w->Wave1->WaveState() == 2 || w->MP3Player1->Mp3Paused(); }
+    bool Paused() { return w->deck->Wave1->WaveState() == 2 || w->deck->MP3Player1->Mp3Paused(); }
     // Steps that bring the file into the state of the case once it has played a little.
     void Reach(Observer& obs, const StateCase& k, const QString& file) {
         obs.when(
@@ -88,7 +89,7 @@ TEST_F(TransportTest, SkipGoesOnWithTheNextEntry) {
         EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + first, "Playing: " + next, "Ready."}));
         EXPECT_EQ(w->cmdPause->text(), "Pa&use");
         EXPECT_EQ(w->mnuPlayPause->text(), "Pa&use");
-        EXPECT_FALSE(w->StopPressed);
+        EXPECT_FALSE(w->deck->StopPressed);
     }
 }
 
@@ -100,7 +101,7 @@ TEST_F(TransportTest, StopEndsTheRun) {
         QString before = Wav("before.wav", 0.2), first = First(k.kind);
         QString next = Wav("next.wav", 0.2);
         SetList(0, {before, first, next});
-        w->StartWithSelected = false;
+        w->deck->StartWithSelected = false;
         Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
         Reach(obs, k, first);
         obs.when([] { return true; },
@@ -122,13 +123,13 @@ TEST_F(TransportTest, StopEndsTheRun) {
         EXPECT_TRUE(w->lstAutoCartNoPath->item(1)->isSelected());
         EXPECT_EQ(w->cmdPause->text(), "Pa&use");
         EXPECT_EQ(w->scrlSoundFile->value(), 0);
-        EXPECT_TRUE(w->SequenceEnd);
-        EXPECT_FALSE(w->StopPressed);
-        EXPECT_EQ(w->Wave1->WaveState(), 4);
-        EXPECT_FALSE(w->MP3Player1->Mp3Playing());
+        EXPECT_TRUE(w->deck->SequenceEnd);
+        EXPECT_FALSE(w->deck->StopPressed);
+        EXPECT_EQ(w->deck->Wave1->WaveState(), 4);
+        EXPECT_FALSE(w->deck->MP3Player1->Mp3Playing());
 
         // Start With Selected File plays the stopped entry again, then the rest.
-        w->StartWithSelected = true;
+        w->deck->StartWithSelected = true;
         Observer again(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
         again.when([&] { return Position() > 50; },
                    [&] { QTest::mouseClick(w->cmdSkip, Qt::LeftButton); });
@@ -146,7 +147,7 @@ TEST_F(TransportTest, StopWithNothingPlayingDoesNothing) {
     SetList(0, {a, b});
     QTest::mouseClick(w->cmdStop, Qt::LeftButton);
     PressKey(Qt::Key_F12);
-    EXPECT_FALSE(w->StopPressed);
+    EXPECT_FALSE(w->deck->StopPressed);
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
     PressKey(Qt::Key_F5);
     WaitIdle();
@@ -214,7 +215,7 @@ TEST_F(TransportTest, PositionBarMaximumRoundsHalvesToEven) {
         SetList(0, {Wav("len.wav", seconds, 8000, 1)});
         int maximum = -1;
         Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-        obs.when([&] { return w->Wave1->WaveState() == 1; },
+        obs.when([&] { return w->deck->Wave1->WaveState() == 1; },
                  [&] {
                      maximum = w->scrlSoundFile->maximum();
                      QTest::mouseClick(w->cmdSkip, Qt::LeftButton);
@@ -233,21 +234,21 @@ TEST_F(TransportTest, WavSeekRestartsFromTheThumbAfterASecond) {
     bool seekingSeen = false, countdownOff = false, stopIgnored = false;
     int restartPosition = -1;
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->Wave1->WavePosition() > 200; },
+    obs.when([&] { return w->deck->Wave1->WavePosition() > 200; },
              [&] {
                  w->scrlSoundFile->setSliderDown(true);
                  w->scrlSoundFile->setValue(2);
                  w->scrlSoundFile->setSliderDown(false);
-                 seekingSeen = w->Seeking && w->Wave1->WaveState() == 4;
-                 countdownOff = !w->tmrCountDown->isActive();
+                 seekingSeen = w->deck->Seeking && w->deck->Wave1->WaveState() == 4;
+                 countdownOff = !w->deck->tmrCountDown->isActive();
                  QTest::mouseClick(w->cmdStop, Qt::LeftButton);
-                 stopIgnored = !w->StopPressed;
+                 stopIgnored = !w->deck->StopPressed;
              })
-        .when([&] { return !w->Seeking; },
+        .when([&] { return !w->deck->Seeking; },
               [&] {
-                  restartPosition = w->Wave1->WavePosition();
-                  EXPECT_EQ(w->Wave1->WaveState(), 1);
-                  EXPECT_TRUE(w->tmrCountDown->isActive());
+                  restartPosition = w->deck->Wave1->WavePosition();
+                  EXPECT_EQ(w->deck->Wave1->WaveState(), 1);
+                  EXPECT_TRUE(w->deck->tmrCountDown->isActive());
               });
     PressKey(Qt::Key_F5);
     WaitIdle();
@@ -266,15 +267,15 @@ TEST_F(TransportTest, CountdownUnderAHeldThumbIsNoSeek) {
     QString first = Wav("held.wav", 3.0);
     SetList(0, {first});
     int restarts = 0;
-    QObject::connect(w->tmrScrollDelay, &QTimer::timeout, w.get(), [&] { ++restarts; });
+    QObject::connect(w->deck->tmrScrollDelay, &QTimer::timeout, w.get(), [&] { ++restarts; });
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->Wave1->WavePosition() > 200; },
+    obs.when([&] { return w->deck->Wave1->WavePosition() > 200; },
              [&] {
                  w->scrlSoundFile->setSliderDown(true);
                  w->scrlSoundFile->setValue(1);
              })
         // Well past the point where the countdown gives the bar a new value.
-        .when([&] { return !w->Seeking && w->Wave1->WavePosition() > 2000; },
+        .when([&] { return !w->deck->Seeking && w->deck->Wave1->WavePosition() > 2000; },
               [&] { w->scrlSoundFile->setSliderDown(false); });
     PressKey(Qt::Key_F5);
     WaitIdle();
@@ -290,16 +291,16 @@ TEST_F(TransportTest, Mp3SeekIsImmediate) {
     int after = -1;
     bool stillPlaying = false;
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->MP3Player1->Mp3Position() > 200; },
+    obs.when([&] { return w->deck->MP3Player1->Mp3Position() > 200; },
              [&] {
                  w->scrlSoundFile->setSliderDown(true);
                  w->scrlSoundFile->setValue(2);
                  w->scrlSoundFile->setSliderDown(false);
-                 stillPlaying = w->MP3Player1->Mp3Playing() && !w->Seeking;
+                 stillPlaying = w->deck->MP3Player1->Mp3Playing() && !w->deck->Seeking;
              })
         .when([] { return true; },
               [&] {
-                  after = w->MP3Player1->Mp3Position();
+                  after = w->deck->MP3Player1->Mp3Position();
                   QTest::mouseClick(w->cmdStop, Qt::LeftButton);
               });
     PressKey(Qt::Key_F5);
@@ -315,6 +316,6 @@ TEST_F(TransportTest, ScrollWithoutARunDoesNothing) {
     w->scrlSoundFile->setSliderDown(true);
     w->scrlSoundFile->setValue(3);
     w->scrlSoundFile->setSliderDown(false);
-    EXPECT_FALSE(w->Seeking);
-    EXPECT_FALSE(w->tmrScrollDelay->isActive());
+    EXPECT_FALSE(w->deck->Seeking);
+    EXPECT_FALSE(w->deck->tmrScrollDelay->isActive());
 }

@@ -62,8 +62,8 @@ std::unique_ptr<frmJinglox> StartPlayer(const std::function<void(frmJinglox&)>& 
         watch.setInterval(5);
         QObject::connect(&watch, &QTimer::timeout, [&watch, window, whilePlaying] {
             const bool sounding =
-                window->Wave1->WaveState() == 1 || window->MP3Player1->Mp3Playing();
-            if (window->PlayingList != "autocart" || !sounding)
+                window->deck->Wave1->WaveState() == 1 || window->deck->MP3Player1->Mp3Playing();
+            if (window->deck->PlayingList != "autocart" || !sounding)
                 return;
             watch.stop();
             whilePlaying(*window);

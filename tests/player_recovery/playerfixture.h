@@ -1,5 +1,6 @@
 #pragma once
 // A player window in a fresh program directory, and the means to answer its modal dialogs.
+#include "deck.h"
 #include "frmjinglox.h"
 
 #include <QString>

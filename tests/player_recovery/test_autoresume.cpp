@@ -69,7 +69,7 @@ struct Crashed {
             seen.group = p.cboGroupNum->currentText();
             seen.selected = p.lstAutoCart->currentRow();
             seen.entry = p.lstAutoCart->currentItem() ? p.lstAutoCart->currentItem()->text() : "";
-            seen.position = p.Wave1->WavePosition();
+            seen.position = p.deck->Wave1->WavePosition();
             if (alsoDo)
                 alsoDo(p);
             QTest::mouseClick(p.cmdStop, Qt::LeftButton);
@@ -245,12 +245,12 @@ TEST(AutoResume, StatusSavedWhilePlaying) {
     };
     int position = 0;
     const auto seen = c.StartAfter(2, [&](frmJinglox& p) { // b.wav from 0.5 s
-        ASSERT_TRUE(WaitUntil([&] { return p.Wave1->WavePosition() >= 800; }));
+        ASSERT_TRUE(WaitUntil([&] { return p.deck->Wave1->WavePosition() >= 800; }));
         p.tmrAutoResume_Timer();
-        position = p.Wave1->WavePosition();
+        position = p.deck->Wave1->WavePosition();
         playing = status();
         QTest::mouseClick(p.cmdPause, Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([&] { return p.Wave1->WaveState() == 2; }));
+        ASSERT_TRUE(WaitUntil([&] { return p.deck->Wave1->WaveState() == 2; }));
         p.tmrAutoResume_Timer();
         paused = status();
     });
@@ -282,7 +282,7 @@ TEST(AutoResume, NothingPlayableLeavesNoResumePending) {
     // The sequence went on to group 2 and played it.
     EXPECT_TRUE(WaitUntil([&] { return c.Log().contains(c.Path("d.wav")); }, 20000))
         << c.Log().toStdString();
-    EXPECT_FALSE(w->Resuming);
+    EXPECT_FALSE(w->deck->Resuming);
 }
 
 // A save with nothing selected and nothing playing writes entry "0" and position 0. A value
@@ -292,12 +292,11 @@ TEST(AutoResume, StatusSavedWhileIdle) {
     Crashed c("1", false);
     SetClockForTest(c.t0.addSecs(30));
     auto w = StartPlayer();
-    w->AutoCartFile = c.acr + "\nGroupNum= 9";
-    w->lstAutoCart->clearSelection();
+    w->deck->GroupLoaded({}, {c.acr + "\nGroupNum= 9", w->CurrentGroup}, false);
     {
         ScriptedBoxes boxes;
         boxes.expect("Error writing to INI file!A value or name holds a line break");
-        w->SaveResumeStatus();
+        w->deck->SaveResumeStatus();
     }
     SetClockForTest(QDateTime());
     EXPECT_EQ(c.Resume("TimeStamp"), "2026-05-04 14:00:30");

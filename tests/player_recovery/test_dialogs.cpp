@@ -194,9 +194,9 @@ TEST_F(Dialogs, PreferencesOptions) {
             QTest::mouseClick(c, Qt::LeftButton);
         QTest::mouseClick(d.cmdOK, Qt::LeftButton);
     });
-    EXPECT_TRUE(w->LoggingOn);
-    EXPECT_TRUE(w->StartWithSelected);
-    EXPECT_TRUE(w->ContinuousAutoSeq);
+    EXPECT_TRUE(w->deck->LoggingOn);
+    EXPECT_TRUE(w->deck->StartWithSelected);
+    EXPECT_TRUE(w->deck->ContinuousAutoSeq);
     EXPECT_TRUE(w->mnuViewShowPaths->isChecked());
     EXPECT_EQ(w->chkAutoSeq->text(), "Auto Seque&nce - Loop");
     EXPECT_GT(w->chkAutoSeq->width(), narrow);
@@ -215,8 +215,8 @@ TEST_F(Dialogs, PreferencesOptions) {
     });
     EXPECT_EQ(w->chkAutoSeq->text(), "Auto Seque&nce");
     EXPECT_EQ(w->chkAutoSeq->width(), narrow);
-    EXPECT_FALSE(w->ContinuousAutoSeq);
-    EXPECT_FALSE(w->LoggingOn);
+    EXPECT_FALSE(w->deck->ContinuousAutoSeq);
+    EXPECT_FALSE(w->deck->LoggingOn);
 }
 
 // The "..." buttons: a program picked goes into its box, a cancel leaves it; a chosen log

@@ -151,7 +151,7 @@ TEST_F(ListEditor, AddToPlayingList) {
     Fill(w->lstCart2, w->lstCart2NoPath, {"two.wav"});
     w->Cart2Total = 2000;
     QTest::mouseClick(w->cmdCart2Play, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return w->Wave1->WaveState() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return w->deck->Wave1->WaveState() == 1; }));
     Edit(w->cmdCart2Edit, [&](frmAdd& d) {
         EXPECT_TRUE(d.AddMode());
         EXPECT_EQ(d.windowTitle(), "Add Cart 2...");
@@ -165,10 +165,10 @@ TEST_F(ListEditor, AddToPlayingList) {
     EXPECT_EQ(Items(w->lstCart2NoPath), QStringList({"two.wav", "Three.WAV"}));
     EXPECT_EQ(w->Cart2Total, 5000);
     // The playing file and the one added after it; the run has it ready to follow.
-    EXPECT_FLOAT_EQ(w->TotalRemaining, 5000);
-    EXPECT_EQ(w->NextEntryPath(), JoinPath(audio, "Three.WAV"));
+    EXPECT_FLOAT_EQ(w->deck->TotalRemaining, 5000);
+    EXPECT_EQ(w->deck->State().nextPath, JoinPath(audio, "Three.WAV"));
     QTest::mouseClick(w->cmdStop, Qt::LeftButton);
-    EXPECT_TRUE(w->PlayingList.isEmpty());
+    EXPECT_TRUE(w->deck->PlayingList.isEmpty());
 }
 
 // With an AutoCart file loaded its Edit button warns first that the changes are not kept.
@@ -228,7 +228,7 @@ TEST_F(ListEditor, PreviewAndDelete) {
         QTest::mouseClick(d.cmdPlay, Qt::LeftButton);
         EXPECT_TRUE(WaitUntil([&] { return d.Wave1->WavePosition() > 0; }));
         EXPECT_EQ(d.Wave1->WaveState(), 1);
-        EXPECT_NE(w->Wave1->WaveState(), 1);
+        EXPECT_NE(w->deck->Wave1->WaveState(), 1);
         QTest::mouseClick(d.cmdStop, Qt::LeftButton);
         EXPECT_EQ(d.Wave1->WaveState(), 4);
         QTest::mouseClick(d.cmdPlay, Qt::LeftButton);

@@ -1,6 +1,7 @@
 #pragma once
 // A player window in a fresh program directory, whose exit is recorded instead of ending the
 // test program, and small helpers to write AutoCart files and read the window's lists.
+#include "deck.h"
 #include "frmjinglox.h"
 #include "msgbox.h"
 #include "testenv.h"

@@ -81,7 +81,7 @@ TEST(PlayerAutoCart, LoadShowsFirstGroup) {
     EXPECT_EQ(p->lblFileName->text(), f.acr);
     EXPECT_EQ(p->lblFileName->toolTip(), f.acr);
     EXPECT_TRUE(p->chkAutoSeq->isChecked());
-    EXPECT_FALSE(p->NextRunRequested);
+    EXPECT_FALSE(p->deck->NextRunRequested);
     EXPECT_TRUE(p->tmrAutoSave->isActive());
 }
 
@@ -150,38 +150,38 @@ TEST(PlayerAutoCart, GroupSteppingAndWrap) {
     EXPECT_EQ(p->CurrentGroup, 2);
     EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{f.c});
     EXPECT_EQ(p->cboGroupNum->currentText(), "2");
-    EXPECT_TRUE(p->NextRunRequested);
-    p->NextRunRequested = false;
+    EXPECT_TRUE(p->deck->NextRunRequested);
+    p->deck->NextRunRequested = false;
 
     p->LoadNextGroup();
     EXPECT_EQ(p->CurrentGroup, 3);
-    p->NextRunRequested = false;
+    p->deck->NextRunRequested = false;
 
     p->LoadNextGroup();
     EXPECT_EQ(p->CurrentGroup, 1);
     EXPECT_EQ(Player::Entries(p->lstAutoCart), (QStringList{f.a, f.b}));
-    EXPECT_TRUE(p->SequenceEnd);
-    EXPECT_FALSE(p->NextRunRequested);
+    EXPECT_TRUE(p->deck->SequenceEnd);
+    EXPECT_FALSE(p->deck->NextRunRequested);
 
-    p->ContinuousAutoSeq = true;
+    p->deck->ContinuousAutoSeq = true;
     p->CurrentGroup = 2;
     p->LoadNextGroup();
-    p->NextRunRequested = false;
+    p->deck->NextRunRequested = false;
     p->LoadNextGroup();
     EXPECT_EQ(p->CurrentGroup, 1);
-    EXPECT_FALSE(p->SequenceEnd);
-    EXPECT_TRUE(p->NextRunRequested);
+    EXPECT_FALSE(p->deck->SequenceEnd);
+    EXPECT_TRUE(p->deck->NextRunRequested);
 
-    p->NextRunRequested = false;
-    p->Resuming = true;
+    p->deck->NextRunRequested = false;
+    p->deck->Resuming = true;
     p->LoadNextGroup();
-    EXPECT_FALSE(p->NextRunRequested);
-    p->Resuming = false;
+    EXPECT_FALSE(p->deck->NextRunRequested);
+    p->deck->Resuming = false;
 
     // Unticked: a group is only shown.
     p->chkAutoSeq->setChecked(false);
     p->LoadNextGroup();
-    EXPECT_FALSE(p->NextRunRequested);
+    EXPECT_FALSE(p->deck->NextRunRequested);
 }
 
 // Lines of blanks inside a group are passed over; an empty line ends the group.
@@ -216,7 +216,7 @@ TEST(PlayerAutoCart, DamagedFilesStopWithAnEmptyList) {
         const QString acr = p.Path("bad.acr");
         WriteBytes(acr, "[Jinglox AutoCart File]\r\n" + c.body);
         p->chkAutoSeq->setChecked(true);
-        p->ContinuousAutoSeq = true;
+        p->deck->ContinuousAutoSeq = true;
         QStringList seen;
         SetMsgBoxHandler([&](const QString& text, int, const QString&) {
             seen << text;
@@ -231,8 +231,8 @@ TEST(PlayerAutoCart, DamagedFilesStopWithAnEmptyList) {
         EXPECT_TRUE(seen.first().contains(c.message)) << seen.first().toStdString();
         EXPECT_EQ(p->lstAutoCart->count(), 0);
         EXPECT_EQ(p->CurrentGroup, c.group);
-        EXPECT_TRUE(p->SequenceEnd);
-        EXPECT_FALSE(p->NextRunRequested);
+        EXPECT_TRUE(p->deck->SequenceEnd);
+        EXPECT_FALSE(p->deck->NextRunRequested);
         EXPECT_TRUE(p->AutoCartLoaded);
     }
 }
@@ -265,8 +265,8 @@ TEST(PlayerAutoCart, VanishedFile) {
         p->LoadNextGroup();
     }
     EXPECT_EQ(p->lstAutoCart->count(), 0);
-    EXPECT_FALSE(p->NextRunRequested);
-    EXPECT_TRUE(p->SequenceEnd);
+    EXPECT_FALSE(p->deck->NextRunRequested);
+    EXPECT_TRUE(p->deck->SequenceEnd);
     QFile::remove(p->AutoSaveLayoutFile);
     p->tmrAutoSave_Timer();
     EXPECT_EQ(ReadINI(p->AutoSaveLayoutFile, "AutoCart", "FileName", ""), f.acr);
@@ -286,7 +286,7 @@ TEST(PlayerAutoCart, SelectorChoosesAGroup) {
     EXPECT_EQ(p->CurrentGroup, 2);
     EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{f.c});
     EXPECT_TRUE(p->chkAutoSeq->isChecked());
-    EXPECT_FALSE(p->NextRunRequested);
+    EXPECT_FALSE(p->deck->NextRunRequested);
 
     p->chkAutoSeq->setChecked(false);
     p->LoadNextGroup();
@@ -361,16 +361,16 @@ TEST(PlayerAutoCart, UnloadAndReplace) {
 TEST(PlayerAutoCart, RefusedOnlyWhileTheAutoCartPlays) {
     ThreeGroups f;
     Player p;
-    p->PlayingList = "autocart";
+    p->deck->PlayingList = "autocart";
     {
         ScriptedBoxes boxes;
         boxes.expect(kPlaying, vbOK, QString(), vbInformation);
         p->mnuLoadAutoCart->trigger();
     }
-    p->PlayingList = "cart2";
+    p->deck->PlayingList = "cart2";
     LoadByDialog(p, f.acr);
     EXPECT_TRUE(p->AutoCartLoaded);
-    p->PlayingList = "autocart";
+    p->deck->PlayingList = "autocart";
     {
         ScriptedBoxes boxes;
         boxes.expect(kPlaying, vbOK);

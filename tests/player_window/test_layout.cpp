@@ -259,7 +259,7 @@ TEST(PlayerLayout, LoadAsksToUnloadFirst) {
 TEST(PlayerLayout, MenuCommands) {
     Player p;
     Fill(p->lstCart1, p->lstCart1NoPath, {"/a/x.wav"});
-    p->PlayingList = "cart3";
+    p->deck->PlayingList = "cart3";
     {
         ScriptedBoxes boxes;
         boxes.expect(kPlaying, vbOK, QString(), vbInformation);
@@ -276,7 +276,7 @@ TEST(PlayerLayout, MenuCommands) {
     // The name had no extension: the layout filter's is added, so Load Layout lists the file.
     EXPECT_FALSE(QFile::exists(p.Path("mine")));
     EXPECT_EQ(ReadINI(p.Path("mine.lyt"), "Cart1", "File0", ""), "/a/x.wav");
-    p->PlayingList.clear();
+    p->deck->PlayingList.clear();
     {
         ScriptedBoxes boxes;
         boxes.expect("Clear Layout - Are you sure?", vbYes, "Clear Layout",

@@ -47,7 +47,7 @@ TEST(PlayerLists, ClickShowsDetails) {
     Player p;
     p->show();
     Fill(p->lstCart2, p->lstCart2NoPath, {f.two, f.dir + "/missing.wav", f.three});
-    p->PlayingList = "autocart";
+    p->deck->PlayingList = "autocart";
     ClickEntry(p->lstCart2NoPath, 2);
     EXPECT_EQ(p->lstCart2->currentRow(), 2);
     EXPECT_EQ(p->lstCart2NoPath->currentRow(), 2);
@@ -58,14 +58,14 @@ TEST(PlayerLists, ClickShowsDetails) {
     ClickEntry(p->lstCart2NoPath, 1);
     EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:00   Subtotal: 0:00:02");
 
-    p->PlayingList = "cart2";
+    p->deck->PlayingList = "cart2";
     ClickEntry(p->lstCart2NoPath, 0);
     EXPECT_EQ(p->lstCart2->currentRow(), 0);
     EXPECT_EQ(p->lstCart2->toolTip(), f.two);
     EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:00   Subtotal: 0:00:02");
 
     // With full paths shown, a click there selects the twin.
-    p->PlayingList.clear();
+    p->deck->PlayingList.clear();
     p->mnuViewShowPaths->trigger();
     ClickEntry(p->lstCart2, 2);
     EXPECT_EQ(p->lstCart2NoPath->currentRow(), 2);
@@ -113,7 +113,7 @@ TEST(PlayerLists, ClickOnTheEntryARunPlayedLast) {
     p->show();
     Fill(p->lstCart2, p->lstCart2NoPath, {x, y});
     p->cmdCart2Play->click(); // plays x and y to their ends
-    ASSERT_TRUE(WaitUntil([&] { return p->PlayingList.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return p->deck->PlayingList.isEmpty(); }));
     ASSERT_TRUE(p->lstCart2->selectedItems().isEmpty());
     ClickEntry(p->lstCart2NoPath, 1);
     EXPECT_TRUE(p->lstCart2->item(1)->isSelected());

@@ -48,25 +48,25 @@ TEST(PlayerStartup, FirstStartUsesDefaultsAndWritesAutosave) {
     EXPECT_EQ(p->mnuPlayCart2->text(), "Cart &2");
     EXPECT_EQ(p->AppDir, p.home);
     EXPECT_EQ(p->IniFile, Ini(p));
-    EXPECT_EQ(p->ResumeFile, p.Path("~autores.ini"));
+    EXPECT_EQ(p->deck->ResumeFile, p.Path("~autores.ini"));
     EXPECT_EQ(p->LogDir, p.Path("Logs"));
     EXPECT_EQ(p->WaveDir, p.home);
-    EXPECT_FALSE(p->LoggingOn);
-    EXPECT_FALSE(p->ContinuousAutoSeq);
-    EXPECT_FALSE(p->StartWithSelected);
+    EXPECT_FALSE(p->deck->LoggingOn);
+    EXPECT_FALSE(p->deck->ContinuousAutoSeq);
+    EXPECT_FALSE(p->deck->StartWithSelected);
     EXPECT_FALSE(p->AutoCartLoaded);
     EXPECT_EQ(p->lstCart1->count(), 0);
     // Names only by default.
     EXPECT_FALSE(p->mnuViewShowPaths->isChecked());
     EXPECT_TRUE(p->lstAutoCart->isHidden());
     EXPECT_FALSE(p->lstAutoCartNoPath->isHidden());
-    for (QTimer* t : {p->tmrCountDown, p->tmrScrollDelay, p->tmrAutoResume})
+    for (QTimer* t : {p->deck->tmrCountDown, p->deck->tmrScrollDelay, p->deck->tmrAutoResume})
         EXPECT_FALSE(t->isActive());
-    EXPECT_EQ(p->tmrCountDown->interval(), 250);
-    EXPECT_EQ(p->tmrScrollDelay->interval(), 1000);
+    EXPECT_EQ(p->deck->tmrCountDown->interval(), 250);
+    EXPECT_EQ(p->deck->tmrScrollDelay->interval(), 1000);
     EXPECT_TRUE(p->tmrAutoSave->isSingleShot());
     // A save interval of 0 never fires.
-    EXPECT_EQ(p->tmrAutoResume->interval(), std::numeric_limits<int>::max());
+    EXPECT_EQ(p->deck->tmrAutoResume->interval(), std::numeric_limits<int>::max());
 
     ASSERT_TRUE(FileExists(AutoSave(p)));
     EXPECT_EQ(ReadINI(AutoSave(p), "Header", "Type", ""), "Jinglox Layout File");
@@ -159,12 +159,12 @@ TEST(PlayerStartup, OptionsAndTitlesAreApplied) {
                                       "Cart 3=<News> & <Sport>\r\n");
     Player p(true, home);
     EXPECT_FALSE(p->chkAutoSeq->isChecked());
-    EXPECT_TRUE(p->LoggingOn);
-    EXPECT_TRUE(p->ContinuousAutoSeq);
-    EXPECT_TRUE(p->StartWithSelected);
+    EXPECT_TRUE(p->deck->LoggingOn);
+    EXPECT_TRUE(p->deck->ContinuousAutoSeq);
+    EXPECT_TRUE(p->deck->StartWithSelected);
     EXPECT_EQ(p->WaveDir, "/spots");
     EXPECT_EQ(p->LogDir, "/var/log/radio");
-    EXPECT_EQ(p->tmrAutoResume->interval(), 30000);
+    EXPECT_EQ(p->deck->tmrAutoResume->interval(), 30000);
     EXPECT_TRUE(p->mnuViewShowPaths->isChecked());
     EXPECT_FALSE(p->lstCart3->isHidden());
     EXPECT_TRUE(p->lstCart3NoPath->isHidden());
@@ -222,7 +222,7 @@ TEST(PlayerStartup, SaveIntervalOutOfRangeKeepsTenSeconds) {
     const QString home = FreshHome();
     WriteBytes(home + "/Jinglox.ini", "[AutoRecover]\r\nSave Interval=100\r\n");
     Player p(true, home);
-    EXPECT_EQ(p->tmrAutoResume->interval(), 10000);
+    EXPECT_EQ(p->deck->tmrAutoResume->interval(), 10000);
 }
 
 // Size and WaveDir are remembered only when asked for; a minimised window keeps the old values.
@@ -335,7 +335,7 @@ TEST(PlayerStartup, CommandLineFileRefused) {
          }) {
         SCOPED_TRACE(c.path.toStdString());
         Player p;
-        p->PlayingList = c.playingList;
+        p->deck->PlayingList = c.playingList;
         {
             ScriptedBoxes boxes;
             boxes.expect(c.box, vbOK, QString(), c.style);
@@ -346,7 +346,7 @@ TEST(PlayerStartup, CommandLineFileRefused) {
     }
     // A cart that plays does not keep an AutoCart file out.
     Player p;
-    p->PlayingList = "cart2";
+    p->deck->PlayingList = "cart2";
     p->OpenFile(acr);
     EXPECT_TRUE(p->AutoCartLoaded);
     EXPECT_EQ(p->lblFileName->text(), acr);

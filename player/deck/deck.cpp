@@ -1,0 +1,142 @@
+#include "deck.h"
+
+#include "clock.h"
+#include "global.h"
+#include "lengths.h"
+#include "mp3control.h"
+#include "msgbox.h"
+#include "playeroutput.h"
+#include "resumepoint.h"
+#include "resumestatus.h"
+#include "runsequencer.h"
+#include "settings.h"
+#include "wavecontrol.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+Deck::Deck(QObject* parent) : QObject(parent) {
+    Wave1 = new WaveControl(this);
+    MP3Player1 = new Mp3Control(this);
+    tmrCountDown = new QTimer(this);
+    tmrCountDown->setInterval(250);
+    tmrScrollDelay = new QTimer(this);
+    tmrScrollDelay->setInterval(1000);
+    tmrAutoResume = new QTimer(this);
+    tmrAutoResume->setInterval(10000);
+    tmrChainPause = new QTimer(this);
+    tmrChainPause->setInterval(1000);
+    tmrChainPause->setSingleShot(true);
+    tmrChainPause->setTimerType(Qt::PreciseTimer); // a coarse timer may fire early
+
+    output_ = std::make_unique<PlayerOutput>(Wave1, MP3Player1);
+    sequencer_ = new RunSequencer(
+        output_.get(),
+        [](const QString& path) {
+            // The operator heard about a damaged file when the list was loaded.
+            const QuietMsgBoxes quiet;
+            return qint64(std::llround(GetFileLength(path) * 1000));
+        },
+        this);
+    sequencer_->FollowingEntries = [this] { return FollowingEntries(); };
+
+    connect(tmrCountDown, &QTimer::timeout, this, [this] { tmrCountDown_Timer(); });
+    connect(tmrScrollDelay, &QTimer::timeout, this, [this] { tmrScrollDelay_Timer(); });
+    connect(tmrAutoResume, &QTimer::timeout, this, [this] { SaveResumeStatus(); });
+    connect(tmrChainPause, &QTimer::timeout, this, [this] { tmrChainPause_Timer(); });
+    connect(Wave1, &WaveControl::WaveDone, this, [this] { sequencer_->FileEnded(); });
+    connect(MP3Player1, &Mp3Control::Mp3Done, this, [this] { sequencer_->FileEnded(); });
+    connect(sequencer_, &RunSequencer::EntrySelected, this, [this](int i) { EntrySelected(i); });
+    connect(sequencer_, &RunSequencer::EntryStarted, this,
+            [this](int i, const QString& path) { EntryStarted(i, path); });
+    connect(sequencer_, &RunSequencer::EntryDone, this, [this](int i) { EntryDone(i); });
+    connect(sequencer_, &RunSequencer::RunEnded, this,
+            [this](bool played, bool stopped) { RunEnded(played, stopped); });
+}
+
+Deck::~Deck() = default;
+
+bool Deck::IsOnAir() const {
+    return !PlayingList.isEmpty() || chainActive_;
+}
+
+void Deck::Publish() {
+    DeckState& s = state_;
+    s.playingList = PlayingList;
+    s.onAir = IsOnAir();
+    s.entry = sequencer_->Active() ? sequencer_->Current() : -1;
+    s.path = s.entry >= 0 && s.entry < list_.entries.size() ? list_.entries[s.entry] : QString();
+    const int waveState = Wave1->WaveState();
+    s.paused = waveState == 2 || MP3Player1->Mp3Paused();
+    if (waveState == 1 || waveState == 2) {
+        s.lengthMs = Wave1->WaveLength();
+        s.positionMs = Wave1->WavePosition();
+    } else if (MP3Player1->Mp3Playing()) {
+        s.lengthMs = MP3Player1->Mp3Length();
+        s.positionMs = MP3Player1->Mp3Position();
+    } else if (Seeking && !PlayingList.isEmpty()) {
+        // A WAV file is stopped for the second of a seek, and goes on from the new position.
+        s.positionMs = qint64(seekSeconds_) * 1000;
+    } else {
+        s.lengthMs = s.positionMs = 0;
+    }
+    s.totalRemainingMs = qint64(TotalRemaining);
+    s.nextPath = sequencer_->NextPath();
+    emit StateChanged(s);
+}
+
+void Deck::tmrCountDown_Timer() {
+    // Read the figures the way the countdown shows them: a paused or seeking file too.
+    qint64 length = 0, position = 0;
+    const int waveState = Wave1->WaveState();
+    if (waveState == 1 || waveState == 2) {
+        length = Wave1->WaveLength();
+        position = Wave1->WavePosition();
+    } else if (MP3Player1->Mp3Playing()) {
+        length = MP3Player1->Mp3Length();
+        position = MP3Player1->Mp3Position();
+    }
+    state_.scrollValue = int(RoundHalfEven(position / 1000.0));
+    // A file that ends early, or a length measured wrong, never shows a time below zero.
+    state_.fileLeft = FormatTime(std::max(0.0, (length - position) / 1000.0));
+    state_.totalLeft = FormatTime(std::max(0.0, (double(TotalRemaining) - position) / 1000.0));
+    Publish();
+}
+
+bool Deck::AutoResumeOn() const {
+    return ReadINI(IniFile, "AutoRecover", "AutoResume", "0") == "1";
+}
+
+void Deck::SettingsChanged() {
+    // Switched on during an AutoCart run, the status is saved from now on, the first time at
+    // once, so that a crash before the first timed save still resumes.
+    if (PlayingList == "autocart") {
+        if (AutoResumeOn() && !tmrAutoResume->isActive()) {
+            if (tmrAutoResume->interval() > 0)
+                tmrAutoResume->start();
+            SaveResumeStatus();
+        } else if (!AutoResumeOn()) {
+            tmrAutoResume->stop();
+        }
+    }
+    sequencer_->Reprepare();
+    Publish();
+}
+
+void Deck::SaveResumeStatus() {
+    int position = 0;
+    if (Wave1->WaveState() == 1)
+        position = Wave1->WavePosition();
+    else if (MP3Player1->Mp3Playing())
+        position = MP3Player1->Mp3Position();
+    // The AutoCart list's selected entry: the run's while it plays that list; a group just
+    // loaded has none.
+    const int row = PlayingList == "autocart" ? state_.selectedRow : -1;
+    // No selection is written as a bare "0", a selected entry as a number with its sign blank.
+    WriteResumeKeys(ResumeFile, {{"TimeStamp", ResumeTimeStampText(Now())},
+                                 {"ListIndex", row < 0 ? QStringLiteral("0") : NumText(row)},
+                                 {"Position", NumText(position)},
+                                 {"AutoCartFile", source_.file},
+                                 {"GroupNum", NumText(source_.group)}});
+}

@@ -1,0 +1,146 @@
+#pragma once
+// The programme deck: what goes to air. It owns the runs of the AutoCart list and the carts, the
+// chain of AutoCart runs that AutoSequence makes of the groups of an AutoCart file, the
+// transport (Play, Pause, Skip, Stop, seek), the countdown, the playback status saves of
+// AutoResume, the day log, and the playback controls the runs play through. It has no widgets:
+// it publishes what a window shows as one DeckState at every change and on the countdown's
+// tick, and takes the operator's commands. The deck is spread over several files:
+//   deck.cpp            construction, the published state, the countdown, status saves
+//   deck_runs.cpp       AutoCart and cart runs, the chain of runs
+//   deck_transport.cpp  Pause, Skip, Stop, seek
+#include "deckstate.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class Mp3Control;
+class PlayerOutput;
+class QTimer;
+class RunSequencer;
+class WaveControl;
+
+class Deck : public QObject {
+    Q_OBJECT
+public:
+    explicit Deck(QObject* parent = nullptr);
+    ~Deck() override;
+
+    // ---- Run-time state ------------------------------------------------------------------
+    QString PlayingList; // "autocart", "cart1".."cart3", or empty when idle
+    bool StopPressed = false;
+    bool SequenceEnd = false;
+    float TotalRemaining = 0; // ms, the playing file and the ones after it
+    // The next AutoCart run is an AutoResume: it starts its first file at RecoverPosition.
+    bool Resuming = false;
+    bool Seeking = false; // a WAV seek from the position bar is under way
+    // The group loaded after a run asks for the next run of the chain.
+    bool NextRunRequested = false;
+
+    // ---- Settings of the runs (set at start-up and by the preferences) -------------------
+    QString LogDir;
+    QString IniFile;
+    QString ResumeFile;
+    bool LoggingOn = false;
+    bool StartWithSelected = false;
+    bool ContinuousAutoSeq = false;
+
+    // ---- The playback controls and timers of the runs ------------------------------------
+    WaveControl* Wave1 = nullptr;
+    Mp3Control* MP3Player1 = nullptr;
+    QTimer* tmrCountDown = nullptr;
+    QTimer* tmrScrollDelay = nullptr;
+    QTimer* tmrAutoResume = nullptr;
+    QTimer* tmrChainPause = nullptr; // the pause before a run that follows one that played nothing
+
+    // A list as a run takes it: its entries, the selected entry (-1 none) and its title.
+    struct List {
+        QStringList entries;
+        int selected = -1;
+        QString title;
+    };
+    // The AutoCart file the AutoCart list was loaded from: its path (empty when none) and the
+    // group the list holds.
+    struct AutoCartSource {
+        QString file;
+        int group = 0;
+    };
+
+    // ---- Commands ------------------------------------------------------------------------
+    // One AutoCart run (Button1), and the runs the chain asks for after it. playCommand: the
+    // Play command, which also repeats a list without an AutoCart file under Continuous
+    // AutoSequence. False when a run may not start now.
+    bool PlayAutoCart(const List& list, const AutoCartSource& source, bool playCommand);
+    // One run of cart 1..3.
+    bool PlayCart(int cart, const List& list);
+    void Pause();
+    void Skip();
+    void Stop();
+    // The operator takes the position bar's thumb, and drags it to seconds.
+    void BeginSeekDrag();
+    void Seek(int seconds);
+    // The tick box of AutoSequence.
+    void SetAutoSequence(bool on);
+    bool AutoSequence() const { return autoSequence_; }
+    // The list editor changed list ("autocart", "cart1".."cart3"); a playing list follows it.
+    void ListEdited(const QString& list, const QStringList& entries);
+    // The group after the one that played is now in the AutoCart list (LoadNextGroup).
+    // handOver: the sequence goes on with it (AutoSequence, and nothing ended the sequence).
+    void GroupLoaded(const List& list, const AutoCartSource& source, bool handOver);
+    // The preferences or the AutoRecover settings were confirmed: what follows the playing file
+    // is chosen again, and status saves start or stop with the AutoResume setting.
+    void SettingsChanged();
+    // Writes the playback status to ResumeFile.
+    void SaveResumeStatus();
+    // The program ends: the run stops with its end steps and nothing starts after it.
+    void EndForExit();
+
+    const DeckState& State() const { return state_; }
+    // A run or a chain of runs is under way (also between two runs of a chain).
+    bool IsOnAir() const;
+
+    // Test hooks of the countdown and the seek restart (the timers' handlers).
+    void tmrCountDown_Timer();
+    void tmrScrollDelay_Timer();
+
+signals:
+    // The state changed (also on each countdown tick).
+    void StateChanged(const DeckState& state);
+    // An AutoCart run ended as usual with an AutoCart file loaded: the next group is to be
+    // loaded now (GroupLoaded follows, before this returns).
+    void NextGroupWanted();
+
+private:
+    bool MayStartRun(bool autoCart);
+    void AutoCartRun();
+    void AutoCartRunEnded(bool played, bool stopped);
+    void CartRunEnded();
+    void ContinueChain(bool played);
+    void EndChain();
+    void tmrChainPause_Timer();
+    QStringList FollowingEntries() const;
+    void SetOutputForPlayingList();
+    bool AutoResumeOn() const;
+    void EntrySelected(int index);
+    void EntryStarted(int index, const QString& path);
+    void EntryDone(int index);
+    void RunEnded(bool played, bool stopped);
+    void ReleaseOutput();
+    void SetPauseCaption(const QString& caption);
+    // Takes the playback figures into the state and publishes it.
+    void Publish();
+
+    std::unique_ptr<PlayerOutput> output_;
+    RunSequencer* sequencer_ = nullptr;
+    DeckState state_;
+    List list_; // the list the current (or last) run plays
+    AutoCartSource source_;
+    bool autoSequence_ = false;
+    bool chainActive_ = false;  // an AutoCart chain is under way (also between its runs)
+    bool chainPausing_ = false; // ... and waits before its next run
+    bool repeatList_ = false;   // the chain was started by the Play command (repeats the list)
+    bool exiting_ = false;
+    quint64 seekDragFile_ = 0;
+    int seekSeconds_ = 0;
+};

@@ -1,0 +1,280 @@
+// The runs: an AutoCart run (Button1), the chain of runs that AutoSequence makes of it, and the
+// cart runs. A run moves on by events (the end of a file, Skip, Stop, timers) through the
+// sequencer; nothing here waits, so a dialog opened on air leaves the programme going.
+#include "deck.h"
+
+#include "autocart.h"
+#include "global.h"
+#include "mp3control.h"
+#include "playeroutput.h"
+#include "runsequencer.h"
+#include "settings.h"
+#include "wavecontrol.h"
+
+#include <QTimer>
+#include <utility>
+
+namespace {
+
+// Enables a timer without restarting it when it already runs; an interval of 0 means never.
+void EnableTimer(QTimer* timer) {
+    if (timer->interval() > 0 && !timer->isActive())
+        timer->start();
+}
+
+} // namespace
+
+bool Deck::MayStartRun(bool autoCart) {
+    if (exiting_ || Wave1->WaveState() == 1 || MP3Player1->Mp3Playing())
+        return false;
+    // A paused file would otherwise be left behind under the new run: the run that paused it
+    // ends as on Stop, and the new one starts.
+    if (Wave1->WaveState() == 2)
+        Stop();
+    // During a seek nothing plays, yet a new run would start beside the one under way. A cart
+    // may fill the pause of a chain.
+    return PlayingList.isEmpty() && !(autoCart && chainActive_);
+}
+
+void Deck::SetOutputForPlayingList() {
+    const AudioOutput output =
+        PlayingList.startsWith("cart") ? AudioOutput::Carts : AudioOutput::Programme;
+    Wave1->setOutput(output);
+    MP3Player1->setOutput(output);
+}
+
+// ---- The AutoCart run and its chain ------------------------------------------------------------
+
+bool Deck::PlayAutoCart(const List& list, const AutoCartSource& source, bool playCommand) {
+    if (!MayStartRun(true))
+        return false;
+    list_ = list;
+    source_ = source;
+    sequencer_->ForgetUnplayable();
+    repeatList_ = playCommand;
+    if (playCommand)
+        SequenceEnd = false;
+    AutoCartRun();
+    return true;
+}
+
+void Deck::AutoCartRun() {
+    PlayingList = "autocart";
+    chainActive_ = true;
+    state_.caption = "Playing " + list_.title + "...";
+    SetOutputForPlayingList();
+    if (AutoResumeOn())
+        EnableTimer(tmrAutoResume);
+
+    int first = 0;
+    if ((StartWithSelected || Resuming) && list_.selected >= 0)
+        first = list_.selected;
+    qint64 startMs = 0;
+    if (Resuming) {
+        startMs = qint64(Val(ReadINI(ResumeFile, "AutoResume", "RecoverPosition", "")));
+        state_.scrollValue = int(RoundHalfEven(startMs / 1000.0));
+    }
+    // A resume is over with the start of its run: left standing, it would stop the sequence
+    // after this group and send a later run into its first file at a stale position.
+    Resuming = false;
+    sequencer_->Begin({true, LoggingOn, LogDir}, list_.entries, first, startMs);
+    Publish();
+}
+
+void Deck::AutoCartRunEnded(bool played, bool stopped) {
+    ReleaseOutput();
+    PlayingList.clear();
+    tmrAutoResume->stop();
+    const bool autoCartLoaded = !source_.file.isEmpty();
+    if (autoCartLoaded && !stopped && !exiting_)
+        emit NextGroupWanted();
+    if (stopped)
+        SequenceEnd = true;
+    else if (!autoCartLoaded)
+        SequenceEnd = !ContinuousAutoSeq;
+    StopPressed = false;
+    ContinueChain(played);
+}
+
+void Deck::GroupLoaded(const List& list, const AutoCartSource& source, bool handOver) {
+    // Read at the group change: the next run plays the group as the file holds it now. A group
+    // picked while a cart plays waits for the AutoCart run that takes it.
+    if (PlayingList.isEmpty()) {
+        list_ = list;
+        source_ = source;
+        state_.selectedRow = -1;
+    }
+    if (!handOver)
+        return;
+    if (AutoResumeOn())
+        SaveResumeStatus();
+    // The run that ended starts the next one after its own end steps.
+    if (!Resuming && !SequenceEnd)
+        NextRunRequested = true;
+}
+
+void Deck::ContinueChain(bool played) {
+    // The loaded group asks for the next run of the chain; without an AutoCart file the Play
+    // command's Continuous AutoSequence repeats the list until Stop.
+    const bool again =
+        std::exchange(NextRunRequested, false) || (repeatList_ && !SequenceEnd && autoSequence_);
+    if (exiting_ || !again) {
+        EndChain();
+        return;
+    }
+    if (played) {
+        list_.selected = -1;
+        AutoCartRun();
+        return;
+    }
+    // Nothing could be played: a second passes before the next run, so that a chain of files
+    // that are all missing does not spin.
+    chainPausing_ = true;
+    tmrChainPause->start();
+    Publish();
+}
+
+void Deck::tmrChainPause_Timer() {
+    tmrChainPause->stop();
+    chainPausing_ = false;
+    if (exiting_)
+        return;
+    // Unticked meanwhile, or a cart took the pause: the chain ends here.
+    if (!autoSequence_ || !PlayingList.isEmpty()) {
+        EndChain();
+        return;
+    }
+    list_.selected = -1;
+    AutoCartRun();
+}
+
+void Deck::EndChain() {
+    tmrChainPause->stop();
+    chainActive_ = false;
+    chainPausing_ = false;
+    repeatList_ = false;
+    Publish();
+}
+
+QStringList Deck::FollowingEntries() const {
+    if (PlayingList != "autocart" || !autoSequence_)
+        return {};
+    if (source_.file.isEmpty())
+        return repeatList_ && ContinuousAutoSeq ? list_.entries : QStringList();
+    // The group the next group change will load: the next one, or group 1 after the last one
+    // when the sequence is continuous. A sequence that has ended (Stop, or the end without the
+    // loop) hands over to nothing.
+    GroupReadResult r = ReadAutoCartGroup(source_.file, source_.group + 1);
+    if (r.Status == GroupReadResult::Found)
+        return SequenceEnd ? QStringList() : r.Entries;
+    if (r.Status == GroupReadResult::NotInFile && ContinuousAutoSeq && source_.group >= 1)
+        r = ReadAutoCartGroup(source_.file, 1);
+    return r.Status == GroupReadResult::Found ? r.Entries : QStringList();
+}
+
+void Deck::SetAutoSequence(bool on) {
+    if (on == autoSequence_)
+        return;
+    autoSequence_ = on;
+    // What follows the playing file changes with the tick: prepared again before the hand-over.
+    sequencer_->Reprepare();
+    Publish();
+}
+
+// ---- Carts -------------------------------------------------------------------------------------
+
+bool Deck::PlayCart(int cart, const List& list) {
+    if (cart < 1 || cart > 3 || !MayStartRun(false)) {
+        // The AutoCart list has the output; the operator is told why nothing happens.
+        if (PlayingList == "autocart") {
+            state_.status = "Cart not started: the AutoCart list is playing.";
+            Publish();
+        }
+        return false;
+    }
+    list_ = list;
+    PlayingList = QStringLiteral("cart%1").arg(cart);
+    SetOutputForPlayingList();
+    state_.caption = "Playing " + list.title + "...";
+    const int first = StartWithSelected && list.selected >= 0 ? list.selected : 0;
+    sequencer_->Begin({false, false, LogDir}, list.entries, first, 0);
+    Publish();
+    return true;
+}
+
+void Deck::CartRunEnded() {
+    ReleaseOutput();
+    PlayingList.clear();
+    StopPressed = false;
+    Publish();
+}
+
+// ---- What every run shares ---------------------------------------------------------------------
+
+void Deck::ListEdited(const QString& list, const QStringList& entries) {
+    if (PlayingList != list)
+        return;
+    // A playing list counts down the files added to it (or taken from it), and the file
+    // prepared to follow the playing one is chosen again.
+    list_.entries = entries;
+    sequencer_->SetEntries(entries);
+    TotalRemaining = float(sequencer_->TotalRemainingMs());
+    Publish();
+}
+
+void Deck::EntrySelected(int index) {
+    state_.selectedRow = index;
+    Publish();
+}
+
+void Deck::EntryStarted(int /*index*/, const QString& path) {
+    ++state_.filesStarted;
+    TotalRemaining = float(sequencer_->TotalRemainingMs());
+    const int length = Wave1->WaveState() != 4 ? Wave1->WaveLength() : MP3Player1->Mp3Length();
+    state_.scrollMaximum = int(RoundHalfEven(length / 1000.0));
+    EnableTimer(tmrCountDown);
+    state_.status = "Playing: " + path;
+    Publish();
+}
+
+void Deck::EntryDone(int index) {
+    if (state_.selectedRow == index)
+        state_.selectedRow = -1;
+    Publish();
+}
+
+void Deck::RunEnded(bool played, bool stopped) {
+    if (stopped)
+        state_.status = "Stopped.";
+    if (PlayingList == "autocart")
+        AutoCartRunEnded(played, stopped);
+    else
+        CartRunEnded();
+}
+
+// The end steps every run shares: the controls let go of their files and the displays return
+// to rest. A file that already began for the next run of the chain keeps playing.
+void Deck::ReleaseOutput() {
+    if (!sequencer_->Carrying()) {
+        Wave1->setWaveFileName(QString());
+        MP3Player1->Mp3Close();
+    }
+    state_.status = "Ready.";
+    state_.caption = "Jinglox";
+    tmrCountDown->stop();
+    state_.fileLeft.clear();
+    state_.totalLeft.clear();
+}
+
+void Deck::EndForExit() {
+    // Nothing starts after this: no next group, no next run of the chain.
+    exiting_ = true;
+    Stop();
+    // Stop ends a run with its end steps (the day log's end line among them); a run caught in a
+    // WAV seek has no file loaded for Stop to find, and is ended here.
+    if (sequencer_->Active())
+        sequencer_->Stop();
+    for (QTimer* t : {tmrCountDown, tmrScrollDelay, tmrAutoResume, tmrChainPause})
+        t->stop();
+    Publish();
+}

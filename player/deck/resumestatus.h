@@ -1,0 +1,10 @@
+#pragma once
+// The resume file's writer: the playback status keys of [AutoResume], written in one atomic
+// replacement.
+#include <QList>
+#include <QString>
+#include <utility>
+
+// Writes the keys to resumeFile; the keys not given keep their values. Failures are told with
+// WriteINI's message.
+void WriteResumeKeys(const QString& resumeFile, const QList<std::pair<QString, QString>>& keys);
