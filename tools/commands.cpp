@@ -6,6 +6,7 @@
 #include "lengths.h"
 #include "msgbox.h"
 #include "settings.h"
+#include "wavinfo.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -19,8 +20,9 @@ const char* const UsageText =
   total ACR              playing time of every file the AutoCart file names: seconds, a TAB,
                          h:mm:ss
   normalize IN OUT       read IN as the editor does and write it to OUT as the editor saves it
-  check ACR              per group its entries, its time and every file that is missing or
-                         measures 0, then a summary; exit status 0 when every file is present
+  check ACR              per group its entries, its time and every file that is missing,
+                         measures 0 or is cut short (a WAV header claiming more audio than the
+                         file holds), then a summary; exit status 0 when every file is present
                          and measurable, 1 otherwise
   ini get FILE SECTION KEY DEFAULT
                          print a setting (DEFAULT when the file, section or key is missing)
@@ -30,7 +32,7 @@ const char* const UsageText =
   --version              the version
 
 Messages about bad files go to stderr. Exit status 2: wrong arguments, a missing file, or a file
-that cannot be used.
+that cannot be used (groups, list and total refuse a file that is not an AutoCart file).
 )";
 
 namespace {
@@ -64,7 +66,16 @@ bool argsOk(const QStringList& args, qsizetype count, const char* usage, int* st
 bool requireFile(const QString& path, int* status) {
     if (FileExists(path))
         return true;
-    *status = Fail("file not found: " + path);
+    // Something of that name that the programs would not read is named for what it is.
+    const QFileInfo info(path);
+    if (info.isDir())
+        *status = Fail("is a directory: " + path);
+    else if (info.exists() && !info.isFile())
+        *status = Fail("not a regular file: " + path);
+    else if (info.exists())
+        *status = Fail("hidden file, which the programs do not read: " + path);
+    else
+        *status = Fail("file not found: " + path);
     return false;
 }
 
@@ -92,6 +103,31 @@ bool readAcr(const QString& path, QString* text, int* status) {
     *status = Fail("cannot read " + path + ": " + error.Description);
     return false;
 }
+
+// The text of an AutoCart file whose first line the player accepts; anything else is refused
+// before a figure is printed that would read as a count or a time.
+bool readPlayerAcr(const QString& path, QString* text, int* status) {
+    if (!readAcr(path, text, status))
+        return false;
+    const QStringList lines = SplitAutoCartText(*text);
+    if (!lines.isEmpty() && PlayerAcceptsHeader(lines.first()))
+        return true;
+    *status = Fail("not a Jinglox AutoCart file: " + path);
+    return false;
+}
+
+// What a WAV file's header claims beyond the bytes present, as a note for check; "" when nothing.
+QString cutShortNote(const QString& path) {
+    if (AudioKind(path) != u"WAV")
+        return {};
+    const WavDataBytes extent = WavDataExtent(ResolveFileCase(path));
+    if (extent.stated <= extent.present)
+        return {};
+    return QString("  cut short: %1: the header claims %2 bytes of audio, the file holds %3")
+        .arg(path)
+        .arg(extent.stated)
+        .arg(extent.present);
+}
 } // namespace
 
 int Fail(const QString& message) {
@@ -114,14 +150,16 @@ int CmdLength(const QStringList& args) {
 int CmdGroups(const QStringList& args) {
     int status = 0;
     QString text;
-    if (!argsOk(args, 1, "groups ACR", &status) || !readAcr(args[0], &text, &status))
+    if (!argsOk(args, 1, "groups ACR", &status) || !readPlayerAcr(args[0], &text, &status))
         return status;
     bool invalid = false;
     const int n = HighestGroupInText(text, &invalid);
-    if (invalid)
+    if (invalid) {
         reportInvalidAcr();
+        return 2;
+    }
     printLine(QString::number(n));
-    return invalid ? 2 : 0;
+    return 0;
 }
 
 int CmdList(const QStringList& args) {
@@ -133,7 +171,7 @@ int CmdList(const QStringList& args) {
     const int group = args[1].toInt(&ok);
     if (!ok || group < 1 || group > MaxAutoCartGroup)
         return Fail("group number must be 1 to 999: " + args[1]);
-    if (!readAcr(args[0], &text, &status))
+    if (!readPlayerAcr(args[0], &text, &status))
         return status;
     const GroupReadResult r = FindAutoCartGroups(SplitAutoCartText(text), group)[group];
     switch (r.Status) {
@@ -154,7 +192,7 @@ int CmdList(const QStringList& args) {
 int CmdTotal(const QStringList& args) {
     int status = 0;
     QString text;
-    if (!argsOk(args, 1, "total ACR", &status) || !readAcr(args[0], &text, &status))
+    if (!argsOk(args, 1, "total ACR", &status) || !readPlayerAcr(args[0], &text, &status))
         return status;
     double total = 0;
     for (const QString& entry : AutoCartLengthEntries(SplitAutoCartText(text)))
@@ -196,7 +234,8 @@ int CmdCheck(const QStringList& args) {
     if (invalid)
         reportInvalidAcr();
     bool damaged = invalid;
-    qsizetype entries = 0, missing = 0, unreadable = 0, unmeasurable = 0, absentGroups = 0;
+    qsizetype entries = 0, missing = 0, unreadable = 0, unmeasurable = 0, cutShort = 0,
+              absentGroups = 0;
     double total = 0;
     const QList<GroupReadResult> found = FindAutoCartGroups(lines, groups);
     for (int g = 1; g <= groups; ++g) {
@@ -230,6 +269,9 @@ int CmdCheck(const QStringList& args) {
             if (length <= 0) {
                 notes << "  measures 0: " + entry;
                 ++unmeasurable;
+            } else if (const QString note = cutShortNote(entry); !note.isEmpty()) {
+                notes << note;
+                ++cutShort;
             }
             groupTotal += length;
         }
@@ -248,6 +290,8 @@ int CmdCheck(const QStringList& args) {
         problems << QString("%1 unreadable").arg(unreadable);
     if (unmeasurable > 0)
         problems << QString("%1 measuring 0").arg(unmeasurable);
+    if (cutShort > 0)
+        problems << QString("%1 cut short").arg(cutShort);
     if (absentGroups > 0)
         problems << plural(absentGroups, "group", "groups") + " not in the file";
     if (damaged)

@@ -11,7 +11,7 @@ namespace {
 double measure(const QString& kind, const ReadOnlyFile& file, const QString& path,
                LengthCopy copy) {
     if (kind == u"MP3")
-        return Mp3FileMilliseconds(file, copy == LengthCopy::Editor) / 1000.0;
+        return Mp3FileMilliseconds(file, path, copy == LengthCopy::Editor) / 1000.0;
     return WavFileSeconds(file, path);
 }
 

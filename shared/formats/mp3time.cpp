@@ -100,10 +100,10 @@ int roundedMilliseconds(qint64 samples, int sampleRate) {
 
 int Mp3FileMilliseconds(const QString& path, bool editorMessages) {
     const ReadOnlyFile file(path, Mp3HeadBytes);
-    return Mp3FileMilliseconds(file, editorMessages);
+    return Mp3FileMilliseconds(file, path, editorMessages);
 }
 
-int Mp3FileMilliseconds(const ReadOnlyFile& file, bool editorMessages) {
+int Mp3FileMilliseconds(const ReadOnlyFile& file, const QString& path, bool editorMessages) {
     if (!file.IsOpen())
         return 0;
     const qint64 tag = id3v2Size(file.Head());
@@ -130,13 +130,13 @@ int Mp3FileMilliseconds(const ReadOnlyFile& file, bool editorMessages) {
 
     if (candidate < 0) {
         if (editorMessages)
-            MsgBox("Frame header not found.");
+            MsgBox("Frame header not found." + NewLine + path);
         return 0;
     }
     const auto* h = reinterpret_cast<const uchar*>(frame.constData());
     if (frame.size() < 4 || (h[1] & 0xE0) != 0xE0) {
         if (editorMessages)
-            MsgBox("Frame header not found (Second Check)");
+            MsgBox("Frame header not found (Second Check)" + NewLine + path);
         return 0;
     }
 

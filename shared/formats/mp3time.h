@@ -4,10 +4,10 @@
 #include <QtGlobal>
 
 // Whole milliseconds; 0 when the file cannot be measured. The editor's copy tells the operator
-// when no frame header is found; the player's says nothing.
+// when no frame header is found, naming the file on a line of its own; the player's says nothing.
 int Mp3FileMilliseconds(const QString& path, bool editorMessages);
 
 class ReadOnlyFile;
-// The same on a file already opened with a head of Mp3HeadBytes.
+// The same on a file already opened from path with a head of Mp3HeadBytes.
 constexpr qint64 Mp3HeadBytes = 4096;
-int Mp3FileMilliseconds(const ReadOnlyFile& file, bool editorMessages);
+int Mp3FileMilliseconds(const ReadOnlyFile& file, const QString& path, bool editorMessages);

@@ -57,6 +57,48 @@ QString idText(const QByteArray& b, qsizetype at) {
     }
     return s;
 }
+// The header's fields, read without a word to the operator.
+struct Header {
+    bool riff = false;  // "RIFF" and "WAVE" where they belong
+    qint64 fmt = -1;    // offset of the format chunk
+    qint64 data = -1;   // offset of the data chunk
+    quint32 stated = 0; // data length in bytes as the header states it
+    qint64 channels = 0, rate = 0, bits = 0;
+};
+
+Header readHeader(const ReadOnlyFile& file) {
+    const QByteArray& head = file.Head();
+    const QByteArray first = head.left(kSearchBytes);
+    Header h;
+    h.riff = head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+
+    quint32 unused = 0;
+    h.fmt = first.indexOf("fmt ");
+    if (h.fmt < 0) // a large chunk before the format chunk (a broadcast extension, for one)
+        h.fmt = findChunk(file, head, "fmt ", &unused);
+    if (h.fmt >= 0) {
+        const QByteArray f = bytesAt(file, head, h.fmt, 24);
+        h.channels = le16(f, 10);
+        h.rate = le32(f, 12);
+        h.bits = le16(f, 22);
+    }
+
+    // Read as unsigned: data of 2 GiB and more is common for long recordings.
+    h.data = first.indexOf("data");
+    if (h.data >= 0) {
+        const QByteArray d = bytesAt(file, head, h.data + 4, 4);
+        if (d.size() == 4)
+            h.stated = qFromLittleEndian<quint32>(d.constData());
+    } else {
+        h.data = findChunk(file, head, "data", &h.stated);
+    }
+    return h;
+}
+
+// The audio bytes the file really holds behind the data chunk's header.
+qint64 presentBytes(const ReadOnlyFile& file, const Header& h) {
+    return qMax<qint64>(0, file.Size() - (h.data + 8));
+}
 } // namespace
 
 double WavFileSeconds(const QString& path) {
@@ -77,40 +119,27 @@ double WavFileSeconds(const ReadOnlyFile& file, const QString& path) {
         return 0;
     }
 
-    const QByteArray first = head.left(kSearchBytes);
-
-    qint64 fmt = first.indexOf("fmt ");
-    qint64 channels = 0, rate = 0, bits = 0;
-    quint32 unused = 0;
-    if (fmt < 0) // a large chunk before the format chunk (a broadcast extension, for one)
-        fmt = findChunk(file, head, "fmt ", &unused);
-    if (fmt >= 0) {
-        const QByteArray f = bytesAt(file, head, fmt, 24);
-        channels = le16(f, 10);
-        rate = le32(f, 12);
-        bits = le16(f, 22);
-    }
-
-    // Read as unsigned: data of 2 GiB and more is common for long recordings.
-    quint32 dataLength = 0;
-    bool haveData = false;
-    if (const qint64 q = first.indexOf("data"); q >= 0) {
-        const QByteArray d = bytesAt(file, head, q + 4, 4);
-        if (d.size() == 4)
-            dataLength = qFromLittleEndian<quint32>(d.constData());
-        haveData = true;
-    } else {
-        haveData = findChunk(file, head, "data", &dataLength) >= 0;
-    }
-
-    if (!head.startsWith("RIFF") || head.mid(8, 4) != "WAVE" || fmt < 0) {
+    const Header h = readHeader(file);
+    if (!h.riff || h.fmt < 0) {
         MsgBox("ckID =" + idText(head, 0) + NewLine + "RiffID =" + idText(head, 8) + NewLine +
-                   "FourCCckID =" + (fmt >= 0 ? "fmt " : ""),
+                   "FourCCckID =" + (h.fmt >= 0 ? "fmt " : ""),
                vbOKOnly, "Invalid .wav file!");
         return 0;
     }
     // Signed fields that are 0 or negative describe no playable audio.
-    if (!haveData || channels <= 0 || rate <= 0 || bits <= 0)
+    if (h.data < 0 || h.channels <= 0 || h.rate <= 0 || h.bits <= 0)
         return 0;
-    return double(dataLength) / double(rate) / double(channels) / (double(bits) / 8.0);
+    // A file cut short (a copy that broke off) plays only the audio that is there.
+    const qint64 bytes = qMin<qint64>(h.stated, presentBytes(file, h));
+    return double(bytes) / double(h.rate) / double(h.channels) / (double(h.bits) / 8.0);
+}
+
+WavDataBytes WavDataExtent(const QString& path) {
+    const ReadOnlyFile file(path, WavHeadBytes);
+    if (!file.IsOpen() || file.Head().size() <= 44)
+        return {};
+    const Header h = readHeader(file);
+    if (!h.riff || h.fmt < 0 || h.data < 0)
+        return {};
+    return {h.stated, presentBytes(file, h)};
 }

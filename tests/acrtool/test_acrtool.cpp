@@ -38,6 +38,11 @@ struct Station {
         MakeWav(dir, "two.wav", 2.0, 8000, 1, 16, 0);
         WriteBytes(dir + "/frames.mp3", Mp3Frame(Mp3FrameHeader(3, 1, 9, 0), 417 * 100)); // 2.612 s
         WriteBytes(dir + "/broken.wav", QByteArray(60, 'x'));
+        // A copy broken off after 5,000 bytes of a file whose header claims 80 s.
+        MakeWav(dir, "cut.wav", 80.0, 44100, 2, 16, 0);
+        QFile(dir + "/cut.wav").resize(5000);
+        write("cut.acr",
+              {"[Jinglox AutoCart File]", "[Group 1]", "%/one.wav", "%/cut.wav", "", "[End]"});
         write("show.acr", {"[Jinglox AutoCart File]", "[Group 1]", "%/one.wav", "%/frames.mp3", "",
                            "[Group 2]", "", "[Group 3]", "%/two.wav", "", "[End]"});
         write("bad.acr", {"[Jinglox AutoCart File]", "[Group 1]", "%/one.wav", "", "[Group 1000]",
@@ -106,7 +111,17 @@ TEST(Acrtool, Commands) {
          "Group 1: 2 entries, 0:00:02\n  missing: %/one.wav\u2400x\n"
          "1 group, 2 entries, 0:00:02: 1 missing\n",
          ""},
-        {{"groups", "%/bad.acr"}, 2, "0\n", "File Error: Invalid ACR File!!!\n"},
+        // Refusals print no figure that would read as a count or a time.
+        {{"groups", "%/bad.acr"}, 2, "", "File Error: Invalid ACR File!!!\n"},
+        {{"groups", "%/notacr.acr"}, 2, "", "acrtool: not a Jinglox AutoCart file: %/notacr.acr\n"},
+        {{"total", "%/notacr.acr"}, 2, "", "acrtool: not a Jinglox AutoCart file: %/notacr.acr\n"},
+        {{"total", "/dev/null"}, 2, "", "acrtool: not a regular file: /dev/null\n"},
+        {{"groups", "%"}, 2, "", "acrtool: is a directory: %\n"},
+        {{"check", "%/cut.acr"},
+         1,
+         "Group 1: 2 entries, 0:00:01\n  cut short: %/cut.wav: the header claims 14112000 bytes "
+         "of audio, the file holds 4956\n1 group, 2 entries, 0:00:01: 1 cut short\n",
+         ""},
         {{"list", "%/show.acr", "1"}, 0, "%/one.wav\n%/frames.mp3\n", ""},
         {{"list", "%/show.acr", "2"}, 0, "", ""},
         {{"list", "%/bad.acr", "2"}, 2, "", "File Error: Invalid ACR File!!!\n"},

@@ -7,6 +7,7 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QTimer>
 #include <QtEndian>
@@ -96,6 +97,7 @@ TEST(Lengths, ListTotalTimeRoundsTheSumOnly) {
         qToLittleEndian(rate, b.data() + 24);
         qToLittleEndian(dataLength, b.data() + 40);
         WriteBytes(dir + "/" + name, b);
+        QFile(dir + "/" + name).resize(44 + dataLength); // sparse: the audio it states is there
         return dir + "/" + name;
     };
     const QStringList list{header("long.wav", 1000, 33554432),        // 33554432 ms

@@ -1,4 +1,5 @@
 // The MP3 length reader on hand-made frames and tags.
+#include "global.h"
 #include "mp3fixtures.h"
 #include "mp3time.h"
 #include "msgbox.h"
@@ -122,7 +123,7 @@ TEST(Mp3Time, NoFrameMessages) {
             EXPECT_EQ(Mp3FileMilliseconds(path, false), 0) << c.name;
         }
         ScriptedBoxes boxes;
-        boxes.expect(c.editorText);
+        boxes.expect(QString(c.editorText) + NewLine + path); // the file is named for the operator
         EXPECT_EQ(Mp3FileMilliseconds(path, true), 0) << c.name;
     }
     ScriptedBoxes boxes;

@@ -45,6 +45,17 @@ QString writeWav(const QByteArray& bytes) {
     WriteBytes(path, bytes);
     return path;
 }
+
+// The same, extended (sparsely) to hold every audio byte its data chunk states.
+QString writeWholeWav(const QByteArray& bytes) {
+    const QString path = writeWav(bytes);
+    const qsizetype data = bytes.lastIndexOf("data");
+    if (data >= 0 && data + 8 <= bytes.size()) {
+        QFile f(path);
+        f.resize(data + 8 + qFromLittleEndian<quint32>(bytes.constData() + data + 4));
+    }
+    return path;
+}
 } // namespace
 
 TEST(WavInfo, Lengths) {
@@ -76,7 +87,7 @@ TEST(WavInfo, Lengths) {
     };
     for (const Case& c : cases) {
         ScriptedBoxes boxes; // no message expected
-        EXPECT_DOUBLE_EQ(WavFileSeconds(writeWav(c.bytes)), c.seconds) << c.name;
+        EXPECT_DOUBLE_EQ(WavFileSeconds(writeWholeWav(c.bytes)), c.seconds) << c.name;
     }
     ScriptedBoxes boxes;
     EXPECT_NEAR(WavFileSeconds(MakeWav(TempDir(), "a.wav", 0.5, 22050, 1, 16)), 0.5, 1e-9);
@@ -120,4 +131,30 @@ TEST(WavInfo, LargeSparseFile) {
     ASSERT_TRUE(f.resize(qint64(0xFFFFFFF0u) + 44));
     ScriptedBoxes boxes;
     EXPECT_NEAR(WavFileSeconds(path), 4294967280.0 / 176400, 1e-6);
+}
+
+// A file cut short lasts as long as the audio it holds, however much its header claims.
+TEST(WavInfo, TruncatedFiles) {
+    const QByteArray header = riff(fmtChunk(2, 44100, 16) + dataChunk(14112000)).left(44);
+    struct Case {
+        const char* name;
+        qint64 size;    // bytes of the whole file
+        double seconds; // what it measures
+        qint64 present; // audio bytes behind the header
+    } cases[] = {
+        {"5,000 bytes of a file claiming 80 s", 5000, 4956.0 / 176400, 4956},
+        {"header and no audio", 45, 1.0 / 176400, 1},
+        {"complete", 44 + 14112000, 80.0, 14112000},
+        {"longer than stated (a trailing chunk)", 44 + 14112000 + 100, 80.0, 14112100},
+    };
+    for (const Case& c : cases) {
+        const QString path = writeWav(header);
+        QFile(path).resize(c.size);
+        ScriptedBoxes boxes;
+        EXPECT_DOUBLE_EQ(WavFileSeconds(path), c.seconds) << c.name;
+        const WavDataBytes extent = WavDataExtent(path);
+        EXPECT_EQ(extent.stated, 14112000) << c.name;
+        EXPECT_EQ(extent.present, c.present) << c.name;
+    }
+    EXPECT_EQ(WavDataExtent(writeWav(QByteArray(60, '\0'))).stated, -1); // no header: no figures
 }
