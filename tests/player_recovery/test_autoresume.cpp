@@ -296,7 +296,8 @@ TEST(AutoResume, StatusSavedWhileIdle) {
     w->lstAutoCart->clearSelection();
     {
         ScriptedBoxes boxes;
-        boxes.expect("Error writing to INI file!A value or name holds a line break");
+        boxes.expect("Error writing to INI file!\r\n" + w->ResumeFile +
+                     "\r\nA value or name holds a line break");
         w->SaveResumeStatus();
     }
     SetClockForTest(QDateTime());
