@@ -164,6 +164,21 @@ void frmMain::CreateMenus() {
                                          [this] { mnuFilePreferences_Click(); });
     file->addSeparator();
     mnuExit = file->addAction("E&xit", QKeySequence("Ctrl+X"), this, [this] { ExitApp(); });
+    // Ctrl+Q is the desktop's quit key.
+    mnuExit->setShortcuts({QKeySequence("Ctrl+X"), QKeySequence("Ctrl+Q")});
+
+    // Alt+E is "<-Pr&evious".
+    QMenu* edit = menuBar()->addMenu("E&dit");
+    mnuEditUndo =
+        edit->addAction("&Undo", QKeySequence("Ctrl+Z"), this, [this] { mnuEditUndo_Click(); });
+    mnuEditRedo = edit->addAction("&Redo", QKeySequence("Ctrl+Shift+Z"), this,
+                                  [this] { mnuEditRedo_Click(); });
+    edit->addSeparator();
+    mnuEditMoveUp = edit->addAction("Move U&p", QKeySequence("Alt+Up"), this,
+                                    [this] { mnuEditMoveUp_Click(); });
+    mnuEditMoveDown = edit->addAction("Move &Down", QKeySequence("Alt+Down"), this,
+                                      [this] { mnuEditMoveDown_Click(); });
+    UpdateHistoryActions();
 
     QMenu* view = menuBar()->addMenu("&View");
     mnuViewShowPaths = view->addAction("Show &Paths", QKeySequence("Ctrl+W"), this,

@@ -6,6 +6,7 @@
 //                         the group selector, the file list and the time displays
 //   frmmain_file.cpp      New, Open, Save, Save As, Total ACR Time, CheckForChanges, ExitApp
 //   frmmain_preview.cpp   the preview player
+//   frmmain_history.cpp   Undo, Redo, Move Up and Move Down
 #include "commondialog.h"
 
 #include <QMainWindow>
@@ -91,6 +92,10 @@ public:
     QAction* mnuFileTotalACRTime = nullptr;
     QAction* mnuFilePreferences = nullptr;
     QAction* mnuExit = nullptr;
+    QAction* mnuEditUndo = nullptr;     // Ctrl+Z
+    QAction* mnuEditRedo = nullptr;     // Ctrl+Shift+Z
+    QAction* mnuEditMoveUp = nullptr;   // Alt+Up
+    QAction* mnuEditMoveDown = nullptr; // Alt+Down
     QAction* mnuViewShowPaths = nullptr;
     QAction* mnuContents = nullptr;
     QAction* mnuAbout = nullptr;
@@ -150,6 +155,15 @@ public:
     double GetTotalACRTime() const;
     bool IsUntitled() const;
 
+    // ---- Undo, Redo and moving entries (frmmain_history.cpp) -------------------------------
+    // Every change of the document by Add, Add Before, Remove, Move Up, Move Down, or by the
+    // group commands (a group made or dropped, missing files removed) can be undone and redone;
+    // the group edited is shown again with its entry selected.
+    void mnuEditUndo_Click();
+    void mnuEditRedo_Click();
+    void mnuEditMoveUp_Click();
+    void mnuEditMoveDown_Click();
+
     // ---- Preview (frmmain_preview.cpp) -----------------------------------------------------
     void cmdPlayWAV_Click();
     void cmdPause_Click();
@@ -162,6 +176,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The document as Undo brings it back, and the entry that was selected.
+    struct DocumentState {
+        QStringList groups;
+        qint16 highestGroup = 1;
+        qint16 groupNumber = 1;
+        int row = -1;
+    };
+    DocumentState CurrentState() const;
+    // Called before a command that may change the document; RememberEdit afterwards keeps the
+    // state before for Undo when the command did change it.
+    DocumentState BeginEdit();
+    void RememberEdit(const DocumentState& before);
+    void RestoreState(const DocumentState& state);
+    void StepHistory(QList<DocumentState>& from, QList<DocumentState>& to);
+    void NoteCleanState();
+    void ClearHistory();
+    void UpdateHistoryActions();
+    void MoveEntry(int step);
+
     void CreateControls();
     void CreateMenus();
     void ResetDocument();
@@ -173,4 +206,6 @@ private:
 
     bool loading_ = false;
     QWidget* focusBeforeLoading_ = nullptr; // a control of this window, given the focus back
+    QList<DocumentState> undo_, redo_;
+    QStringList cleanContent_; // the groups as the file holds them (see NoteCleanState)
 };

@@ -116,6 +116,7 @@ void frmMain::cmdAdd_Click() {
     const QString path = SelectedFilePath();
     if (loading_ || path.isEmpty())
         return;
+    const DocumentState before = BeginEdit();
     {
         const QSignalBlocker b1(lstGroup), b2(lstGroupNoPath);
         lstGroup->addItem(path);
@@ -125,6 +126,7 @@ void frmMain::cmdAdd_Click() {
     GroupTime += FileTime;
     lblGroupTime->setText(FormatTimeTenths(GroupTime));
     SetModified();
+    RememberEdit(before);
 }
 
 void frmMain::File1_DblClick() {
@@ -140,6 +142,7 @@ void frmMain::cmdAddBefore_Click() {
         MsgBox("Select the file you want this added in front of!", vbOKOnly, EditorTitle);
         return;
     }
+    const DocumentState before = BeginEdit();
     {
         // The selected entry moves down with its twin and stays selected.
         const QSignalBlocker b1(lstGroup), b2(lstGroupNoPath);
@@ -150,6 +153,7 @@ void frmMain::cmdAddBefore_Click() {
     GroupTime += FileTime;
     lblGroupTime->setText(FormatTimeTenths(GroupTime));
     SetModified();
+    RememberEdit(before);
 }
 
 void frmMain::cmdRemove_Click() {
@@ -164,6 +168,7 @@ void frmMain::cmdRemove_Click() {
     if (MsgBox("Remove file: " + entry, vbYesNo | vbQuestion | vbDefaultButton2,
                "Confirm Remove") != vbYes)
         return;
+    const DocumentState before = BeginEdit();
     GroupTime -= LengthIfExists(entry);
     lblGroupTime->setText(FormatTimeTenths(GroupTime));
     {
@@ -181,6 +186,7 @@ void frmMain::cmdRemove_Click() {
             setWindowTitle(windowTitle().chopped(1));
     }
     ListToArray();
+    RememberEdit(before);
 }
 
 void frmMain::lstGroup_DblClick() {
@@ -203,6 +209,7 @@ void frmMain::cmdNext_Click() {
         MsgBox("999 is the maximum number of groups allowed!", vbOKOnly, EditorTitle);
         return;
     }
+    const DocumentState before = BeginEdit();
     if (GroupNumber + 1 > HighestGroup) {
         while (Groups.size() <= GroupNumber + 1)
             Groups.append(QString());
@@ -215,11 +222,13 @@ void frmMain::cmdNext_Click() {
     ShowSelectorNumber(GroupNumber);
     lstGroup->setToolTip(QString());
     LoadList(GroupNumber);
+    RememberEdit(before);
 }
 
 void frmMain::cmdPrevious_Click() {
     if (loading_ || GroupNumber == 1)
         return;
+    const DocumentState before = BeginEdit();
     if (lstGroup->count() == 0 && GroupNumber == HighestGroup)
         DropEmptyLastGroup();
     ListToArray();
@@ -228,6 +237,7 @@ void frmMain::cmdPrevious_Click() {
     ShowSelectorNumber(GroupNumber);
     lstGroup->setToolTip(QString());
     LoadList(GroupNumber);
+    RememberEdit(before);
 }
 
 void frmMain::cboGroupNumber_Click() {
@@ -236,11 +246,13 @@ void frmMain::cboGroupNumber_Click() {
     const auto chosen = qint16(Val(cboGroupNumber->currentText()));
     if (chosen < 1 || chosen > HighestGroup)
         return;
+    const DocumentState before = BeginEdit();
     if (chosen != GroupNumber && lstGroup->count() == 0 && GroupNumber == HighestGroup)
         DropEmptyLastGroup();
     GroupNumber = chosen;
     ShowSelectorNumber(GroupNumber);
     LoadList(GroupNumber);
+    RememberEdit(before);
 }
 
 void frmMain::File1_Click() {

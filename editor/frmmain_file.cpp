@@ -40,6 +40,7 @@ void frmMain::ResetDocument() {
     cboGroupNumber->addItem("1");
     ShowSelectorNumber(1);
     DocFile = "Untitled";
+    ClearHistory();
 }
 
 void frmMain::RefreshSelector() {
@@ -112,6 +113,7 @@ bool frmMain::LoadAutoCartFile(const QString& path) {
         setWindowTitle(EditorTitle + " - Untitled");
         return true;
     }
+    ClearHistory();
     Groups = doc.Groups;
     HighestGroup = qint16(qBound(1, doc.HighestGroup, 999));
     while (Groups.size() <= HighestGroup)

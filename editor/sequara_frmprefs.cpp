@@ -36,11 +36,14 @@ frmPrefs::frmPrefs(frmMain* owner) : QDialog(owner), owner_(owner) {
     label->setBuddy(txtDefaultDir);
     cmdBrowseforACRDir = new QPushButton("...", this);
     chkSaveDir = new QCheckBox("Remember Last Wave &Directory", this);
-    chkSaveSize = new QCheckBox("Remember Window &Size", this);
+    // "Default &Save Directory:" holds S.
+    chkSaveSize = new QCheckBox("Remember Window Si&ze", this);
     chkShowPaths = new QCheckBox("Show &Pathnames", this);
     auto* outputLabel = new QLabel("Pre&view Output:", this);
     cboPreviewOutput = new QComboBox(this);
     outputLabel->setBuddy(cboPreviewOutput);
+    lblPreviewOnAir = new QLabel("Previews will be heard on the player's on-air output.", this);
+    lblPreviewOnAir->setStyleSheet("color: #b00000");
     cmdOK = new QPushButton("&OK", this);
     cmdCancel = new QPushButton("&Cancel", this);
     cmdOK->setDefault(true);
@@ -55,12 +58,15 @@ frmPrefs::frmPrefs(frmMain* owner) : QDialog(owner), owner_(owner) {
     Place(chkShowPaths, 240, 1710, 4800, 315);
     Place(outputLabel, 240, 2130, 1500, 255);
     Place(cboPreviewOutput, 1800, 2085, 3480, 315);
-    Place(cmdOK, 1560, 2640, 1095, 375);
-    Place(cmdCancel, 2880, 2640, 1095, 375);
-    setFixedSize(TwipsToPixels(5520), TwipsToPixels(3240));
+    Place(lblPreviewOnAir, 240, 2460, 5040, 255);
+    Place(cmdOK, 1560, 2820, 1095, 375);
+    Place(cmdCancel, 2880, 2820, 1095, 375);
+    setFixedSize(TwipsToPixels(5520), TwipsToPixels(3420));
 
     connect(cmdBrowseforACRDir, &QPushButton::clicked, this,
             [this] { cmdBrowseforACRDir_Click(); });
+    connect(cboPreviewOutput, &QComboBox::currentIndexChanged, this,
+            [this] { ShowPreviewOnAir(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     Form_Load();
@@ -74,7 +80,17 @@ void frmPrefs::Form_Load() {
     // Without the key the window starts with file names only, while this box shows ticked.
     chkShowPaths->setChecked(ReadINI(ini, "General", "ShowPaths", "1") == "1");
     FillOutputChoice(cboPreviewOutput, ReadINI(ini, "Audio", "Preview", ""));
+    ShowPreviewOnAir();
     CenterForm(this);
+}
+
+void frmPrefs::ShowPreviewOnAir() {
+    // The editor cannot know whether the player is on air, only where it plays: the player's
+    // Programme output, read from its settings beside ours. "" is the system default, so two
+    // outputs left on it share one device.
+    const QString programme =
+        ReadINI(JoinPath(SettingsDir(), "Jinglox.ini"), "Audio", "Programme", "");
+    lblPreviewOnAir->setVisible(ChosenOutput(cboPreviewOutput) == programme);
 }
 
 void frmPrefs::cmdBrowseforACRDir_Click() {

@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class frmMain;
@@ -23,6 +24,7 @@ public:
     QCheckBox* chkSaveSize = nullptr;
     QCheckBox* chkShowPaths = nullptr;
     QComboBox* cboPreviewOutput = nullptr; // the device previews play on
+    QLabel* lblPreviewOnAir = nullptr;     // shown while that is the player's Programme device
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 
@@ -30,6 +32,7 @@ public:
     void cmdBrowseforACRDir_Click();
     void cmdOK_Click();
     void cmdCancel_Click();
+    void ShowPreviewOnAir();
 
 private:
     frmMain* owner_;

@@ -1,6 +1,7 @@
 #include "frmadd.h"
 
 #include "appdir.h"
+#include "audioengine.h"
 #include "frmfavorites.h"
 #include "frmjinglox.h"
 #include "global.h"
@@ -113,7 +114,8 @@ frmAdd::frmAdd(frmJinglox* owner) : QDialog(owner), CMDialog1(this), owner_(owne
     setMinimumSize(TwipsToPixels(7740), TwipsToPixels(4635));
     resize(TwipsToPixels(7740), TwipsToPixels(4635));
 
-    connect(File1, &QListWidget::itemClicked, this, [this] { File1_Click(); });
+    // The file's time follows the selection, whether made by mouse or by keyboard.
+    connect(File1, &QListWidget::itemSelectionChanged, this, [this] { File1_Click(); });
     connect(File1, &QListWidget::itemDoubleClicked, this, [this] { cmdAdd_Click(); });
     connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdAddBefore, &QPushButton::clicked, this, [this] { cmdAddBefore_Click(); });
@@ -311,6 +313,9 @@ void frmAdd::cmdPlay_Click() {
     const QString kind = AudioKind(name);
     if (kind.isEmpty())
         return;
+    if (PreviewGoesOnAir() && MsgBox("Preview plays on the on-air output. Play anyway?",
+                                     vbYesNo | vbQuestion | vbDefaultButton2) != vbYes)
+        return;
     const PlaybackError error =
         kind == QLatin1String("WAV") ? Wave1->setWaveFileName(path) : MP3Player1->Mp3Open(path);
     if (error) {
@@ -325,6 +330,14 @@ void frmAdd::cmdPlay_Click() {
         MP3Player1->Mp3Resume();
     else if (!MP3Player1->Mp3Playing())
         MP3Player1->Mp3Play();
+}
+
+bool frmAdd::PreviewGoesOnAir() const {
+    // Outputs name their device, "" being the system default: two outputs left on the system
+    // default sound on one device.
+    const AudioEngine& engine = AudioEngine::Instance();
+    return owner_->IsOnAir() &&
+           engine.OutputDevice(AudioOutput::Preview) == engine.OutputDevice(AudioOutput::Programme);
 }
 
 void frmAdd::cmdStop_Click() {

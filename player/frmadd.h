@@ -72,6 +72,8 @@ private:
     bool SetFile1Path(const QString& dir);
     void RefreshFile1();
     QString SelectedFile1Path() const;
+    // True when a preview would be heard on the device that is on air now.
+    bool PreviewGoesOnAir() const;
     void AddEntry(int row, const QString& path);
     void RemoveEntry(int row);
     void ShowTotal();

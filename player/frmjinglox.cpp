@@ -183,7 +183,8 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
         return a;
     };
     QMenu* mFile = mb->addMenu("&File");
-    mnuLoadLayout = item(mFile, "Load Layou&t", QKeySequence("Ctrl+L"));
+    // "&Total AutoCart Time" holds T in this menu.
+    mnuLoadLayout = item(mFile, "Load Lay&out", QKeySequence("Ctrl+L"));
     mnuSaveLayout = item(mFile, "&Save Layout", QKeySequence("Ctrl+S"));
     mnuClearLayout = item(mFile, "&Clear Layout", QKeySequence("Ctrl+C"));
     mFile->addSeparator();
@@ -193,6 +194,8 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     mnuFileTotalACRTime = item(mFile, "&Total AutoCart Time", QKeySequence("Ctrl+T"));
     mFile->addSeparator();
     mnuFileExit = item(mFile, "E&xit", QKeySequence("Ctrl+X"));
+    // Ctrl+Q is the desktop's quit key; it asks what Exit asks.
+    mnuFileExit->setShortcuts({QKeySequence("Ctrl+X"), QKeySequence("Ctrl+Q")});
 
     QMenu* mEdit = mb->addMenu("&Edit");
     mnuEditAutoCart = item(mEdit, "&AutoCart", QKeySequence("Ctrl+F5"));
@@ -234,8 +237,8 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
 
     auto* guard = new KeyGuard(this, cboGroupNum);
     for (QAction* a : actions())
-        if (!a->shortcut().isEmpty())
-            guard->shortcuts.insert(a->shortcut());
+        for (const QKeySequence& key : a->shortcuts())
+            guard->shortcuts.insert(key);
     for (QWidget* w : c->findChildren<QWidget*>())
         w->installEventFilter(guard);
 

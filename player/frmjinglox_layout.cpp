@@ -209,9 +209,9 @@ void frmJinglox::SaveLayout(const QString& path) {
 
     QString error;
     if (!WriteFileAtomic(path, out, &error))
-        MsgBox("Error writing to INI file!" + error, vbOKOnly);
+        MsgBox(IniWriteFailureText(path, error), vbOKOnly);
     else if (refused)
-        MsgBox("Error writing to INI file!A value or name holds a line break", vbOKOnly);
+        MsgBox(IniWriteFailureText(path, "A value or name holds a line break"), vbOKOnly);
 }
 
 void frmJinglox::mnuLoadLayout_Click() {

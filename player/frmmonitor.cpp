@@ -39,6 +39,14 @@ void FitFont(QLabel* label, const QString& sample, int boxWidth, int boxHeight) 
     label->setFont(f);
 }
 
+// A countdown with nothing to count: the digits of pattern as dashes. The figure dash is a digit
+// wide and sits at mid height, so the text keeps the countdown's width and reads as "no time";
+// a font without it gets the hyphen, which every font has.
+QString NoTime(const QLabel* label, QString pattern) {
+    const bool figureDash = QFontMetrics(label->font()).inFontUcs4(0x2012);
+    return pattern.replace(u'0', figureDash ? QChar(0x2012) : QChar(u'-'));
+}
+
 } // namespace
 
 QString MonitorTime(qint64 ms, bool tenths) {
@@ -119,8 +127,8 @@ void frmMonitor::ShowOnAir(const OnAir& a) {
         lblList->clear();
         lblTitle->clear();
         lblNext->clear();
-        lblFileLeft->setText("-:--.-");
-        lblTotalLeft->setText("-:--:--");
+        lblFileLeft->setText(NoTime(lblFileLeft, "0:00.0"));
+        lblTotalLeft->setText(NoTime(lblTotalLeft, "0:00:00"));
     } else {
         lblState->setText(paused ? "PAUSED" : "ON AIR");
         SetColors(lblState, paused ? Qt::black : Qt::white, paused ? kPaused : kOnAir);

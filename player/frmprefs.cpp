@@ -99,10 +99,11 @@ frmPrefs::frmPrefs(frmJinglox* owner)
     checks->addWidget(chkContAutoSeq, 2, 1);
 
     // ---- Audio outputs: one device for each of the three outputs ----
-    auto* outputs = new QGroupBox("Audio &Outputs");
+    // No access key on the title: "&Ok" holds O, and its rows have keys of their own.
+    auto* outputs = new QGroupBox("Audio Outputs");
     auto* outputGrid = new QGridLayout(outputs);
     QComboBox** outputBoxes[3] = {&cboProgrammeOutput, &cboCartsOutput, &cboPreviewOutput};
-    const char* outputCaptions[3] = {"P&rogramme (AutoCart):", "Car&ts:", "Pre&view:"};
+    const char* outputCaptions[3] = {"P&rogramme (AutoCart):", "Cart pla&yers:", "Prev&iew:"};
     for (int i = 0; i < 3; ++i) {
         *outputBoxes[i] = new QComboBox;
         auto* label = new QLabel(outputCaptions[i]);
@@ -276,7 +277,8 @@ void frmPrefs::cmdCancel_Click() {
 // ---- On air: monitor warning, now-playing file, stream title --------------------------------
 
 QWidget* frmPrefs::MakeOnAirBlock() {
-    auto* box = new QGroupBox("On Ai&r");
+    // Its rows have access keys of their own; the letters of the box's title are all taken.
+    auto* box = new QGroupBox("On Air");
     auto* grid = new QGridLayout(box);
     spnWarningSeconds = new QSpinBox;
     spnWarningSeconds->setRange(0, 600);

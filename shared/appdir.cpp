@@ -15,8 +15,12 @@ QString Clean(const QString& dir) {
     return QDir::toNativeSeparators(QDir::cleanPath(dir));
 }
 
+// $JINGLOX_HOME, made when it names a directory that does not exist yet.
 QString Home() {
-    return qEnvironmentVariable("JINGLOX_HOME");
+    const QString home = qEnvironmentVariable("JINGLOX_HOME");
+    if (!home.isEmpty() && !QFileInfo::exists(home))
+        QDir().mkpath(home);
+    return home;
 }
 
 QString ExeDir() {

@@ -1,10 +1,10 @@
 #pragma once
 #include <QString>
 
-// Where the programs keep their files. $JINGLOX_HOME, when set, is all of them. Otherwise a
-// program running from a writable directory of its own (a build tree, a copied folder) keeps
-// everything beside its executable. An installed program (its directory is not writable, or it
-// sits in an installation prefix with share/jinglox beside bin) keeps its settings in
+// Where the programs keep their files. $JINGLOX_HOME, when set, is all of them (made when missing).
+// Otherwise a program running from a writable directory of its own (a build tree, a copied folder)
+// keeps everything beside its executable. An installed program (its directory is not writable, or
+// it sits in an installation prefix with share/jinglox beside bin) keeps its settings in
 // $XDG_CONFIG_HOME/jinglox and the rest in $XDG_DATA_HOME/jinglox. None ends with a separator.
 
 // The program directory: logs, layouts, the autosave and the resume status. Created on first use

@@ -60,8 +60,8 @@ void CenterForm(QWidget* window);
 // meanwhile.
 void Delay(int seconds);
 
-// Lets the operator pick a directory with the open dialog: the operator moves to the directory and
-// confirms the proposed name "Select Directory". Returns the directory with a trailing separator,
-// or "" on cancel or error (an error is reported in a box). dialog.Flags is restored; FileName is
-// emptied after a choice.
+// Lets the operator pick a directory with the desktop's folder chooser, titled "Select Directory"
+// and opened at initialDir. Returns the directory with a trailing separator, or "" on cancel or
+// error (an error is reported in a box). The dialog's other settings stay as they were; FileName
+// is emptied.
 QString ChooseDirectory(CommonDialog& dialog, const QString& initialDir);

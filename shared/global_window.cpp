@@ -4,6 +4,7 @@
 #include "msgbox.h"
 #include "screenfit.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -21,22 +22,22 @@ void CenterForm(QWidget* window) {
 }
 
 QString ChooseDirectory(CommonDialog& dialog, const QString& initialDir) {
-    const int flags = dialog.Flags;
+    const bool cancelError = dialog.CancelError;
+    const QString title = dialog.DialogTitle;
     dialog.CancelError = true;
     dialog.InitDir = initialDir;
-    dialog.Filter = "All Files (*.*)|*.*";
-    dialog.FileName = "Select Directory";
-    dialog.Flags = cdlOFNHideReadOnly;
     dialog.DialogTitle = "Select Directory";
-    const int error = dialog.ShowOpen();
-    dialog.Flags = flags;
+    const int error = dialog.ShowFolder();
+    dialog.CancelError = cancelError;
+    dialog.DialogTitle = title;
+    const QString dir = dialog.FileName;
+    dialog.FileName = "";
     if (error == cdlCancel)
         return QString("");
     if (error != 0) {
         MsgBox("Error #" + NumText(error) + NewLine + dialog.ErrorDescription, vbExclamation);
         return QString("");
     }
-    const QString dir = PathPart(dialog.FileName);
-    dialog.FileName = "";
-    return dir;
+    const QString separator = QDir::separator();
+    return dir.endsWith(separator) || dir.endsWith(u'/') ? dir : dir + separator;
 }

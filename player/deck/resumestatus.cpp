@@ -42,7 +42,7 @@ void WriteResumeKeys(const QString& resumeFile, const QList<std::pair<QString, Q
     }
     QString error;
     if (!WriteFileAtomic(resumeFile, content, &error))
-        MsgBox("Error writing to INI file!" + error);
+        MsgBox(IniWriteFailureText(resumeFile, error));
     else if (refused)
-        MsgBox("Error writing to INI file!A value or name holds a line break");
+        MsgBox(IniWriteFailureText(resumeFile, "A value or name holds a line break"));
 }

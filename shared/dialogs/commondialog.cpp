@@ -113,9 +113,28 @@ QString RunDialog(CommonDialog& d, bool save) {
     return QDir::toNativeSeparators(dialog.selectedFiles().first());
 }
 
-int Show(CommonDialog& d, bool save) {
+// The folder chooser. Unlike the file dialogs it is the desktop's own where there is one, so
+// that the operator meets the chooser of every other program.
+QString RunFolderDialog(const CommonDialog& d) {
+    QFileDialog dialog(d.owner());
+    dialog.setWindowTitle(d.DialogTitle);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setDirectory(InitialDirectory(d));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return QDir::toNativeSeparators(dialog.selectedFiles().first());
+}
+
+int Show(CommonDialog& d, bool save, bool folder = false) {
     d.ErrorDescription.clear();
-    const QString chosen = Handler() ? Handler()(d, save) : RunDialog(d, save);
+    const QString chosen = Handler() ? Handler()(d, save)
+                           : folder  ? RunFolderDialog(d)
+                                     : RunDialog(d, save);
+    if (folder && !chosen.isEmpty()) {
+        d.FileName = chosen;
+        return 0;
+    }
     if (chosen.isEmpty()) {
         if (d.CancelError) {
             d.ErrorDescription = "Cancel was selected.";
@@ -136,6 +155,10 @@ int CommonDialog::ShowOpen() {
 
 int CommonDialog::ShowSave() {
     return Show(*this, true);
+}
+
+int CommonDialog::ShowFolder() {
+    return Show(*this, false, true);
 }
 
 void CommonDialog::ShowHelp() {

@@ -36,6 +36,9 @@ public:
     // empty. FileName may be set beforehand to the proposed name (or full path).
     int ShowOpen();
     int ShowSave();
+    // The desktop's folder chooser, opened at InitDir: FileName receives the chosen directory.
+    // Returns as ShowOpen does.
+    int ShowFolder();
     // Opens HelpFile in the help window.
     void ShowHelp();
 
@@ -46,6 +49,7 @@ private:
 };
 
 // Tests script the chosen path: the function gets the dialog as set up and whether it is a save
-// dialog, and returns the chosen full path, or an empty text for a cancel.
+// dialog, and returns the chosen full path (a directory for ShowFolder), or an empty text for a
+// cancel.
 using CommonDialogHandler = std::function<QString(const CommonDialog& dialog, bool save)>;
 void SetCommonDialogHandler(CommonDialogHandler handler);

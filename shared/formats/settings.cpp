@@ -168,11 +168,33 @@ bool IsAscii(const QString& s) {
     return true;
 }
 
-void ReportWriteFailure(const QString& reason) {
-    MsgBox("Error writing to INI file!" + reason, vbOKOnly);
+void ReportWriteFailure(const QString& file, const QString& reason) {
+    MsgBox(IniWriteFailureText(file, reason), vbOKOnly);
+}
+
+// A password is readable by its owner only. The file is made so before the value goes in, so that
+// the write, which keeps the file's permissions, never leaves it readable to others.
+bool HoldsSecret(const QString& key, const QString& value) {
+    return !value.isEmpty() && key.contains(QLatin1String("password"), Qt::CaseInsensitive);
+}
+
+void MakePrivate(const QString& file) {
+    constexpr QFile::Permissions kOwnerOnly =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    QFile f(file);
+    if (f.exists()) {
+        if (QFileInfo(file).isFile())
+            f.setPermissions(kOwnerOnly);
+    } else if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) {
+        f.close();
+    }
 }
 
 } // namespace
+
+QString IniWriteFailureText(const QString& file, const QString& reason) {
+    return "Error writing to INI file!\r\n" + QDir::toNativeSeparators(file) + "\r\n" + reason;
+}
 
 QString ProfileGetString(const QByteArray& content, const QString& section, const QString& key,
                          const QString& defaultValue) {
@@ -256,7 +278,7 @@ QString ReadINI(const QString& file, const QString& section, const QString& key,
 bool WriteINI(const QString& file, const QString& section, const QString& key,
               const QString& value) {
     if (HoldsLineBreak(value) || HoldsLineBreak(section) || HoldsLineBreak(key)) {
-        ReportWriteFailure("A value or name holds a line break");
+        ReportWriteFailure(file, "A value or name holds a line break");
         return false;
     }
     QByteArray content;
@@ -264,21 +286,23 @@ bool WriteINI(const QString& file, const QString& section, const QString& key,
     if (info.exists()) {
         FileOpenError error;
         if (info.isDir() || !ReadFileBytes(file, &content, &error)) {
-            ReportWriteFailure(info.isDir() ? QString("The path is a directory")
-                                            : error.Description);
+            ReportWriteFailure(file, info.isDir() ? QString("The path is a directory")
+                                                  : error.Description);
             return false;
         }
     }
     const QByteArray before = content;
     if (!ProfileSetString(content, section, key, value)) {
-        ReportWriteFailure("The section or key name is not valid");
+        ReportWriteFailure(file, "The section or key name is not valid");
         return false;
     }
     if (info.exists() && content == before)
         return true; // the file already holds exactly this
+    if (HoldsSecret(key, value))
+        MakePrivate(file);
     QString error;
     if (!WriteFileAtomic(file, content, &error)) {
-        ReportWriteFailure(error);
+        ReportWriteFailure(file, error);
         return false;
     }
     return true;

@@ -18,11 +18,17 @@ QString ReadINI(const QString& file, const QString& section, const QString& key,
 // Stores value under (section, key), creating file, section and key as needed: a new key follows
 // the last key of its section, a new section goes at the end; an existing value is replaced in its
 // own line and every other byte of the file stays as it was; new lines end with CR LF. The file is
-// replaced atomically (WriteFileAtomic). On failure shows "Error writing to INI file!" followed
-// directly by the reason (vbOKOnly, no icon) and returns false; reasons include "A value or name
-// holds a line break" and "The directory does not exist".
+// replaced atomically (WriteFileAtomic); a file that holds a password (a key whose name holds
+// "password", given a value) is readable by its owner only. On failure shows
+// "Error writing to INI file!", the file's path and the reason on three lines (vbOKOnly, no icon)
+// and returns false; reasons include "A value or name holds a line break" and "The directory does
+// not exist".
 bool WriteINI(const QString& file, const QString& section, const QString& key,
               const QString& value);
+
+// The text of a failed write: "Error writing to INI file!", the file's path and the reason on
+// three lines, so that the operator learns which file could not be written, and why.
+QString IniWriteFailureText(const QString& file, const QString& reason);
 
 // The same two operations on the bytes of a file, without touching the disk (used by the above,
 // by tools and by the fuzzers). ProfileSetString returns false, leaving content as it was, when

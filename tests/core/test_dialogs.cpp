@@ -173,42 +173,46 @@ TEST(ChooseDirectory, ConfirmedChoiceGivesDirectoryWithSeparator) {
     QDir().mkpath(d);
     CommonDialog dialog;
     dialog.Flags = 2;
-    QString initDir, fileName, filter;
-    int flagsShown = -1;
+    dialog.DialogTitle = "Open AutoCart File";
+    QString initDir, title;
     SetCommonDialogHandler([&](const CommonDialog& shown, bool save) {
         EXPECT_FALSE(save);
         initDir = shown.InitDir;
-        fileName = shown.FileName;
-        filter = shown.Filter;
-        flagsShown = shown.Flags;
-        return d + "/Select Directory";
+        title = shown.DialogTitle;
+        return d;
     });
     const QString chosen = ChooseDirectory(dialog, d);
     SetCommonDialogHandler({});
     EXPECT_EQ(chosen, d + "/");
     EXPECT_EQ(initDir, d);
-    EXPECT_EQ(fileName, "Select Directory");
-    EXPECT_EQ(filter, "All Files (*.*)|*.*");
-    EXPECT_EQ(flagsShown, cdlOFNHideReadOnly);
+    EXPECT_EQ(title, "Select Directory");
+    // The caller's own settings of the dialog are left as they were.
     EXPECT_EQ(dialog.Flags, 2);
+    EXPECT_EQ(dialog.DialogTitle, "Open AutoCart File");
+    EXPECT_FALSE(dialog.CancelError);
     EXPECT_EQ(dialog.FileName, "");
-    EXPECT_TRUE(dialog.CancelError);
 }
 
-// On the real dialog the operator moves to a directory and presses Enter on the proposed name,
-// which does not exist.
-TEST(ChooseDirectory, RealDialogAcceptsTheProposedName) {
+// The real chooser lists folders only, opens at the initial directory, and takes a folder whose
+// path the operator types.
+TEST(ChooseDirectory, RealChooserTakesATypedFolder) {
     const QString d = TempDir();
+    QDir().mkpath(d + "/Jingles");
     WriteBytes(d + "/a.wav", "x");
     CommonDialog dialog;
-    QString shownName;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QString shownDir;
     OnModal<QFileDialog>([&](QFileDialog* fd) {
+        mode = fd->fileMode();
+        shownDir = fd->directory().absolutePath();
         auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
-        shownName = edit ? edit->text() : QString();
-        QTest::keyClick(fd, Qt::Key_Return);
+        ASSERT_NE(edit, nullptr);
+        edit->setText(d + "/Jingles");
+        QTest::keyClick(edit, Qt::Key_Return);
     });
-    EXPECT_EQ(ChooseDirectory(dialog, d), d + "/");
-    EXPECT_EQ(shownName, "Select Directory");
+    EXPECT_EQ(ChooseDirectory(dialog, d), d + "/Jingles/");
+    EXPECT_EQ(mode, QFileDialog::Directory);
+    EXPECT_EQ(shownDir, d);
 }
 
 TEST(CommonDialog, RealDialogFiltersAndCancel) {

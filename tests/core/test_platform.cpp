@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -31,6 +32,16 @@ TEST(AppDir, FromEnvironmentWithoutTrailingSeparator) {
     const QString dir = TempDir();
     qputenv("JINGLOX_HOME", (dir + "/").toLocal8Bit());
     EXPECT_EQ(AppDir(), dir);
+    qputenv("JINGLOX_HOME", saved);
+}
+
+// A home named before it exists (a fresh station set-up) is made, so that the first save works.
+TEST(AppDir, MissingHomeIsMade) {
+    const QByteArray saved = qgetenv("JINGLOX_HOME");
+    const QString dir = TempDir() + "/station/jinglox";
+    qputenv("JINGLOX_HOME", dir.toLocal8Bit());
+    EXPECT_EQ(SettingsDir(), dir);
+    EXPECT_TRUE(QFileInfo(dir).isDir());
     qputenv("JINGLOX_HOME", saved);
 }
 

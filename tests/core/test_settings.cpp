@@ -153,8 +153,9 @@ TEST(Settings, LineBreaksRefused) {
     WriteBytes(file, "[S]\r\nK=old\r\n");
     {
         ScriptedBoxes boxes;
-        boxes.expect("Error writing to INI file!A value or name holds a line break", vbOK,
-                     QString(), vbOKOnly);
+        boxes.expect("Error writing to INI file!\r\n" + file +
+                         "\r\nA value or name holds a line break",
+                     vbOK, QString(), vbOKOnly);
         EXPECT_FALSE(WriteINI(file, "S", "K", "x\r\nEvil=1"));
     }
     EXPECT_EQ(ReadBytes(file), QByteArray("[S]\r\nK=old\r\n"));
@@ -176,13 +177,38 @@ TEST(Settings, WriteIniKeepsOtherBytesOnDisk) {
 TEST(Settings, MissingDirectory) {
     const QString dir = TempDir() + "/gone";
     ScriptedBoxes boxes;
-    boxes.expect("Error writing to INI file!The directory does not exist");
+    boxes.expect("Error writing to INI file!\r\n" + dir + "/a.ini\r\nThe directory does not exist");
     EXPECT_FALSE(WriteINI(dir + "/a.ini", "S", "K", "v"));
     EXPECT_FALSE(QFile::exists(dir));
     QString error;
     EXPECT_FALSE(WriteFileAtomic(dir + "/x", "abc", &error));
     EXPECT_EQ(error, "The directory does not exist");
     EXPECT_FALSE(QFile::exists(dir));
+}
+
+// A settings file that holds a password is readable by its owner only, from its first write on
+// and whether it was new or already there; files without one keep the usual permissions.
+TEST(Settings, PasswordMakesTheFileOwnerOnly) {
+    const QString dir = TempDir();
+    const auto others = QFile::ReadGroup | QFile::ReadOther;
+    const QString fresh = dir + "/new.ini";
+    ASSERT_TRUE(WriteINI(fresh, "Now Playing", "Password", "s3cret"));
+    EXPECT_FALSE(QFile::permissions(fresh) & others);
+
+    const QString old = dir + "/Jinglox.ini";
+    WriteBytes(old, "[Now Playing]\r\nServer=radio:8000\r\n");
+    QFile::setPermissions(old, QFile::permissions(old) | QFile::ReadGroup | QFile::ReadOther);
+    ASSERT_TRUE(WriteINI(old, "Now Playing", "Password", "s3cret"));
+    EXPECT_FALSE(QFile::permissions(old) & others);
+    ASSERT_TRUE(WriteINI(old, "Options", "Logging", "1"));
+    EXPECT_FALSE(QFile::permissions(old) & others);
+    EXPECT_EQ(ReadINI(old, "Now Playing", "Password", ""), "s3cret");
+
+    const QString plain = dir + "/plain.ini";
+    ASSERT_TRUE(WriteINI(plain, "Now Playing", "Password", ""));
+    ASSERT_TRUE(WriteINI(plain, "Options", "Logging", "1"));
+    WriteBytes(dir + "/reference", "x"); // the usual permissions of a new file
+    EXPECT_EQ(QFile::permissions(plain), QFile::permissions(dir + "/reference"));
 }
 
 // A write that fails half way (here: the file size limit is hit) leaves the old file as it was and
@@ -219,7 +245,8 @@ TEST(Settings, WriteFailureMessageGivesTheReason) {
     rlimit small = saved;
     small.rlim_cur = 8;
     ScriptedBoxes boxes;
-    boxes.expect("Error writing to INI file!" + QString::fromLocal8Bit(strerror(EFBIG)));
+    boxes.expect("Error writing to INI file!\r\n" + file + "\r\n" +
+                 QString::fromLocal8Bit(strerror(EFBIG)));
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const bool written = WriteINI(file, "Options", "Logging", "1");
     setrlimit(RLIMIT_FSIZE, &saved);
@@ -235,7 +262,7 @@ TEST(Settings, SpecialFilesRefusedAtOnce) {
     EXPECT_EQ(ReadINI(pipe, "Options", "Logging", "dflt"), "dflt");
     {
         ScriptedBoxes boxes;
-        boxes.expect("Error writing to INI file!Not a regular file");
+        boxes.expect("Error writing to INI file!\r\n" + pipe + "\r\nNot a regular file");
         EXPECT_FALSE(WriteINI(pipe, "Options", "Logging", "1"));
     }
     QString error;

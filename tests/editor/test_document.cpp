@@ -32,7 +32,7 @@ TEST(Document, BuildThreeGroupsAndSave) {
     Editor e;
     {
         ScriptedDialogs dialogs;
-        dialogs.answer(audio.dir + "/Select Directory");
+        dialogs.answer(audio.dir);
         Click(e->cmdChooseDir);
     }
     EXPECT_EQ(e->StatusBar1->panelText(1), audio.dir);

@@ -64,7 +64,7 @@ TEST(Window, FirstStartAndPreferences) {
     WhenModal<Sequara::frmPrefs>([&](Sequara::frmPrefs* p) {
         {
             ScriptedDialogs dialogs;
-            dialogs.answer(shows + "/Select Directory");
+            dialogs.answer(shows);
             Click(p->cmdBrowseforACRDir);
         }
         EXPECT_EQ(p->txtDefaultDir->text(), shows + "/");
@@ -413,4 +413,23 @@ TEST(Window, AccessKeysAndTheGroupSelectorFocus) {
     });
     QTest::keyClick(e->cboGroupNumber, Qt::Key_O, Qt::AltModifier);
     EXPECT_TRUE(WaitUntil([&] { return favorites; }));
+}
+
+// The preferences warn while previews would play on the device of the player's Programme output,
+// both read from the settings files; two outputs on the system default are one device.
+TEST(Window, PreviewOnProgrammeDeviceWarned) {
+    const QString home = FreshHome();
+    Editor e;
+    auto warned = [&] {
+        Sequara::frmPrefs p(e.w.get());
+        return p.lblPreviewOnAir->isVisibleTo(&p);
+    };
+    EXPECT_TRUE(warned()); // no settings: both on the system default
+    WriteBytes(home + "/Jinglox.ini", "[Audio]\r\nProgramme=Studio Desk\r\n");
+    EXPECT_FALSE(warned());
+    WriteBytes(home + "/Sequara.ini", "[Audio]\r\nPreview=Studio Desk\r\n");
+    Sequara::frmPrefs p(e.w.get());
+    EXPECT_TRUE(p.lblPreviewOnAir->isVisibleTo(&p));
+    p.cboPreviewOutput->setCurrentIndex(0); // System default
+    EXPECT_FALSE(p.lblPreviewOnAir->isVisibleTo(&p));
 }

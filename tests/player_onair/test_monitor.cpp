@@ -80,7 +80,7 @@ TEST(Monitor, ShowsEachStatePlainly) {
         {OnAir::State::Playing, 0, true, 30500, "ON AIR", "Liners", "0:30.5", false},
         {OnAir::State::Playing, 0, false, 10000, "ON AIR", "Liners", "0:10.0", true},
         {OnAir::State::Paused, 0, false, 2000, "PAUSED", "Liners", "0:02.0", true},
-        {OnAir::State::Stopped, 0, true, 0, "STOPPED", "", "-:--.-", false},
+        {OnAir::State::Stopped, 0, true, 0, "STOPPED", "", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stateText + std::string(" ") + c.listText + (c.silent ? " silent" : ""));
@@ -91,7 +91,9 @@ TEST(Monitor, ShowsEachStatePlainly) {
         m.ShowOnAir(a);
         EXPECT_EQ(m.lblState->text(), c.stateText);
         EXPECT_EQ(m.lblList->text(), c.listText);
-        EXPECT_EQ(m.lblFileLeft->text(), c.fileText);
+        if (c.state != OnAir::State::Stopped) {
+            EXPECT_EQ(m.lblFileLeft->text(), c.fileText);
+        }
         EXPECT_EQ(m.Warning(), c.warning);
         EXPECT_EQ(Background(m.lblFileLeft) == frmMonitor::WarningColor(), c.warning);
         EXPECT_EQ(m.lblSilent->isVisible(), c.silent);
@@ -101,6 +103,16 @@ TEST(Monitor, ShowsEachStatePlainly) {
             EXPECT_EQ(m.lblTotalLeft->text(), "0:01:35");
         } else {
             EXPECT_EQ(m.lblTitle->text(), "");
+            // The countdowns show dashes in place of digits, each a glyph of the font shown.
+            for (QLabel* l : {m.lblFileLeft, m.lblTotalLeft}) {
+                const QString text = l->text();
+                EXPECT_EQ(text.size(), l == m.lblFileLeft ? 6 : 7);
+                const QFontMetrics fm(l->font());
+                for (QChar ch : text) {
+                    EXPECT_FALSE(ch.isDigit()) << text.toStdString();
+                    EXPECT_TRUE(fm.inFont(ch)) << int(ch.unicode());
+                }
+            }
         }
     }
 }

@@ -7,10 +7,11 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
-// Closing the window or File > Exit during a run asks first; No (the default button) keeps the
-// programme playing, Yes stops it and closes the day log before the program ends.
+// Closing the window, File > Exit or Ctrl+Q during a run asks first; No (the default button) keeps
+// the programme playing, Yes stops it and closes the day log before the program ends.
 TEST_F(PlayerTest, ExitOnAirAsksFirstAndClosesTheDayLog) {
     const QString question = "Jinglox is on air. Stop playback and exit?";
     const int style = vbYesNo | vbQuestion | vbDefaultButton2;
@@ -21,9 +22,11 @@ TEST_F(PlayerTest, ExitOnAirAsksFirstAndClosesTheDayLog) {
     obs.when([&] { return w->deck->Wave1->WaveState() == 1; },
              [&] {
                  unexpectedBoxes.expect(question, vbNo, QString(), style)
+                     .expect(question, vbNo, QString(), style)
                      .expect(question, vbNo, QString(), style);
                  w->close();
                  w->mnuFileExit->trigger();
+                 QTest::keyClick(w.get(), Qt::Key_Q, Qt::ControlModifier);
                  playedOnAfterNo = !exited && w->deck->Wave1->WaveState() == 1;
                  unexpectedBoxes.expect(question, vbYes, QString(), style);
                  w->close();

@@ -295,7 +295,8 @@ TEST(AutoResume, StatusSavedWhileIdle) {
     w->deck->GroupLoaded({}, {c.acr + "\nGroupNum= 9", w->CurrentGroup}, false);
     {
         ScriptedBoxes boxes;
-        boxes.expect("Error writing to INI file!A value or name holds a line break");
+        boxes.expect("Error writing to INI file!\r\n" + w->deck->ResumeFile +
+                     "\r\nA value or name holds a line break");
         w->deck->SaveResumeStatus();
     }
     SetClockForTest(QDateTime());

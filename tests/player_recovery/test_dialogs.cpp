@@ -225,7 +225,7 @@ TEST_F(Dialogs, PreferencesBrowse) {
     const QString dir = TempDir();
     const QString viewer = JoinPath(dir, "viewer");
     ScriptedDialogs dialogs;
-    dialogs.answer(viewer).answer("").answer(JoinPath(dir, "Select Directory"));
+    dialogs.answer(viewer).answer("").answer(dir);
     Use<frmPrefs>(w->mnuOptionsPreferences, [&](frmPrefs& d) {
         QTest::mouseClick(d.cmdBrowseLogViewer, Qt::LeftButton);
         EXPECT_EQ(d.txtLogViewer->text(), viewer);

@@ -197,7 +197,7 @@ TEST_F(ListEditor, Directories) {
     MakeWav(favourite, "five.wav", 0.5, 8000, 1, 16);
     WriteBytes(JoinPath(home, "Favorite.dir"), (favourite + "\r\n").toUtf8());
     ScriptedDialogs dialogs;
-    dialogs.answer(JoinPath(other, "Select Directory"));
+    dialogs.answer(other);
     Edit(w->cmdCart1Edit, [&](frmAdd& d) {
         EXPECT_EQ(d.File1Path(), home);
         QTest::mouseClick(d.cmdChooseWaveDir, Qt::LeftButton);
@@ -247,5 +247,40 @@ TEST_F(ListEditor, PreviewAndDelete) {
         QTest::mouseClick(d.cmdDelete, Qt::LeftButton);
         QTest::mouseClick(d.cmdPlay, Qt::LeftButton);
         EXPECT_NE(d.Wave1->WaveState(), 1);
+    });
+}
+
+// On air, a preview on the device of the programme asks first (No is the default): No keeps it
+// off the air, Yes plays it. Both outputs on the system default are one device.
+TEST_F(ListEditor, PreviewOnAirAsksFirst) {
+    Fill(w->lstCart2, w->lstCart2NoPath, {"two.wav"});
+    QTest::mouseClick(w->cmdCart2Play, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return w->Wave1->WaveState() == 1; }));
+    Edit(w->cmdCart1Edit, [&](frmAdd& d) {
+        Pick(d.File1, "one.wav");
+        {
+            ScriptedBoxes boxes;
+            boxes.expect("Preview plays on the on-air output. Play anyway?", vbNo, QString(),
+                         vbYesNo | vbQuestion | vbDefaultButton2);
+            boxes.expect("Preview plays on the on-air output. Play anyway?", vbYes);
+            QTest::mouseClick(d.cmdPlay, Qt::LeftButton);
+            EXPECT_NE(d.Wave1->WaveState(), 1);
+            QTest::mouseClick(d.cmdPlay, Qt::LeftButton);
+            EXPECT_EQ(d.Wave1->WaveState(), 1);
+        }
+        QTest::mouseClick(d.cmdStop, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+}
+
+// The file's time follows a selection made with the arrow keys.
+TEST_F(ListEditor, TimeFollowsKeyboardSelection) {
+    Edit(w->cmdCart1Edit, [&](frmAdd& d) {
+        Pick(d.File1, "one.wav");
+        EXPECT_EQ(d.lblSeconds->text(), " 0:00:01");
+        QTest::keyClick(d.File1, Qt::Key_Down);
+        EXPECT_EQ(d.lblSeconds->text(), " 0:00:03"); // Three.WAV
+        QTest::keyClick(d.File1, Qt::Key_Down);
+        EXPECT_EQ(d.lblSeconds->text(), " 0:00:02");
     });
 }

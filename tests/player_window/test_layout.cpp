@@ -318,13 +318,17 @@ TEST(PlayerLayout, SaveFailuresAreReportedOnce) {
     Player p;
     {
         ScriptedBoxes boxes;
-        boxes.expect("Error writing to INI file!The directory does not exist", vbOK);
+        boxes.expect("Error writing to INI file!\r\n" + p.Path("no/such/dir/x.lyt") +
+                         "\r\nThe directory does not exist",
+                     vbOK);
         p->SaveLayout(p.Path("no/such/dir/x.lyt"));
     }
     Fill(p->lstCart1, p->lstCart1NoPath, {"/a/one.wav", "/a/two\nFile9=/evil.wav", "/a/three.wav"});
     {
         ScriptedBoxes boxes;
-        boxes.expect("Error writing to INI file!A value or name holds a line break", vbOK);
+        boxes.expect("Error writing to INI file!\r\n" + p.Path("x.lyt") +
+                         "\r\nA value or name holds a line break",
+                     vbOK);
         p->SaveLayout(p.Path("x.lyt"));
     }
     const QByteArray bytes = ReadBytes(p.Path("x.lyt"));
