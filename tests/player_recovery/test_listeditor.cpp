@@ -255,7 +255,7 @@ TEST_F(ListEditor, PreviewAndDelete) {
 TEST_F(ListEditor, PreviewOnAirAsksFirst) {
     Fill(w->lstCart2, w->lstCart2NoPath, {"two.wav"});
     QTest::mouseClick(w->cmdCart2Play, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return w->Wave1->WaveState() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return w->deck->Wave1->WaveState() == 1; }));
     Edit(w->cmdCart1Edit, [&](frmAdd& d) {
         Pick(d.File1, "one.wav");
         {
