@@ -196,6 +196,7 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
         },
         this);
     Sequencer->FollowingEntries = [this] { return FollowingEntries(); };
+    Sequencer->AsRun.outputSilent = [] { return OutputIsSilent(); };
 
     // ---- Menus ----
     QMenuBar* mb = menuBar();

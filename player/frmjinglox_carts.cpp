@@ -33,7 +33,7 @@ void frmJinglox::PlayCart(int cart) {
     QStringList entries;
     for (int i = 0; i < c.list->count(); ++i)
         entries << c.list->item(i)->text();
-    Sequencer->Begin({false, false, LogDir}, entries, first, 0);
+    Sequencer->Begin({false, false, LogDir, PlayingList, 0}, entries, first, 0);
 }
 
 void frmJinglox::CartRunEnded() {

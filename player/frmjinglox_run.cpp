@@ -161,7 +161,8 @@ void frmJinglox::AutoCartRun() {
     // A resume is over with the start of its run: left standing, it would stop the sequence
     // after this group and send a later run into its first file at a stale position.
     Resuming = false;
-    Sequencer->Begin({true, LoggingOn, LogDir}, RowTexts(lstAutoCart), first, startMs);
+    Sequencer->Begin({true, LoggingOn, LogDir, "autocart", AutoCartLoaded ? CurrentGroup : 0},
+                     RowTexts(lstAutoCart), first, startMs);
 }
 
 void frmJinglox::AutoCartRunEnded(bool played, bool stopped) {
