@@ -1,6 +1,7 @@
 // The document in memory and everything that changes it or moves through it.
 #include "frmmain.h"
 
+#include "decodedlength.h"
 #include "events.h"
 #include "global.h"
 #include "lengths.h"
@@ -114,7 +115,7 @@ void frmMain::ListToArray() {
 
 void frmMain::cmdAdd_Click() {
     const QString path = SelectedFilePath();
-    if (loading_ || path.isEmpty())
+    if (loading_ || path.isEmpty() || !AcceptForList(path, EditorTitle))
         return;
     const DocumentState before = BeginEdit();
     {
@@ -142,6 +143,8 @@ void frmMain::cmdAddBefore_Click() {
         MsgBox("Select the file you want this added in front of!", vbOKOnly, EditorTitle);
         return;
     }
+    if (!AcceptForList(path, EditorTitle))
+        return;
     const DocumentState before = BeginEdit();
     {
         // The selected entry moves down with its twin and stays selected.
@@ -296,7 +299,7 @@ void frmMain::File1_Refresh() {
     File1->clear();
     // Name filters match in any letter case unless told otherwise.
     const QStringList names =
-        QDir(Path).entryList({"*.wav", "*.mp3"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        QDir(Path).entryList(AudioNameFilters, QDir::Files, QDir::Name | QDir::IgnoreCase);
     File1->addItems(names);
 }
 

@@ -19,11 +19,7 @@ void frmMain::cmdPlayWAV_Click() {
 
     PlaybackError error;
     const QString kind = AudioKind(path);
-    if (kind == "WAV") {
-        error = Wave1->setWaveFileName(path);
-        if (!error)
-            Wave1->setWaveCommand(Wave1->WaveState() == 2 ? 3 : 1);
-    } else if (kind == "MP3") {
+    if (kind == "MP3") {
         error = MP3Player1->Mp3Open(path);
         if (!error) {
             if (MP3Player1->Mp3Paused())
@@ -31,6 +27,10 @@ void frmMain::cmdPlayWAV_Click() {
             else if (!MP3Player1->Mp3Playing())
                 MP3Player1->Mp3Play();
         }
+    } else if (!kind.isEmpty()) { // WAV, FLAC, Ogg Vorbis, Opus: the WAV control decodes them all
+        error = Wave1->setWaveFileName(path);
+        if (!error)
+            Wave1->setWaveCommand(Wave1->WaveState() == 2 ? 3 : 1);
     }
     if (error) {
         MsgBox("Error opening " + FilePart(path) + "." + NewLine + NumText(error.Number) + " - " +

@@ -2,6 +2,7 @@
 
 #include "appdir.h"
 #include "audioengine.h"
+#include "decodedlength.h"
 #include "frmfavorites.h"
 #include "frmjinglox.h"
 #include "global.h"
@@ -195,7 +196,7 @@ bool frmAdd::SetFile1Path(const QString& dir) {
 void frmAdd::RefreshFile1() {
     File1->clear();
     QDir dir(file1Path_);
-    dir.setNameFilters({"*.wav", "*.mp3"}); // letter case ignored
+    dir.setNameFilters(AudioNameFilters); // letter case ignored
     dir.setFilter(QDir::Files);
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
     File1->addItems(dir.entryList());
@@ -233,7 +234,7 @@ void frmAdd::File1_Click() {
 
 void frmAdd::cmdAdd_Click() {
     const QString path = SelectedFile1Path();
-    if (path.isEmpty())
+    if (path.isEmpty() || !AcceptForList(path, windowTitle()))
         return;
     AddEntry(List1->count(), path);
     ShowTotal();
@@ -242,7 +243,7 @@ void frmAdd::cmdAdd_Click() {
 void frmAdd::cmdAddBefore_Click() {
     const QString path = SelectedFile1Path();
     const int row = ChosenRow();
-    if (path.isEmpty() || row < 0)
+    if (path.isEmpty() || row < 0 || !AcceptForList(path, windowTitle()))
         return;
     AddEntry(row, path);
     ShowTotal();
@@ -316,15 +317,16 @@ void frmAdd::cmdPlay_Click() {
     if (PreviewGoesOnAir() && MsgBox("Preview plays on the on-air output. Play anyway?",
                                      vbYesNo | vbQuestion | vbDefaultButton2) != vbYes)
         return;
-    const PlaybackError error =
-        kind == QLatin1String("WAV") ? Wave1->setWaveFileName(path) : MP3Player1->Mp3Open(path);
+    // The WAV control decodes every kind but MP3 (FLAC, Ogg Vorbis, Opus too).
+    const bool wave = kind != QLatin1String("MP3");
+    const PlaybackError error = wave ? Wave1->setWaveFileName(path) : MP3Player1->Mp3Open(path);
     if (error) {
         MsgBox("Error opening " + name + "." + NewLine + NumText(error.Number) + " - " +
                error.Description);
         RefreshFile1(); // the file may have gone meanwhile
         return;
     }
-    if (kind == QLatin1String("WAV"))
+    if (wave)
         Wave1->setWaveCommand(Wave1->WaveState() == 2 ? 3 : 1);
     else if (MP3Player1->Mp3Paused())
         MP3Player1->Mp3Resume();

@@ -10,7 +10,9 @@
 #include "listrows.h"
 #include "nowplaying.h"
 #include "playlog.h"
+#include "runsequencer.h"
 #include "settings.h"
+#include "tags.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -55,7 +57,9 @@ void frmJinglox::OnAirFileStarted(const QString& path, int lengthMs) {
     a.list = playing;
     a.group = l == 0 && AutoCartLoaded ? CurrentGroup : 0;
     a.path = path;
-    a.title = TrackTitle(path);
+    const TrackTags names = TrackNames(path);
+    a.title = names.title;
+    a.artist = names.artist;
     a.started = Now();
     a.lengthMs = lengthMs;
     if (l >= 0) {
@@ -90,6 +94,7 @@ OnAir frmJinglox::OnAirNow() const {
 
 void frmJinglox::OnAirChanged() {
     const OnAir now = OnAirNow();
+    deck->AsRun().SetPaused(now.state == OnAir::State::Paused);
     if (Monitor)
         Monitor->ShowOnAir(now);
 
@@ -104,7 +109,7 @@ void frmJinglox::OnAirChanged() {
     }
     if (StreamTitlePending && now.state == OnAir::State::Playing) {
         StreamTitlePending = false;
-        Stream->Send(settings, now.title, LogDir);
+        Stream->Send(settings, OnAirLine(now), LogDir);
     }
     emit onAirChanged();
 }

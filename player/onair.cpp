@@ -2,21 +2,13 @@
 
 #include "audioengine.h"
 #include "global.h"
-#include "id3title.h"
+#include "tags.h"
 
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 QString TrackTitle(const QString& path) {
-    if (path.isEmpty())
-        return {};
-    if (AudioKind(path) == "MP3") {
-        const QString tagged = Id3Title(path);
-        if (!tagged.isEmpty())
-            return tagged;
-    }
-    return QFileInfo(FilePart(path)).completeBaseName();
+    return TrackNames(path).title;
 }
 
 namespace {
@@ -43,6 +35,7 @@ QByteArray NowPlayingJson(const OnAir& a) {
     o["group"] = on && a.group > 0 ? QJsonValue(a.group) : QJsonValue();
     o["path"] = text(a.path);
     o["title"] = text(a.title);
+    o["artist"] = a.artist.isEmpty() ? QJsonValue() : text(a.artist);
     o["started"] = on && a.started.isValid() ? QJsonValue(IsoWithOffset(a.started)) : QJsonValue();
     o["length_ms"] = on ? QJsonValue(a.lengthMs) : QJsonValue();
     o["next"] = on && !a.nextPath.isEmpty()
@@ -51,10 +44,15 @@ QByteArray NowPlayingJson(const OnAir& a) {
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
+QString OnAirLine(const OnAir& a) {
+    if (a.state == OnAir::State::Stopped)
+        return {};
+    return a.artist.isEmpty() ? a.title : a.artist + " - " + a.title;
+}
+
 QByteArray NowPlayingText(const OnAir& a) {
-    const QString title = a.state == OnAir::State::Stopped ? QString() : a.title;
     // One line: a title holding a line break would read as two.
-    QString line = title;
+    QString line = OnAirLine(a);
     line.replace(u'\r', u' ').replace(u'\n', u' ');
     return line.toUtf8() + "\r\n";
 }

@@ -9,10 +9,11 @@
 struct OnAir {
     enum class State { Stopped, Playing, Paused };
     State state = State::Stopped;
-    QString list;  // "autocart", "cart1".."cart3"; "" when stopped
-    int group = 0; // AutoCart group of the list; 0 when none (a cart, or no AutoCart file)
-    QString path;  // the playing file
-    QString title; // TrackTitle of path
+    QString list;   // "autocart", "cart1".."cart3"; "" when stopped
+    int group = 0;  // AutoCart group of the list; 0 when none (a cart, or no AutoCart file)
+    QString path;   // the playing file
+    QString title;  // TrackTitle of path
+    QString artist; // the artist its tags name; "" when none
     QDateTime started;
     int lengthMs = 0;
     QString nextPath; // the entry the run plays next; "" when none
@@ -26,16 +27,20 @@ struct OnAir {
     bool silentOutput = false;
 };
 
-// The title a file goes out under: its ID3 title when it has one, else its file name without
-// the extension.
+// The title a file goes out under: the title its tags name when they do, else its file name
+// without the extension (TrackNames).
 QString TrackTitle(const QString& path);
 
 // The now-playing document: one JSON object with the fields "state", "list", "group", "path",
-// "title", "started" (ISO 8601 with the offset), "length_ms" and "next" ({path, title} or null).
-// Fields that mean nothing while stopped are null.
+// "title", "artist", "started" (ISO 8601 with the offset), "length_ms" and "next" ({path, title}
+// or null). Fields that mean nothing while stopped, and an artist no tag names, are null.
 QByteArray NowPlayingJson(const OnAir& onAir);
 
-// The one line of text for encoders that read plain text: the title, empty when stopped.
+// What listeners are shown: "Artist - Title" when the artist is known, else the title; empty
+// when stopped. The text line and the stream title.
+QString OnAirLine(const OnAir& onAir);
+
+// The one line of text for encoders that read plain text: OnAirLine and a line end.
 QByteArray NowPlayingText(const OnAir& onAir);
 
 // True while the audio goes to no real output: the one place the player asks.

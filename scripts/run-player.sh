@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh --player
-bash scripts/build.sh
+bash scripts/build.sh --programs # the tests are the test command's business
 exec build/bin/jinglox "$@"

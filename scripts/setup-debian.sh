@@ -19,7 +19,7 @@ test_packages=(
   # fuzzing with clang's libFuzzer
   clang libclang-rt-14-dev
   # installation and package checks; rendering the icons (scripts/render-icons.sh)
-  desktop-file-utils appstream shared-mime-info man-db librsvg2-bin
+  desktop-file-utils appstream shared-mime-info man-db librsvg2-bin xdg-utils
   # a real sound server for the routing test (null sinks, recorded with parec)
   pulseaudio pulseaudio-utils
   # screenshots of the real windows

@@ -161,9 +161,17 @@ QString JoinPath(const QString& dir, const QString& name) {
     return dir.left(end) + QDir::separator() + name.mid(start);
 }
 
+const QStringList AudioNameFilters = {"*.wav", "*.mp3", "*.flac", "*.ogg", "*.opus"};
+
 QString AudioKind(const QString& path) {
     const QString tail = path.right(3).toUpper();
-    return (tail == "WAV" || tail == "MP3") ? tail : QString("");
+    if (tail == "WAV" || tail == "MP3")
+        return tail;
+    // The formats libsndfile decodes besides WAV and MP3, known by their extensions.
+    for (const char* kind : {"FLAC", "OGG", "OPUS"})
+        if (path.endsWith(u'.' + QLatin1String(kind), Qt::CaseInsensitive))
+            return kind;
+    return {};
 }
 
 double Val(const QString& text) {

@@ -2,6 +2,7 @@
 // Shared helpers of both programs: time texts, paths, file tests, lenient numbers, window
 // placement. Free functions without state.
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 class CommonDialog;
@@ -37,8 +38,11 @@ QString JoinPath(const QString& dir, const QString& name);
 // True for the platform's path separators ("/" here; "\" and "/" on Windows).
 bool IsPathSeparator(QChar c);
 
-// "WAV", "MP3" or "" by the last three characters of a path, case ignored.
+// "WAV" or "MP3" by the last three characters of a path; "FLAC", "OGG" or "OPUS" by its extension
+// (.flac, .ogg, .opus); "" for anything else. Case ignored.
 QString AudioKind(const QString& path);
+// The name filters of the lists of audio files to choose from, one for each kind.
+extern const QStringList AudioNameFilters;
 
 // Lenient numeric reading: leading blanks skipped, a sign and digits with an optional fraction
 // read up to the first other character; unreadable text gives 0. No exponent, no "&H".

@@ -1,6 +1,10 @@
 #include "commands.h"
 
+#include "appdir.h"
+#include "asrun.h"
 #include "autocart.h"
+#include "clock.h"
+#include "decodedlength.h"
 #include "filebytes.h"
 #include "global.h"
 #include "lengths.h"
@@ -9,12 +13,14 @@
 #include "wavinfo.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 
 const char* const UsageText =
     R"(Usage: acrtool COMMAND ARGUMENTS
 
-  length AUDIO...        length of each WAV or MP3 file in seconds, a TAB, the path
+  length AUDIO...        length of each WAV, MP3, FLAC, Ogg Vorbis or Opus file in seconds, a
+                         TAB, the path; exit status 1 when a file is not playable audio
   groups ACR             number of groups of an AutoCart file, as the player counts them
   list ACR N             the entries of group N, one a line, as the player reads them
   total ACR              playing time of every file the AutoCart file names: seconds, a TAB,
@@ -24,6 +30,10 @@ const char* const UsageText =
                          measures 0 or is cut short (a WAV header claiming more audio than the
                          file holds), then a summary; exit status 0 when every file is present
                          and measurable, 1 otherwise
+  asrun DATE [LOGDIR]    a day's totals from its as-run log (DATE as YYYY-MM-DD, or today):
+                         per list its files and their planned and played time, the files
+                         by how they ended, the day's total; LOGDIR defaults to the player's
+                         log directory; exit status 1 when a record could not be read
   ini get FILE SECTION KEY DEFAULT
                          print a setting (DEFAULT when the file, section or key is missing)
   ini set FILE SECTION KEY VALUE
@@ -142,6 +152,13 @@ int CmdLength(const QStringList& args) {
     for (const QString& path : args) {
         if (!requireFile(path, &status) || !requireReadable(path, &status))
             continue;
+        // A file no list would take is refused rather than measured as 0.
+        if (!IsPlayableAudio(path)) {
+            std::fputs(("acrtool: " + NotPlayableText + ": " + path + '\n').toUtf8().constData(),
+                       stderr);
+            status = std::max(status, 1);
+            continue;
+        }
         printLine(seconds3(GetFileLength(path)) + '\t' + path);
     }
     return status;
@@ -304,6 +321,48 @@ int CmdCheck(const QStringList& args) {
         (problems.isEmpty() ? QString("every file present and measurable") : problems.join(", "));
     printLine(summary);
     return problems.isEmpty() ? 0 : 1;
+}
+
+int CmdAsRun(const QStringList& args) {
+    if (args.isEmpty() || args.size() > 2)
+        return Fail("wrong arguments; usage: acrtool asrun DATE [LOGDIR]");
+    const QDate day = args[0] == "today" ? Now().date() : QDate::fromString(args[0], "yyyy-MM-dd");
+    if (!day.isValid())
+        return Fail("not a date (YYYY-MM-DD or today): " + args[0]);
+    // The player's log directory, as its settings name it, unless one is given.
+    const QString dir = args.size() == 2 ? args[1]
+                                         : ReadINI(JoinPath(SettingsDir(), "Jinglox.ini"), "Logs",
+                                                   "Path", JoinPath(AppDir(), "Logs"));
+    const QString path = JoinPath(dir, AsRunFileName(day));
+    if (!QFileInfo::exists(path))
+        return Fail("no as-run log of " + day.toString("yyyy-MM-dd") + ": " + path);
+    const AsRunFile file = ReadAsRun(path);
+    if (!file.ok)
+        return Fail("cannot read " + path + ": " + file.error);
+
+    const AsRunTotals t = TotalAsRun(file.entries);
+    const auto times = [](qint64 planned, qint64 played) {
+        return "planned " + AsRunLengthText(planned) + ", played " + AsRunLengthText(played);
+    };
+    printLine(path);
+    for (const AsRunTotals::List& l : t.lists)
+        printLine(QString("%1: %2, %3")
+                      .arg(l.list.isEmpty() ? QString("(no list)") : l.list,
+                           plural(l.records, "file", "files"), times(l.plannedMs, l.playedMs)));
+    QStringList ended;
+    for (AsRunEnd e : {AsRunEnd::Played, AsRunEnd::Skipped, AsRunEnd::Stopped, AsRunEnd::NotRead,
+                       AsRunEnd::OutputSilent})
+        ended << QString("%1 %2").arg(AsRunEndText(e)).arg(t.ended[int(e)]);
+    printLine(ended.join(", "));
+    printLine("day: " + plural(t.records, "file", "files") + ", " + times(t.plannedMs, t.playedMs));
+    if (file.badRecords == 0)
+        return 0;
+    std::fputs(QString("acrtool: %1 in %2 could not be read\n")
+                   .arg(plural(file.badRecords, "record", "records"), path)
+                   .toUtf8()
+                   .constData(),
+               stderr);
+    return 1;
 }
 
 int CmdIni(const QStringList& args) {

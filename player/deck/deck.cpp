@@ -1,5 +1,7 @@
 #include "deck.h"
 
+#include "onair.h"
+
 #include "clock.h"
 #include "global.h"
 #include "lengths.h"
@@ -40,6 +42,7 @@ Deck::Deck(QObject* parent) : QObject(parent) {
         },
         this);
     sequencer_->FollowingEntries = [this] { return FollowingEntries(); };
+    sequencer_->AsRun.outputSilent = [] { return OutputIsSilent(); };
 
     connect(tmrCountDown, &QTimer::timeout, this, [this] { tmrCountDown_Timer(); });
     connect(tmrScrollDelay, &QTimer::timeout, this, [this] { tmrScrollDelay_Timer(); });
@@ -139,4 +142,8 @@ void Deck::SaveResumeStatus() {
                                  {"Position", NumText(position)},
                                  {"AutoCartFile", source_.file},
                                  {"GroupNum", NumText(source_.group)}});
+}
+
+AsRunRecorder& Deck::AsRun() {
+    return sequencer_->AsRun;
 }

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <memory>
 
+class AsRunRecorder;
 class Mp3Control;
 class PlayerOutput;
 class QTimer;
@@ -97,6 +98,8 @@ public:
     void EndForExit();
 
     const DeckState& State() const { return state_; }
+    // The as-run log of the files the runs start.
+    AsRunRecorder& AsRun();
     // A run or a chain of runs is under way (also between two runs of a chain).
     bool IsOnAir() const;
 

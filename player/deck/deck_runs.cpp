@@ -77,7 +77,9 @@ void Deck::AutoCartRun() {
     // A resume is over with the start of its run: left standing, it would stop the sequence
     // after this group and send a later run into its first file at a stale position.
     Resuming = false;
-    sequencer_->Begin({true, LoggingOn, LogDir}, list_.entries, first, startMs);
+    sequencer_->Begin(
+        {true, LoggingOn, LogDir, "autocart", source_.file.isEmpty() ? 0 : source_.group},
+        list_.entries, first, startMs);
     Publish();
 }
 
@@ -197,7 +199,7 @@ bool Deck::PlayCart(int cart, const List& list) {
     SetOutputForPlayingList();
     state_.caption = "Playing " + list.title + "...";
     const int first = StartWithSelected && list.selected >= 0 ? list.selected : 0;
-    sequencer_->Begin({false, false, LogDir}, list.entries, first, 0);
+    sequencer_->Begin({false, false, LogDir, PlayingList, 0}, list.entries, first, 0);
     Publish();
     return true;
 }

@@ -15,7 +15,8 @@ int Ms(qint64 ms) {
 
 bool PlayerOutput::Start(const QString& path, qint64 startMs) {
     const QString kind = AudioKind(path);
-    if (kind == "WAV") {
+    // The WAV control decodes every kind but MP3 (FLAC, Ogg Vorbis, Opus too).
+    if (!kind.isEmpty() && kind != "MP3") {
         if (wave_->setWaveFileName(path))
             return false;
         wave_->setWaveStartPosition(Ms(startMs));
@@ -42,7 +43,7 @@ const Voice* PlayerOutput::Playing() const {
 bool PlayerOutput::Queue(const QString& path) {
     DropQueued();
     const QString kind = AudioKind(path);
-    if (kind == "WAV" && !wave_->QueueAfter(path, Playing())) {
+    if (!kind.isEmpty() && kind != "MP3" && !wave_->QueueAfter(path, Playing())) {
         queued_ = Kind::Wav;
         return true;
     }

@@ -12,6 +12,7 @@ void RunSequencer::Begin(const Options& options, const QStringList& entries, int
                          qint64 firstStartMs) {
     DropPrepared();
     options_ = options;
+    AsRun.logDir = options.logDir;
     active_ = true;
     played_ = false;
     current_ = -1;
@@ -49,6 +50,7 @@ void RunSequencer::FileEnded() {
         return;
     const int done = current_;
     current_ = -1;
+    AsRun.End(AsRunEnd::Played);
     emit EntryDone(done);
     if (prepared_.index < 0) {
         prepared_ = {};
@@ -77,6 +79,7 @@ void RunSequencer::Skip() {
     DropPrepared();
     const int done = current_;
     current_ = -1;
+    AsRun.End(AsRunEnd::Skipped);
     emit EntryDone(done);
     PlayFrom(done + 1, 0);
 }
@@ -86,6 +89,7 @@ void RunSequencer::Stop() {
         return;
     DropPrepared();
     current_ = -1;
+    AsRun.End(AsRunEnd::Stopped);
     EndRun(true);
 }
 
@@ -137,6 +141,7 @@ void RunSequencer::Started(int index) {
     played_ = true;
     if (options_.dayLog)
         WriteLogEntry(options_.logDir, entries_[index], 3);
+    AsRun.Start(options_.list, options_.group, entries_[index], lengths_.value(index));
     // Prepared first, so that whoever learns of the start also learns what follows it.
     Prepare();
     emit EntryStarted(index, entries_[index]);
@@ -187,6 +192,8 @@ void RunSequencer::DropPrepared() {
 
 void RunSequencer::Record(const Passed& p) {
     const bool exists = p.problem == Problem::CannotPlay;
+    if (!options_.autoCart || !recorded_.contains(p.path))
+        AsRun.NotRead(options_.list, options_.group, p.path);
     if (!options_.autoCart) {
         // Carts keep no day log: every file that did not play goes to ERROR.LOG.
         WriteErrorLog(options_.logDir, p.path, exists);

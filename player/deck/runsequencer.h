@@ -3,6 +3,8 @@
 // next file is prepared and when a run hands over to the one that follows it. It moves on only
 // when told of an event (a file's end, Skip, Stop), so nothing ever waits inside it; the window
 // shows what it reports and forwards the operator's commands.
+#include "asrun.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -32,6 +34,8 @@ public:
         bool autoCart = true; // the AutoCart list: day log, unplayable files recorded once
         bool dayLog = false;  // the day log is kept (AutoCart runs only)
         QString logDir;
+        QString list;  // as the as-run log names it: "autocart", "cart1".."cart3"
+        int group = 0; // the AutoCart group; 0 for a cart
     };
 
     // measureMs gives an entry's measured length, for the time left in the list.
@@ -57,6 +61,9 @@ public:
     void SetEntries(const QStringList& entries);
     // The next run of a chain starts afresh: files recorded as unplayable may be recorded again.
     void ForgetUnplayable() { recorded_.clear(); }
+
+    // The as-run log of the files this sequencer starts, written into the run's log directory.
+    AsRunRecorder AsRun;
 
     bool Active() const { return active_; }
     // A file of the following run plays already; it is taken by the next Begin.

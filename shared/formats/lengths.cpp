@@ -1,6 +1,7 @@
 #include "lengths.h"
 
 #include "autocart.h"
+#include "decodedlength.h"
 #include "events.h"
 #include "filebytes.h"
 #include "global.h"
@@ -12,7 +13,9 @@ double measure(const QString& kind, const ReadOnlyFile& file, const QString& pat
                LengthCopy copy) {
     if (kind == u"MP3")
         return Mp3FileMilliseconds(file, path, copy == LengthCopy::Editor) / 1000.0;
-    return WavFileSeconds(file, path);
+    if (kind == u"WAV")
+        return WavFileSeconds(file, path);
+    return DecodedFileSeconds(path); // FLAC, Ogg Vorbis, Opus: no header tells their length
 }
 
 // What FileExists tells of a path whose file opened and read (so it is no directory or pipe): a
@@ -28,7 +31,7 @@ bool openedFileExists(const QString& path) {
 }
 
 qint64 headBytes(const QString& kind) {
-    return kind == u"MP3" ? Mp3HeadBytes : WavHeadBytes;
+    return kind == u"MP3" ? Mp3HeadBytes : kind == u"WAV" ? WavHeadBytes : 1;
 }
 } // namespace
 

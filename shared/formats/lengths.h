@@ -11,8 +11,8 @@ class QListWidget;
 // in milliseconds; the editor does not test and totals in seconds.
 enum class LengthCopy { Player, Editor };
 
-// Seconds by the last three characters of the path ("WAV", "MP3"); 0 for anything else and for a
-// file that cannot be measured.
+// Seconds by the kind of the path (AudioKind: WAV and MP3 from their headers, FLAC, Ogg Vorbis and
+// Opus from the decoder); 0 for anything else and for a file that cannot be measured.
 double GetFileLength(const QString& path, LengthCopy copy = LengthCopy::Player);
 
 // Total of entries 0..n-1 of a list control (widget library), in single precision (player:

@@ -1,5 +1,6 @@
 // The real acrtool program on files made for each case: what it prints, what it reports on
 // stderr, and its exit status.
+#include "asrun.h"
 #include "audiofixtures.h"
 #include "autocart.h"
 #include "mp3fixtures.h"
@@ -38,6 +39,8 @@ struct Station {
         MakeWav(dir, "two.wav", 2.0, 8000, 1, 16, 0);
         WriteBytes(dir + "/frames.mp3", Mp3Frame(Mp3FrameHeader(3, 1, 9, 0), 417 * 100)); // 2.612 s
         WriteBytes(dir + "/broken.wav", QByteArray(60, 'x'));
+        for (const char* name : {"a.flac", "a.ogg", "a.opus"})
+            MakeEncoded(dir, name, 0.5);
         // A copy broken off after 5,000 bytes of a file whose header claims 80 s.
         MakeWav(dir, "cut.wav", 80.0, 44100, 2, 16, 0);
         QFile(dir + "/cut.wav").resize(5000);
@@ -86,11 +89,24 @@ TEST(Acrtool, Commands) {
         QString out;
         QString err; // contained in stderr; empty: stderr must be empty
     } cases[] = {
-        {{"length", "%/one.wav", "%/frames.mp3", "%/two.wav"},
+        {{"length", "%/one.wav", "%/two.wav"}, 0, "1.000\t%/one.wav\n2.000\t%/two.wav\n", ""},
+        // Frame headers with no audio behind them: measurable, but the decoder plays nothing.
+        {{"length", "%/frames.mp3"},
+         1,
+         "",
+         "acrtool: Not a playable audio file (WAV, MP3, FLAC, Ogg, Opus): %/frames.mp3\n"},
+        {{"length", "%/broken.wav", "%/one.wav"},
+         1,
+         "1.000\t%/one.wav\n",
+         "acrtool: Not a playable audio file (WAV, MP3, FLAC, Ogg, Opus): %/broken.wav\n"},
+        {{"length", "%/show.acr"},
+         1,
+         "",
+         "acrtool: Not a playable audio file (WAV, MP3, FLAC, Ogg, Opus): %/show.acr\n"},
+        {{"length", "%/a.flac", "%/a.ogg", "%/a.opus"},
          0,
-         "1.000\t%/one.wav\n2.612\t%/frames.mp3\n2.000\t%/two.wav\n",
+         "0.500\t%/a.flac\n0.500\t%/a.ogg\n0.500\t%/a.opus\n",
          ""},
-        {{"length", "%/broken.wav"}, 0, "0.000\t%/broken.wav\n", "Invalid .wav file!: ckID =xxxx"},
         {{"length", "%/gone.wav", "%/one.wav"},
          2,
          "1.000\t%/one.wav\n",
@@ -284,4 +300,57 @@ TEST(Acrtool, Help) {
              {"length", "groups", "list", "total", "normalize", "check", "ini get", "ini set"})
             EXPECT_TRUE(r.out.contains(QString("  ") + command)) << command;
     }
+}
+
+// A day's totals from the as-run log in a given directory or the player's log directory.
+TEST(Acrtool, AsRunTotals) {
+    const QString logs = TempDir();
+    AsRunEntry e;
+    e.start = QDateTime(QDate(2026, 5, 6), QTime(9, 0));
+    e.end = e.start.addSecs(200);
+    e.list = "autocart";
+    e.group = 1;
+    e.path = "/audio/a.wav";
+    e.plannedMs = 200000;
+    e.playedMs = 200000;
+    ASSERT_TRUE(AppendAsRun(logs, e));
+    e.list = "cart1";
+    e.plannedMs = 10000;
+    e.playedMs = 2500;
+    e.ended = AsRunEnd::Skipped;
+    ASSERT_TRUE(AppendAsRun(logs, e));
+
+    const QString file = logs + "/asrun-2026-05-06.csv";
+    ToolRun r = acrtool({"asrun", "2026-05-06", logs});
+    EXPECT_EQ(r.status, 0) << qPrintable(r.err);
+    EXPECT_EQ(r.out, file + "\n"
+                            "autocart: 1 file, planned 0:03:20.000, played 0:03:20.000\n"
+                            "cart1: 1 file, planned 0:00:10.000, played 0:00:02.500\n"
+                            "played 1, skipped 1, stopped 0, could not be read 0, output silent 0\n"
+                            "day: 2 files, planned 0:03:30.000, played 0:03:22.500\n");
+
+    // A record a crash cut short is reported, and the rest still counted.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("2026-05-06 10:00:00.000,\"cut");
+    f.close();
+    r = acrtool({"asrun", "2026-05-06", logs});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.endsWith("day: 2 files, planned 0:03:30.000, played 0:03:22.500\n"));
+    EXPECT_EQ(r.err, "acrtool: 1 record in " + file + " could not be read\n");
+
+    EXPECT_EQ(acrtool({"asrun", "2026-05-07", logs}).err,
+              "acrtool: no as-run log of 2026-05-07: " + logs + "/asrun-2026-05-07.csv\n");
+    EXPECT_EQ(acrtool({"asrun", "6 May", logs}).status, 2);
+
+    // Without a directory: the one the player's settings name.
+    const QString home = TempDir();
+    WriteBytes(home + "/Jinglox.ini", ("[Logs]\r\nPath=" + logs + "\r\n").toUtf8());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("JINGLOX_HOME", home);
+    p.setProcessEnvironment(env);
+    p.start(QString(JINGLOX_BIN_DIR) + "/acrtool", {"asrun", "2026-05-06"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).startsWith(file + "\n"));
 }

@@ -93,6 +93,11 @@ TEST(Paths, PartsAndJoin) {
     EXPECT_EQ(AudioKind("/a/x.Mp3"), "MP3");
     EXPECT_EQ(AudioKind("/a/x.wave"), "");
     EXPECT_EQ(AudioKind("/a/mp3"), "MP3"); // only the last three characters count
+    EXPECT_EQ(AudioKind("/a/x.FLAC"), "FLAC");
+    EXPECT_EQ(AudioKind("/a/x.ogg"), "OGG");
+    EXPECT_EQ(AudioKind("/a/x.Opus"), "OPUS");
+    EXPECT_EQ(AudioKind("/a/flac"), ""); // the others need their dot
+    EXPECT_EQ(AudioKind("/a/x.ogg.txt"), "");
 }
 
 TEST(FileExists, CaseHiddenWildcardsDirectories) {

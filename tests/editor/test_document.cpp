@@ -312,3 +312,34 @@ TEST(Document, CommandsWaitWhileAGroupLoads) {
     EXPECT_EQ(Entries(e->lstGroup), QStringList({audio.a, missing, audio.b}));
     EXPECT_EQ(e->StatusBar1->panelText(2), "Ready.");
 }
+
+// FLAC, Ogg and Opus files are listed, measured and added like WAV files; a file the decoder
+// cannot play is refused with the file named, and the group stays as it was.
+TEST(Document, OnlyPlayableFilesAreAdded) {
+    FreshHome();
+    Audio audio;
+    MakeEncoded(audio.dir, "d.flac", 0.5);
+    MakeEncoded(audio.dir, "e.opus", 0.5);
+    WriteBytes(audio.dir + "/fake.ogg", "not audio");
+    Editor e;
+    e->SetPath(audio.dir);
+    EXPECT_EQ(Entries(e->File1),
+              QStringList({"a.wav", "b.wav", "c.wav", "d.flac", "e.opus", "fake.ogg", "x.MP3"}));
+    for (const char* name : {"d.flac", "e.opus"}) {
+        SelectFile(*e.w, name);
+        EXPECT_EQ(e->lblFileTime->text(), " 0:00:00.5");
+        Click(e->cmdAdd);
+    }
+    EXPECT_EQ(Entries(e->lstGroupNoPath), QStringList({"d.flac", "e.opus"}));
+    EXPECT_EQ(e->lblGroupTime->text(), " 0:00:01.0");
+
+    SelectFile(*e.w, "fake.ogg");
+    ScriptedBoxes boxes;
+    boxes.expect("Not a playable audio file (WAV, MP3, FLAC, Ogg, Opus)\r\n" + audio.dir +
+                     "/fake.ogg",
+                 vbOK, Title);
+    Click(e->cmdAdd);
+    EXPECT_EQ(Entries(e->lstGroupNoPath), QStringList({"d.flac", "e.opus"}));
+    EXPECT_EQ(e->lblGroupTime->text(), " 0:00:01.0");
+    EXPECT_FALSE(e->Groups[1].contains("fake.ogg"));
+}

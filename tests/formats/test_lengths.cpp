@@ -1,6 +1,7 @@
 // File lengths by extension, list totals and the total of a whole AutoCart file.
 #include "audiofixtures.h"
 #include "autocart.h"
+#include "decodedlength.h"
 #include "lengths.h"
 #include "mp3fixtures.h"
 #include "msgbox.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QProcess>
 #include <QTimer>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -38,10 +40,10 @@ TEST(Lengths, GetFileLengthByExtension) {
     // Only the last three characters count: no dot needed, anything else is 0.
     const QString noDot = f.dir + "/clipwav";
     QFile::copy(f.wav1, noDot);
-    QFile::copy(f.wav1, f.dir + "/song.ogg");
+    QFile::copy(f.wav1, f.dir + "/song.m4a");
     EXPECT_DOUBLE_EQ(GetFileLength(noDot), 1.0);
-    EXPECT_EQ(GetFileLength(f.dir + "/song.ogg"), 0);
-    EXPECT_EQ(GetFileLength(f.dir + "/song.ogg", LengthCopy::Editor), 0);
+    EXPECT_EQ(GetFileLength(f.dir + "/song.m4a"), 0);
+    EXPECT_EQ(GetFileLength(f.dir + "/song.m4a", LengthCopy::Editor), 0);
     // The player does not even open a missing file; the editor's reader reports it.
     EXPECT_EQ(GetFileLength(f.missing), 0);
     boxes.expect("Error opening file " + f.missing + "\r\n 2 - No such file or directory");
@@ -142,4 +144,54 @@ TEST(Lengths, GetAutoCartLength) {
     EXPECT_EQ(GetAutoCartLength(f.dir + "/none.acr"), 0);
     WriteBytes(acr, "");
     EXPECT_EQ(GetAutoCartLength(acr), 0);
+}
+
+// FLAC, Ogg Vorbis and Opus are measured by the decoder, in both copies, to the frame.
+TEST(Lengths, DecodedFormats) {
+    const QString dir = TempDir();
+    ScriptedBoxes boxes;
+    for (const char* name : {"a.flac", "b.OGG", "c.opus"}) {
+        const QString path = MakeEncoded(dir, name, 0.75);
+        ASSERT_FALSE(path.isEmpty()) << name;
+        EXPECT_DOUBLE_EQ(GetFileLength(path), 0.75) << name;
+        EXPECT_DOUBLE_EQ(GetFileLength(path, LengthCopy::Editor), 0.75) << name;
+    }
+    WriteBytes(dir + "/fake.flac", "not a FLAC stream");
+    EXPECT_EQ(GetFileLength(dir + "/fake.flac"), 0);
+}
+
+// What a list takes: audio the decoder opens, by a name of a known kind; nothing else, and no
+// message while deciding.
+TEST(Lengths, PlayableAudio) {
+    const QString dir = TempDir();
+    Files f;
+    const QString cut = MakeWav(dir, "cut.wav", 2.0);
+    QFile(cut).resize(5000);
+    WriteBytes(dir + "/text.wav", QByteArray(200, 'x'));
+    WriteBytes(dir + "/header-only.wav", WavBytes(0).left(44));
+    WriteBytes(dir + "/notes.txt", "hello");
+    QFile::copy(f.wav1, dir + "/tone.txt");
+    // An MP3 the decoder reads: frames of an encoder, not hand-made headers.
+    const QString mp3 = dir + "/tone.mp3";
+    ASSERT_EQ(QProcess::execute("lame", {"--quiet", f.wav1, mp3}), 0) << "lame failed";
+    struct Case {
+        QString path;
+        bool playable;
+    } cases[] = {
+        {f.wav1, true},
+        {mp3, true},
+        {MakeEncoded(dir, "a.flac", 0.1), true},
+        {MakeEncoded(dir, "a.ogg", 0.1), true},
+        {MakeEncoded(dir, "a.opus", 0.1), true},
+        {cut, true}, // what is there plays
+        {dir + "/text.wav", false},
+        {dir + "/header-only.wav", false},
+        {dir + "/notes.txt", false},
+        {dir + "/tone.txt", false}, // audio, but under no name a list takes
+        {f.missing, false},
+        {dir, false},
+    };
+    ScriptedBoxes boxes;
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPlayableAudio(c.path), c.playable) << qPrintable(c.path);
 }

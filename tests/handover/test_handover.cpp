@@ -73,7 +73,7 @@ TEST(HandOver, TwoFilesComeOutJoinedSampleForSample) {
         expected.insert(expected.end(), second.begin(), second.end());
 
         const qint64 from = DeviceBytes();
-        seq.Begin({false, false, QDir(dir).filePath("Logs")}, files, 0, 0);
+        seq.Begin({false, false, QDir(dir).filePath("Logs"), "cart1", 0}, files, 0, 0);
         ASSERT_TRUE(WaitUntil([&] { return !seq.Active(); }, 10000));
         // The device keeps writing silence; wait until all of the run has reached the file.
         const qint64 need = from + qint64(expected.size() * sizeof(float)) + 65536;

@@ -20,7 +20,8 @@ expected=(
   share/jinglox/Jinglox.hlp share/jinglox/SEQUARA.HLP
   share/man/man1/jinglox.1.gz share/man/man1/sequara.1.gz share/man/man1/acrtool.1.gz
   share/mime/packages/jinglox.xml
-  share/doc/jinglox/changelog.Debian.gz
+  share/doc/jinglox/changelog.Debian.gz share/doc/jinglox/copyright
+  share/applications/mimeapps.list
 )
 for app in org.jinglox.Jinglox org.jinglox.Sequara; do
   expected+=(share/applications/$app.desktop share/metainfo/$app.metainfo.xml
@@ -47,6 +48,12 @@ grep -q "<release version=\"$version\"" "$prefix"/share/metainfo/org.jinglox.Jin
 update-mime-database "$prefix/share/mime" 2>"$tmp/mime.log" || { cat "$tmp/mime.log" >&2; fail "mime"; }
 for type in x-jinglox-autocart x-jinglox-layout; do
   [ -f "$prefix/share/mime/application/$type.xml" ] || fail "MIME type $type not registered"
+done
+# The desktop's default program for each file type, as a user without choices of their own gets it.
+for pair in x-jinglox-autocart=org.jinglox.Sequara.desktop x-jinglox-layout=org.jinglox.Jinglox.desktop; do
+  got=$(PATH=$prefix/bin:$PATH XDG_DATA_DIRS=$prefix/share XDG_DATA_HOME=$tmp/nodata XDG_CONFIG_HOME=$tmp/noconfig \
+    XDG_CONFIG_DIRS=$tmp/noconfig XDG_CURRENT_DESKTOP= xdg-mime query default "application/${pair%%=*}")
+  [ "$got" = "${pair#*=}" ] || fail "application/${pair%%=*} opens in \"$got\", not ${pair#*=}"
 done
 for page in jinglox sequara acrtool; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
@@ -96,12 +103,13 @@ if [ -z "$deb" ]; then
 else
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
-  for lib in libqt6widgets6 libqt6gui6 libqt6core6 libsndfile1 libsdl2 libc6; do
+  for lib in libqt6widgets6 libqt6gui6 libqt6core6 libsndfile1 libsdl2 libc6 xdg-utils; do
     grep -q "$lib" <<<"$depends" || fail "package does not depend on $lib"
   done
   contents=$(dpkg-deb -c "$deb")
   for f in usr/bin/jinglox usr/bin/sequara usr/bin/acrtool usr/share/jinglox/Jinglox.hlp \
-    usr/share/doc/jinglox/changelog.Debian.gz usr/share/applications/org.jinglox.Jinglox.desktop; do
+    usr/share/doc/jinglox/changelog.Debian.gz usr/share/doc/jinglox/copyright \
+    usr/share/applications/org.jinglox.Jinglox.desktop usr/share/applications/mimeapps.list; do
     grep -q " \./$f\$" <<<"$contents" || fail "package lacks $f"
   done
 fi

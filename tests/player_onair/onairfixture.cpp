@@ -54,13 +54,17 @@ QString OnAirTest::Wav(const QString& name, double seconds) {
     return MakeWav(audio, name, seconds);
 }
 
-QString OnAirTest::Mp3(const QString& name, double seconds, const QString& title) {
+QString OnAirTest::Mp3(const QString& name, double seconds, const QString& title,
+                       const QString& artist) {
     const QString wav = MakeWav(TempDir(), "tone.wav", seconds);
     const QString mp3 = QDir(audio).filePath(name);
     QStringList args = {"--quiet", "-b", "128"};
+    if (!title.isEmpty() || !artist.isEmpty())
+        args << "--id3v2-only";
     if (!title.isEmpty())
-        args << "--id3v2-only"
-             << "--tt" << title;
+        args << "--tt" << title;
+    if (!artist.isEmpty())
+        args << "--ta" << artist;
     EXPECT_EQ(QProcess::execute("lame", args << wav << mp3), 0) << "lame failed";
     return mp3;
 }

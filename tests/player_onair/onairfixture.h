@@ -39,7 +39,8 @@ protected:
 
     QString Wav(const QString& name, double seconds);
     // An MP3 made by lame, with an ID3 title when one is given.
-    QString Mp3(const QString& name, double seconds, const QString& title = QString());
+    QString Mp3(const QString& name, double seconds, const QString& title = QString(),
+                const QString& artist = QString());
     // Fills a list pair (0 AutoCart, 1..3 the carts) and its total.
     void SetList(int list, const QStringList& paths);
     // Waits until no run is under way: runs go on by events, after the Play call has returned.

@@ -25,8 +25,8 @@ QJsonObject Parse(const QByteArray& json) {
     return doc.object();
 }
 
-const QStringList kFields = {"state", "list",    "group",     "path",
-                             "title", "started", "length_ms", "next"};
+const QStringList kFields = {"state",  "list",    "group",     "path", "title",
+                             "artist", "started", "length_ms", "next"};
 
 } // namespace
 
@@ -56,6 +56,13 @@ TEST(NowPlayingJson, FieldsForEachState) {
     EXPECT_EQ(o["next"].toObject()["path"].toString(), a.nextPath);
     EXPECT_EQ(o["next"].toObject()["title"].toString(), a.nextTitle);
     EXPECT_EQ(NowPlayingText(a), "Top of the hour\r\n");
+    EXPECT_TRUE(o["artist"].isNull()); // no tag names one
+
+    // With a known artist, listeners see both.
+    a.artist = "The Band";
+    EXPECT_EQ(Parse(NowPlayingJson(a))["artist"].toString(), "The Band");
+    EXPECT_EQ(OnAirLine(a), "The Band - Top of the hour");
+    EXPECT_EQ(NowPlayingText(a), "The Band - Top of the hour\r\n");
 
     // A cart has no group; the last entry has no next; UTC and negative offsets are spelt out.
     a.state = OnAir::State::Paused;
@@ -82,7 +89,7 @@ TEST(NowPlayingJson, FieldsForEachState) {
     // A title with a line break stays one line of text.
     a.state = OnAir::State::Playing;
     a.title = "Two\r\nLines";
-    EXPECT_EQ(NowPlayingText(a), "Two  Lines\r\n");
+    EXPECT_EQ(NowPlayingText(a), "The Band - Two  Lines\r\n");
 }
 
 TEST(NowPlayingJson, TextFileNameAndStreamUrl) {
@@ -114,7 +121,7 @@ TEST_F(OnAirTest, FilesFollowStartPauseResumeStop) {
     const QString text = NowPlayingTextPath(np);
     SetIni("Now Playing", "File", np);
     const QString a = Wav("Morning Jingle.wav", 1.0);
-    const QString b = Mp3("b.mp3", 0.8, QString::fromUtf8("Caf\xC3\xA9 Liner"));
+    const QString b = Mp3("b.mp3", 0.8, QString::fromUtf8("Caf\xC3\xA9 Liner"), "Studio B");
     SetList(1, {a, b});
 
     QList<QJsonObject> seen;
@@ -179,7 +186,8 @@ TEST_F(OnAirTest, FilesFollowStartPauseResumeStop) {
     EXPECT_EQ(second["title"].toString(), QString::fromUtf8("Caf\xC3\xA9 Liner"));
     EXPECT_TRUE(second["next"].isNull());
     EXPECT_GE(second["started"].toString(), first["started"].toString());
-    EXPECT_EQ(texts[3], QString::fromUtf8("Caf\xC3\xA9 Liner\r\n").toUtf8());
+    EXPECT_EQ(second["artist"].toString(), "Studio B");
+    EXPECT_EQ(texts[3], QString::fromUtf8("Studio B - Caf\xC3\xA9 Liner\r\n").toUtf8());
 
     EXPECT_EQ(seen[4]["state"].toString(), "stopped");
     EXPECT_TRUE(seen[4]["path"].isNull());

@@ -2,6 +2,8 @@
 // virtual joystick.
 #include "playerfixture.h"
 
+#include "asrun.h"
+#include "audiofixtures.h"
 #include "clock.h"
 #include "joystick.h"
 #include "mp3control.h"
@@ -288,4 +290,28 @@ TEST_F(JoystickTest, ButtonOneDoesNotResetTheSequenceEnd) {
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + g1, "Ready."}));
     EXPECT_EQ(w->CurrentGroup, 2);
     EXPECT_EQ(CountLines(DayLogPath(Now().date()), "[AutoCart Started"), 1);
+}
+
+// FLAC, Ogg Vorbis and Opus files play in a run like WAV files, one after the other, and each
+// is one as-run record of its cart.
+TEST_F(PlayerTest, CartOfFlacOggAndOpusFiles) {
+    const QStringList files = {MakeEncoded(audio, "f.flac", 0.3), MakeEncoded(audio, "o.ogg", 0.3),
+                               MakeEncoded(audio, "p.opus", 0.3)};
+    SetList(2, files);
+    EXPECT_EQ(w->Cart2Total, 900);
+    Observer obs(w.get(), w->lstCart2, w->lstCart2NoPath);
+    QTest::mouseClick(w->cmdCart2Play, Qt::LeftButton);
+    WaitIdle();
+    EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + files[0], "Playing: " + files[1],
+                                           "Playing: " + files[2], "Ready."}));
+    EXPECT_FALSE(QFile::exists(ErrorLogPath()));
+
+    const AsRunFile log = ReadAsRun(QDir(w->LogDir).filePath(AsRunFileName(Now().date())));
+    ASSERT_EQ(log.entries.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(log.entries[i].path, files[i]);
+        EXPECT_EQ(log.entries[i].list, "cart2");
+        EXPECT_EQ(log.entries[i].plannedMs, 300);
+        EXPECT_EQ(log.entries[i].ended, AsRunEnd::Played);
+    }
 }

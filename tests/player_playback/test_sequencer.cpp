@@ -1,5 +1,6 @@
 // The run's decisions without a window or a sound device: a fake output records what the
 // sequencer asks of the playback, and the test plays the engine's part by reporting file ends.
+#include "asrun.h"
 #include "clock.h"
 #include "runsequencer.h"
 #include "testenv.h"
@@ -67,7 +68,9 @@ protected:
         text.chop(2);
         return text.isEmpty() ? QStringList() : text.split("\r\n");
     }
-    RunSequencer::Options AutoCart(bool dayLog = true) { return {true, dayLog, logDir}; }
+    RunSequencer::Options AutoCart(bool dayLog = true) {
+        return {true, dayLog, logDir, "autocart", 0};
+    }
 
     QString dir, logDir;
     QHash<QString, qint64> lengths;
@@ -219,4 +222,33 @@ TEST_F(SequencerTest, UnplayableFileIsRecordedOnceWhileNothingPlays) {
     seq.Begin(AutoCart(false), {gone}, 0, 0);
     const QString errors = QString::fromUtf8(ReadBytes(QDir(logDir).filePath("ERROR.LOG")));
     EXPECT_EQ(errors.count("Error Playing file"), 2);
+}
+
+// Every entry the run reaches has one as-run record, ended as it ended: played through, could
+// not be read (missing, or refused by the output), skipped, stopped.
+TEST_F(SequencerTest, AsRunRecordsHowEachEntryEnded) {
+    out.refused = {"c.wav"};
+    const QStringList entries = {File("a.wav", 1500), Missing("b.wav"), File("c.wav"),
+                                 File("d.wav", 2500), File("e.wav", 500)};
+    RunSequencer::Options options = AutoCart(false);
+    options.group = 4;
+    seq.Begin(options, entries, 0, 0);
+    seq.FileEnded(); // a played; b and c cannot be read, d starts
+    seq.Skip();      // d skipped, e starts
+    seq.Stop();      // e stopped
+
+    const AsRunFile log = ReadAsRun(QDir(logDir).filePath("asrun-2026-05-06.csv"));
+    ASSERT_TRUE(log.ok) << qPrintable(log.error);
+    EXPECT_EQ(log.badRecords, 0);
+    QStringList seen;
+    for (const AsRunEntry& e : log.entries) {
+        EXPECT_EQ(e.list, "autocart");
+        EXPECT_EQ(e.group, 4);
+        seen << QString("%1 %2 %3")
+                    .arg(QFileInfo(e.path).fileName(), AsRunEndText(e.ended))
+                    .arg(e.plannedMs);
+    }
+    EXPECT_EQ(seen, QStringList({"a.wav played 1500", "b.wav could not be read 0",
+                                 "c.wav could not be read 0", "d.wav skipped 2500",
+                                 "e.wav stopped 500"}));
 }

@@ -114,6 +114,34 @@ TEST_F(ListEditor, EditIdleCart) {
     EXPECT_TRUE(w->tmrAutoSave->isActive());
 }
 
+// The list editor lists FLAC, Ogg and Opus files and adds them; a file that cannot be played is
+// refused with the file named, before and after a chosen entry alike.
+TEST_F(ListEditor, OnlyPlayableFilesAreAdded) {
+    MakeEncoded(audio, "four.flac", 1.0);
+    WriteBytes(JoinPath(audio, "fake.flac"), QByteArray(100, 'x'));
+    Edit(w->cmdCart2Edit, [&](frmAdd& d) {
+        EXPECT_EQ(Items(d.File1),
+                  QStringList({"fake.flac", "four.flac", "one.wav", "Three.WAV", "two.wav"}));
+        Pick(d.File1, "four.flac");
+        QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
+        EXPECT_EQ(d.lblTotalTime->text(), " 0:00:01");
+        Pick(d.File1, "fake.flac");
+        const QString refused = "Not a playable audio file (WAV, MP3, FLAC, Ogg, Opus)\r\n" +
+                                JoinPath(audio, "fake.flac");
+        ScriptedBoxes boxes;
+        boxes.expect(refused, vbOK, "Edit Cart 2...");
+        QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
+        Pick(d.List1NoPath, "four.flac");
+        Pick(d.File1, "fake.flac");
+        boxes.expect(refused, vbOK, "Edit Cart 2...");
+        QTest::mouseClick(d.cmdAddBefore, Qt::LeftButton);
+        EXPECT_EQ(Items(d.List1NoPath), QStringList({"four.flac"}));
+        QTest::mouseClick(d.cmdDone, Qt::LeftButton);
+    });
+    EXPECT_EQ(Items(w->lstCart2NoPath), QStringList({"four.flac"}));
+    EXPECT_EQ(w->Cart2Total, 1000);
+}
+
 // "&Cancel" after changes leaves the list as it was; its total is recomputed all the same.
 // "Do&ne" with an emptied list empties the main window's list.
 TEST_F(ListEditor, CancelAndEmpty) {

@@ -455,9 +455,9 @@ TEST(PlayerAutoCart, OversizedFileRefused) {
     EXPECT_FALSE(p->AutoCartLoaded);
 }
 
-// A damaged WAV header claims a length of about 9.5 million hours (1 Hz, 1 bit, the largest
-// data size). Totals of such files, one or thirty of them, are shown as the huge times they are,
-// never as negative ones.
+// A WAV header of about 9.5 million hours (1 Hz, 1 bit, the largest data size), over a sparse
+// file that holds as many bytes (a file cut short measures only what it holds). Totals of such
+// files, one or thirty of them, are shown as the huge times they are, never as negative ones.
 TEST(PlayerAutoCart, ImpossibleLengthsNeverNegative) {
     ThreeGroups f;
     QByteArray wav = WavBytes(0.0125, 8000, 1, 8, 0); // 144 bytes
@@ -473,6 +473,7 @@ TEST(PlayerAutoCart, ImpossibleLengthsNeverNegative) {
     put32(40, 0xFFFFFFFF); // data size
     const QString bad = f.dir + "/bad.wav";
     WriteBytes(bad, wav);
+    ASSERT_TRUE(QFile(bad).resize(44 + qint64(0xFFFFFFFF)));
     ASSERT_GT(GetFileLength(bad), 3.4e10);
 
     Player p;

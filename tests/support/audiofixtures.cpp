@@ -3,8 +3,12 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <cmath>
+#include <sndfile.h>
+#include <vector>
 
 namespace {
 void put32(QByteArray& b, quint32 v) {
@@ -53,4 +57,37 @@ QString MakeWav(const QString& dir, const QString& name, double seconds, int rat
     const QString path = QDir(dir).filePath(name);
     WriteBytes(path, WavBytes(seconds, rate, channels, bits, freq));
     return path;
+}
+
+QString MakeEncoded(const QString& dir, const QString& name, double seconds, const QString& title,
+                    const QString& artist) {
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 2;
+    if (suffix == "flac")
+        info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    else if (suffix == "ogg")
+        info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    else if (suffix == "opus")
+        info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    else
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    const QString path = QDir(dir).filePath(name);
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!f)
+        return {};
+    // Tags go in before the audio: the Ogg formats write them into their header pages.
+    if (!title.isEmpty())
+        sf_set_string(f, SF_STR_TITLE, title.toUtf8().constData());
+    if (!artist.isEmpty())
+        sf_set_string(f, SF_STR_ARTIST, artist.toUtf8().constData());
+    const sf_count_t frames = std::lround(seconds * info.samplerate);
+    std::vector<float> tone(size_t(frames) * 2);
+    for (sf_count_t i = 0; i < frames; ++i)
+        tone[size_t(i) * 2] = tone[size_t(i) * 2 + 1] =
+            float(0.25 * std::sin(2 * M_PI * 440.0 * double(i) / info.samplerate));
+    const bool ok = sf_writef_float(f, tone.data(), frames) == frames;
+    sf_close(f);
+    return ok ? path : QString();
 }

@@ -9,3 +9,9 @@ QByteArray WavBytes(double seconds, int rate = 44100, int channels = 2, int bits
 // Writes WavBytes to dir/name and returns the full path.
 QString MakeWav(const QString& dir, const QString& name, double seconds, int rate = 44100,
                 int channels = 2, int bits = 16, double freq = 440.0);
+
+// A tone of the given length encoded by libsndfile in the format the extension of name names
+// (.flac, .ogg for Vorbis, .opus, .wav), 48 kHz stereo, with a title and an artist in the
+// format's own tags when given (Vorbis comments; a LIST INFO chunk in a WAV). "" on a failure.
+QString MakeEncoded(const QString& dir, const QString& name, double seconds,
+                    const QString& title = QString(), const QString& artist = QString());
