@@ -114,6 +114,10 @@ void StopVoiceReaders(int waitMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
+unsigned long VoiceResampleRecipe() {
+    return ResampleQuality;
+}
+
 int LiveVoiceCores() {
     return coresAlive.load();
 }
@@ -305,6 +309,7 @@ void ReaderLoop(std::shared_ptr<VoiceCore> core) {
             target->ring.Reset();
             target->start.store(request.start, std::memory_order_relaxed);
             target->fromFrame.store(request.frame, std::memory_order_relaxed);
+            target->request.store(request.number, std::memory_order_relaxed);
             target->gain.store(request.gain, std::memory_order_relaxed);
             target->drained.store(false, std::memory_order_relaxed);
             target->framesOut.store(0, std::memory_order_relaxed);
@@ -451,8 +456,9 @@ int Voice::LengthMs() const {
 int Voice::PositionMs() const {
     const quint64 current = core_->current.load(std::memory_order_acquire);
     const VoiceTake* take = core_->playing.load(std::memory_order_acquire);
-    if (!take || current == 0 || take->start.load(std::memory_order_relaxed) != current)
-        return startMs_; // not begun yet
+    // A start or jump not under way yet stands where it was asked to.
+    if (!take || current == 0 || take->request.load(std::memory_order_relaxed) != requests_)
+        return startMs_;
     const double ms = double(take->fromFrame.load()) * 1000.0 / core_->fileRate +
                       double(take->framesOut.load()) * 1000.0 / core_->deviceRate;
     return int(std::llround(ms));
@@ -484,6 +490,7 @@ quint64 Voice::Request(int ms, bool seek) {
     }
     r.seek = seek && !startWaiting;
     r.frame = FrameAt(ms);
+    r.number = ++requests_;
     r.pending = true;
     startMs_ = int(std::llround(double(r.frame) * 1000.0 / core_->fileRate));
     return r.start;

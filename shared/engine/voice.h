@@ -46,6 +46,7 @@ struct VoiceTake {
     // Written by the reader before the take is handed to the callback.
     std::atomic<quint64> start{0};
     std::atomic<int64_t> fromFrame{0}; // file frame it begins at
+    std::atomic<quint64> request{0};   // the start's or jump's request number
     std::atomic<float> gain{1.0f};
     std::atomic<bool> drained{false}; // every frame of it is in the ring
     // Written by the callback.
@@ -92,6 +93,7 @@ struct VoiceCore {
         bool pending = false;
         bool seek = false; // a jump within the current start
         quint64 start = 0;
+        quint64 number = 0; // counts every start and jump asked for
         int64_t frame = 0;
         int64_t endFrame = -1;
         float gain = 1.0f;
@@ -124,6 +126,9 @@ struct VoiceCore {
 void SetBackgroundReadHook(std::function<void(const QString& path)> hook);
 // Test hook: the next background read of a file whose path ends with suffix fails.
 void FailBackgroundReadForTest(const QString& suffix);
+
+// The libsoxr quality recipe every voice converts with (for the benchmark's comparison).
+unsigned long VoiceResampleRecipe();
 
 // Voices whose shared part still exists (the engine keeps the audio driver up while any does).
 int LiveVoiceCores();
@@ -185,4 +190,5 @@ private:
     int endMs_ = -1;
     quint64 start_ = 0;
     int startMs_ = 0; // where the current start or jump begins, until it has begun
+    quint64 requests_ = 0;
 };
