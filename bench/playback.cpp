@@ -360,7 +360,10 @@ std::vector<float> ConvertSdl(const std::vector<float>& in, double* seconds) {
     SDL_AudioStream* st = SDL_NewAudioStream(AUDIO_F32SYS, 2, FromRate, AUDIO_F32SYS, 2, ToRate);
     std::vector<float> out(size_t(double(in.size()) * ToRate / FromRate) + 4096);
     size_t made = 0;
-    constexpr size_t Chunk = 1024;
+    // SDL's stream converts each chunk on its own and rounds its output down to whole frames, so
+    // it is fed whole periods of the two rates (160 frames at 48 kHz), as voices used to feed it;
+    // 1024-frame chunks would drift in pitch.
+    constexpr size_t Chunk = 1120;
     auto take = [&] {
         const int avail = SDL_AudioStreamAvailable(st);
         const int room = int((out.size() - made) * sizeof(float));

@@ -8,6 +8,7 @@
 #include "commondialog.h"
 #include "frmjinglox.h"
 #include "mp3control.h"
+#include "msgbox.h"
 #include "settings.h"
 #include "wavecontrol.h"
 
@@ -102,6 +103,11 @@ int main(int argc, char** argv) {
     WriteINI(QDir(home).filePath("Jinglox.ini"), "AutoRecover", "AutoResume", "1");
     WriteINI(QDir(home).filePath("Jinglox.ini"), "AutoRecover", "Save Interval", "5");
 
+    // A box would hold a headless run up: each is printed and answered.
+    SetMsgBoxHandler([](const QString& text, int, const QString&) {
+        std::printf("box: %s\n", qPrintable(text));
+        return int(vbOK);
+    });
     frmJinglox w;
     w.ExitProgram = [] {};
     w.Form_Load(false);
@@ -140,7 +146,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         if (s >= seconds) {
             w.cmdStop_Click();
-            app.quit();
+            QCoreApplication::exit(0); // quit() would ask the window to close first
         }
     });
     minute.start();

@@ -273,7 +273,9 @@ void Post(const std::shared_ptr<VoiceCore>& core, const VoiceEvent& event) {
 // closes the file.
 void ReaderLoop(std::shared_ptr<VoiceCore> core) {
     onReaderThread = true;
-    VoiceTake* mine = nullptr; // the take this thread writes
+    VoiceTake* mine = nullptr;   // the take this thread writes
+    VoiceTake* handed = nullptr; // handed to the callback, perhaps not taken yet
+    VoiceTake* taken = nullptr;  // the one the callback may be playing
     quint64 sentBegan = 0, sentFailed = 0, sentEnded = 0, failedStart = 0;
     QString failure;
     auto noteFailure = [&](quint64 start) {
@@ -298,12 +300,12 @@ void ReaderLoop(std::shared_ptr<VoiceCore> core) {
             std::lock_guard<std::mutex> lock(core->decodeMutex);
             if (!core->file)
                 break;
-            // The take not in the callback's hands: the one handed over and not yet taken, or
-            // else the other one (the callback has let it go when it took the last one).
-            VoiceTake* back = core->pending.exchange(nullptr, std::memory_order_acq_rel);
-            VoiceTake* target = back && back == mine      ? mine
-                                : mine == &core->takes[0] ? &core->takes[1]
-                                                          : &core->takes[0];
+            // Written is only the take the callback cannot be playing: when what was handed over
+            // is still there it was never taken; else the callback took it and let the other go.
+            if (!core->pending.exchange(nullptr, std::memory_order_acq_rel) && handed)
+                taken = handed;
+            handed = nullptr;
+            VoiceTake* target = taken == &core->takes[0] ? &core->takes[1] : &core->takes[0];
             core->endFrame = request.endFrame;
             core->Rewind(request.frame);
             target->ring.Reset();
@@ -315,8 +317,20 @@ void ReaderLoop(std::shared_ptr<VoiceCore> core) {
             target->framesOut.store(0, std::memory_order_relaxed);
             core->Fill(*target, PrimeFrames);
             noteFailure(request.start);
-            core->pending.store(target, std::memory_order_release);
             mine = target;
+            // A jump asked for meanwhile (a start and then a jump to a resume point) replaces
+            // this take before the device hears any of it.
+            bool newer = false;
+            {
+                std::lock_guard<std::mutex> requestLock(core->requestMutex);
+                newer = core->request.pending;
+            }
+            if (newer) {
+                SDL_SemPost(core->wake);
+                continue;
+            }
+            core->pending.store(target, std::memory_order_release);
+            handed = target;
         }
         const quint64 current = core->current.load(std::memory_order_acquire);
         if (current != 0) {

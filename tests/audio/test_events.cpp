@@ -130,7 +130,7 @@ TEST(VoiceEvents, AStoppedOrRestartedStartTellsNothingMore) {
 // A read that fails in the middle: began, could not be read (with the reason), ended, in that
 // order; the follower still begins where the readable part ended.
 TEST(VoiceEvents, AReadErrorIsToldBetweenBeganAndEnded) {
-    // Longer than the first decoded part, so the failing read is one of the background reads.
+    // Longer than the ring, so that part of it is read while it plays.
     const QString a = LevelFile("breaks.wav", 1.5, 0.25f);
     const QString b = LevelFile("after.wav", 0.1, 0.5f);
     Recorder rec;
@@ -138,9 +138,11 @@ TEST(VoiceEvents, AReadErrorIsToldBetweenBeganAndEnded) {
     ASSERT_TRUE(first && second);
     rec.Listen(*first);
     rec.Listen(*second);
-    FailBackgroundReadForTest("breaks.wav");
     const quint64 one = first->Start(0);
     const quint64 two = second->StartAfter(*first);
+    // The first second is read at the start; the read after it fails.
+    ASSERT_TRUE(WaitUntil([&] { return rec.Has(VoiceEvent::Kind::Began, one); }));
+    FailBackgroundReadForTest("breaks.wav");
     ASSERT_TRUE(WaitUntil([&] { return rec.Has(VoiceEvent::Kind::Ended, two); }));
     std::vector<VoiceEvent::Kind> order;
     for (const VoiceEvent& e : rec.events)
