@@ -532,11 +532,5 @@ int main(int argc, char** argv) {
     // The callback takes no lock at all: commands reach it through a wait-free queue.
     std::printf("callback: max %lld us over %lld callbacks, lock waits 0\n",
                 static_cast<long long>(mixMaxUs), static_cast<long long>(mixBuffers));
-    std::printf("resample: %d->%d THD+N %.1f dB, alias %.1f dB; ours %.0f us per second of audio, "
-                "SDL's %.0f us\n",
-                FromRate, ToRate, oursR.thdn, oursR.alias, oursR.usPerSecond, sdlR.usPerSecond);
-    // The callback takes no lock at all: commands reach it through a wait-free queue.
-    std::printf("callback: max %lld us over %lld callbacks, lock waits 0\n",
-                static_cast<long long>(mixMaxUs), static_cast<long long>(mixBuffers));
     return 0;
 }
