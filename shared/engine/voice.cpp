@@ -31,6 +31,7 @@ const unsigned long ResampleQuality = SOXR_HQ;
 std::mutex readHookMutex;
 std::function<void(const QString&)> readHook; // guarded by readHookMutex
 QString failSuffix;                           // guarded by readHookMutex
+int64_t failFrom = 0;                         // guarded by readHookMutex
 std::atomic<bool> readersQuit{false};
 std::atomic<int> readersAlive{0};
 std::atomic<int> coresAlive{0};
@@ -45,10 +46,8 @@ sf_count_t ReadFrames(VoiceCore& core, float* dst, sf_count_t frames, QString* e
         {
             std::lock_guard<std::mutex> lock(readHookMutex);
             hook = readHook;
-            if (!failSuffix.isEmpty() && core.path.endsWith(failSuffix)) {
-                fail = true;
-                failSuffix.clear();
-            }
+            fail = !failSuffix.isEmpty() && core.path.endsWith(failSuffix) &&
+                   core.readFrom + core.framesIn >= failFrom;
         }
         if (hook)
             hook(core.path);
@@ -102,9 +101,10 @@ void SetBackgroundReadHook(std::function<void(const QString& path)> hook) {
     readHook = std::move(hook);
 }
 
-void FailBackgroundReadForTest(const QString& suffix) {
+void FailBackgroundReadForTest(const QString& suffix, int64_t fromFrame) {
     std::lock_guard<std::mutex> lock(readHookMutex);
     failSuffix = suffix;
+    failFrom = fromFrame;
 }
 
 void StopVoiceReaders(int waitMs) {

@@ -124,8 +124,9 @@ struct VoiceCore {
 // Test hook: called before every read a reader thread makes (not the reads of Open on the
 // caller's thread), with the file's path. A hook that blocks stalls that voice only.
 void SetBackgroundReadHook(std::function<void(const QString& path)> hook);
-// Test hook: the next background read of a file whose path ends with suffix fails.
-void FailBackgroundReadForTest(const QString& suffix);
+// Test hook: background reads of a file whose path ends with suffix fail from file frame
+// fromFrame on (an empty suffix ends this).
+void FailBackgroundReadForTest(const QString& suffix, int64_t fromFrame);
 
 // The libsoxr quality recipe every voice converts with (for the benchmark's comparison).
 unsigned long VoiceResampleRecipe();

@@ -130,7 +130,6 @@ TEST(VoiceEvents, AStoppedOrRestartedStartTellsNothingMore) {
 // A read that fails in the middle: began, could not be read (with the reason), ended, in that
 // order; the follower still begins where the readable part ended.
 TEST(VoiceEvents, AReadErrorIsToldBetweenBeganAndEnded) {
-    // Longer than the ring, so that part of it is read while it plays.
     const QString a = LevelFile("breaks.wav", 1.5, 0.25f);
     const QString b = LevelFile("after.wav", 0.1, 0.5f);
     Recorder rec;
@@ -138,12 +137,12 @@ TEST(VoiceEvents, AReadErrorIsToldBetweenBeganAndEnded) {
     ASSERT_TRUE(first && second);
     rec.Listen(*first);
     rec.Listen(*second);
+    FailBackgroundReadForTest("breaks.wav", 22050); // from 0.5 s on
     const quint64 one = first->Start(0);
     const quint64 two = second->StartAfter(*first);
-    // The first second is read at the start; the read after it fails.
-    ASSERT_TRUE(WaitUntil([&] { return rec.Has(VoiceEvent::Kind::Began, one); }));
-    FailBackgroundReadForTest("breaks.wav");
-    ASSERT_TRUE(WaitUntil([&] { return rec.Has(VoiceEvent::Kind::Ended, two); }));
+    const bool ended = WaitUntil([&] { return rec.Has(VoiceEvent::Kind::Ended, two); });
+    FailBackgroundReadForTest({}, 0);
+    ASSERT_TRUE(ended);
     std::vector<VoiceEvent::Kind> order;
     for (const VoiceEvent& e : rec.events)
         if (e.start == one)
@@ -151,10 +150,13 @@ TEST(VoiceEvents, AReadErrorIsToldBetweenBeganAndEnded) {
     EXPECT_EQ(order,
               (std::vector<VoiceEvent::Kind>{VoiceEvent::Kind::Began, VoiceEvent::Kind::ReadFailed,
                                              VoiceEvent::Kind::Ended}));
+    ASSERT_EQ(order.size(), 3u);
     EXPECT_FALSE(rec.Find(VoiceEvent::Kind::ReadFailed, one)->reason.isEmpty());
+    // It plays what was read before the failure, whole, and nothing after it.
     const int64_t played = rec.Find(VoiceEvent::Kind::Ended, one)->deviceFrame -
                            rec.Find(VoiceEvent::Kind::Began, one)->deviceFrame;
-    EXPECT_LT(played, DeviceFrames(1.5, 44100)) << "the file played on past the failed read";
+    EXPECT_GE(played, DeviceFrames(0.5, 44100));
+    EXPECT_LT(played, DeviceFrames(0.6, 44100)) << "the file played on past the failed read";
     EXPECT_EQ(rec.Find(VoiceEvent::Kind::Began, two)->deviceFrame,
               rec.Find(VoiceEvent::Kind::Ended, one)->deviceFrame);
 }
