@@ -239,6 +239,9 @@ public:
     void AudioEngine_OutputTrouble(const QString& message);
     void AudioEngine_OutputRestored(const QString& message);
     void AudioEngine_HealthChanged();
+    // Troubles already told (the engine's queued report may follow the window's own question);
+    // emptied when an output plays again, so that a new loss is told again.
+    QStringList AudioTroubleTold;
     QLabel* lblAudioHealth = nullptr; // in the status bar while an output is in trouble
     // ---- On air (frmjinglox_onair.cpp) ------------------------------------------------------
     // A run has started path (of lengthMs) from the selected entry of the playing list.

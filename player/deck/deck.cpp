@@ -50,6 +50,13 @@ Deck::Deck(QObject* parent) : QObject(parent) {
     connect(tmrChainPause, &QTimer::timeout, this, [this] { tmrChainPause_Timer(); });
     connect(Wave1, &WaveControl::WaveDone, this, [this] { sequencer_->FileEnded(); });
     connect(MP3Player1, &Mp3Control::Mp3Done, this, [this] { sequencer_->FileEnded(); });
+    connect(Wave1, &WaveControl::ReadFailed, this, [this](quint64 start, const QString& reason) {
+        sequencer_->FileReadFailed(Wave1->FileOfStart(start), reason);
+    });
+    connect(MP3Player1, &Mp3Control::ReadFailed, this,
+            [this](quint64 start, const QString& reason) {
+                sequencer_->FileReadFailed(MP3Player1->FileOfStart(start), reason);
+            });
     connect(sequencer_, &RunSequencer::EntrySelected, this, [this](int i) { EntrySelected(i); });
     connect(sequencer_, &RunSequencer::EntryStarted, this,
             [this](int i, const QString& path) { EntryStarted(i, path); });
