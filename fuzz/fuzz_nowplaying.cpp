@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -67,6 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const QString dir = [] {
         const QString d = QDir::tempPath() + "/jinglox-fuzz-np-" + QString::number(getpid());
         QDir().mkpath(d);
+        std::atexit([] {
+            QDir(QDir::tempPath() + "/jinglox-fuzz-np-" + QString::number(getpid()))
+                .removeRecursively();
+        });
         return d;
     }();
     const QString path = dir + "/np.json";
