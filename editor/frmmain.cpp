@@ -2,6 +2,7 @@
 
 #include "appdir.h"
 #include "audioengine.h"
+#include "autocart.h"
 #include "frmfavorites.h"
 #include "global.h"
 #include "mp3control.h"
@@ -200,6 +201,11 @@ void frmMain::Form_Load(const QString& commandLine) {
     RemoveSaveLeftovers(IniFile);
     RemoveSaveLeftovers(FavoritesFile());
     DefaultDir = ReadINI(IniFile, "General", "Default Dir", AppDir());
+    // Lists saved where lists are kept, or the one this start opens, may have been cut short
+    // the same way.
+    RemoveAutoCartSaveLeftovers(DefaultDir);
+    if (!commandLine.isEmpty())
+        RemoveAutoCartSaveLeftovers(QFileInfo(commandLine).absolutePath());
     AudioEngine::Instance().SetOutputDevice(AudioOutput::Preview,
                                             ReadINI(IniFile, "Audio", "Preview", ""));
     ResetDocument();

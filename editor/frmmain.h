@@ -135,6 +135,9 @@ public:
     void File1_Refresh();
     // Full path of the file selected in File1, or "" when none is.
     QString SelectedFilePath() const;
+    // The selected file when an AutoCart file can hold its name; else empty, after a message
+    // that names the file.
+    QString FileToAdd() const;
     // True while LoadList fills the lists.
     bool Loading() const { return loading_; }
 

@@ -2,11 +2,13 @@
 #include "frmmain.h"
 
 #include "decodedlength.h"
+#include "autocart.h"
 #include "events.h"
 #include "global.h"
 #include "lengths.h"
 #include "msgbox.h"
 #include "statusbar.h"
+#include "textcodec.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -114,7 +116,7 @@ void frmMain::ListToArray() {
 }
 
 void frmMain::cmdAdd_Click() {
-    const QString path = SelectedFilePath();
+    const QString path = FileToAdd();
     if (loading_ || path.isEmpty() || !AcceptForList(path, EditorTitle))
         return;
     const DocumentState before = BeginEdit();
@@ -135,7 +137,7 @@ void frmMain::File1_DblClick() {
 }
 
 void frmMain::cmdAddBefore_Click() {
-    const QString path = SelectedFilePath();
+    const QString path = FileToAdd();
     if (loading_ || path.isEmpty())
         return;
     const int row = SelectedRow(lstGroup);
@@ -306,4 +308,17 @@ void frmMain::File1_Refresh() {
 QString frmMain::SelectedFilePath() const {
     const int row = SelectedRow(File1);
     return row < 0 ? QString() : JoinPath(Path, File1->item(row)->text());
+}
+
+QString frmMain::FileToAdd() const {
+    const QString path = SelectedFilePath();
+    if (loading_ || AutoCartCanHold(path))
+        return path;
+    // Saved, the name would end its line early and its pieces would read as other lines (a
+    // piece "[End]" ends the list there).
+    MsgBox("The name of " + EscapeControls(path) +
+               " holds a line break, which an AutoCart file cannot hold." + NewLine +
+               "The file was not added.",
+           vbOKOnly | vbExclamation, EditorTitle);
+    return {};
 }

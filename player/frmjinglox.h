@@ -150,6 +150,10 @@ public:
     // The start-up sequence; showSplash false skips the one-second splash (tests).
     void Form_Load(bool showSplash = true);
     void SaveAndExit();
+    // SaveAndExit for a termination signal: nobody may be there to answer a box, so what one
+    // would say goes to ERROR.LOG and stderr, and the program ends within two seconds whatever
+    // the disk does.
+    void ExitOnSignal();
     void Form_Resize();
     // Places the group selector after the AutoCart list's title (frmjinglox_resize.cpp).
     void PlaceGroupSelector();

@@ -15,6 +15,7 @@
 #include "screenfit.h"
 #include "settings.h"
 #include "statusbar.h"
+#include "textcodec.h"
 #include "wavecontrol.h"
 
 #include <QAction>
@@ -23,7 +24,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTimer>
+#include <chrono>
+#include <cstdio>
 #include <limits>
+#include <thread>
 
 using namespace twips;
 
@@ -153,6 +157,13 @@ bool frmJinglox::ConfirmExitOnAir() {
 void frmJinglox::SaveAndExit() {
     if (Exiting)
         return;
+    // Encoders and web pages learn first that the programme ends: the stop and the saves below
+    // may wait for the disk.
+    if (const QString file = ReadNowPlayingSettings(IniFile).file; !file.isEmpty()) {
+        NowPlayingWritten = NowPlayingJson(OnAir());
+        NowPlaying->Post(file, OnAir());
+        NowPlaying->Flush(1000);
+    }
     deck->EndForExit();
     OnAirChanged();
     // The program ends without running destructors: the now-playing files say "stopped" first.
@@ -181,6 +192,25 @@ void frmJinglox::SaveAndExit() {
     tmrAutoSave->stop();
     if (ExitProgram)
         ExitProgram();
+}
+
+void frmJinglox::ExitOnSignal() {
+    if (Exiting)
+        return;
+    SetMsgBoxHandler([this](const QString& text, int style, const QString&) {
+        WriteErrorLogMessage(LogDir, text);
+        std::fprintf(stderr, "jinglox: %s\n", EscapeControls(text).toLocal8Bit().constData());
+        return MsgBoxDefaultAnswer(style);
+    });
+    // A save still waiting for the disk when the time is up is left undone: each save replaces
+    // its file whole or not at all, and the next start removes what it left behind.
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::fputs("jinglox: the disk did not answer in time; settings not yet saved are lost\n",
+                   stderr);
+        std::_Exit(1);
+    }).detach();
+    SaveAndExit();
 }
 
 void frmJinglox::mnuFileExit_Click() {

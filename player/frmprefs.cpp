@@ -7,6 +7,8 @@
 #include "deck.h"
 #include "frmmonitor.h"
 #include "global.h"
+#include "msgbox.h"
+#include "nowplaying.h"
 #include "outputchoice.h"
 #include "settings.h"
 
@@ -220,7 +222,32 @@ void frmPrefs::cmdBrowseLogPath_Click() {
         txtLogPath->setText(dir);
 }
 
+QString frmPrefs::InputRefusal() const {
+    // A path read back cut would name another place; it is refused whole instead.
+    const std::pair<const char*, QLineEdit*> paths[] = {
+        {"Log Viewer", txtLogViewer},
+        {"Log File Path", txtLogPath},
+        {"AutoCart Editor", txtAutoCartEditorPath},
+        {"Now playing JSON file", txtNowPlayingFile}};
+    for (const auto& [name, edit] : paths)
+        if (edit->text().size() > MaxIniValueChars)
+            return QString("%1 is longer than %2 characters.").arg(name).arg(MaxIniValueChars);
+    if (const QString np = txtNowPlayingFile->text().trimmed(); !np.isEmpty())
+        if (const QString why = NowPlayingRefusal(np); !why.isEmpty())
+            return why;
+    if (!txtStreamServer->text().trimmed().isEmpty())
+        if (const QString why =
+                StreamSettingsRefusal(txtStreamServer->text(), txtStreamUser->text());
+            !why.isEmpty())
+            return why + ".";
+    return {};
+}
+
 void frmPrefs::cmdOK_Click() {
+    if (const QString why = InputRefusal(); !why.isEmpty()) {
+        MsgBox(why, vbExclamation);
+        return;
+    }
     frmJinglox& w = *owner_;
     const QString& ini = w.IniFile;
     w.deck->LoggingOn = chkLogging->isChecked();

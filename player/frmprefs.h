@@ -65,6 +65,8 @@ private:
     QWidget* MakeOnAirBlock();
     void LoadOnAirBlock();
     void SaveOnAirBlock();
+    // Why the values entered cannot be stored; empty when they can.
+    QString InputRefusal() const;
     void SetTitles(const QString& autoCart, const QString& cart1, const QString& cart2,
                    const QString& cart3);
     // The open dialog for a program; the chosen path, or "" on cancel.

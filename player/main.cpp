@@ -19,8 +19,8 @@ namespace {
 int signalPipe[2] = {-1, -1};
 
 // SIGTERM, SIGHUP and SIGINT (shut-down, log-out, a closed terminal, Ctrl+C) end the program
-// at once, without the operator's question, writing what a normal exit writes. The handler
-// only wakes the event loop; the window does the work there.
+// at once, without the operator's question or any other box, writing what a normal exit writes,
+// within two seconds. The handler only wakes the event loop; the window does the work there.
 void onSignal(int) {
     const int savedErrno = errno;
     const char c = 1;
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
             char c;
             [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &c, 1);
-            window.SaveAndExit();
+            window.ExitOnSignal();
         });
         // A full pipe drops a signal rather than blocking the handler; one byte is enough.
         ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);

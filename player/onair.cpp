@@ -24,9 +24,37 @@ QString IsoWithOffset(const QDateTime& t) {
 }
 } // namespace
 
+QString ValidUnicode(const QString& text) {
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out[i];
+        if (c.isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
+QString OutTitle(const QString& title) {
+    QString out = ValidUnicode(title);
+    for (QChar& c : out) {
+        const QChar::Category kind = c.category();
+        if (kind == QChar::Other_Control || kind == QChar::Separator_Line ||
+            kind == QChar::Separator_Paragraph)
+            c = u' ';
+    }
+    qsizetype end = 0;
+    for (int chars = 0; end < out.size() && chars < MaxOutTitleChars; ++chars)
+        end += out[end].isHighSurrogate() ? 2 : 1;
+    out.truncate(end);
+    return out.trimmed();
+}
+
 QByteArray NowPlayingJson(const OnAir& a) {
     const bool on = a.state != OnAir::State::Stopped;
-    auto text = [on](const QString& s) { return on ? QJsonValue(s) : QJsonValue(); };
+    auto text = [on](const QString& s) { return on ? QJsonValue(ValidUnicode(s)) : QJsonValue(); };
+    auto title = [on](const QString& s) { return on ? QJsonValue(OutTitle(s)) : QJsonValue(); };
     QJsonObject o;
     o["state"] = a.state == OnAir::State::Playing  ? "playing"
                  : a.state == OnAir::State::Paused ? "paused"
@@ -34,12 +62,13 @@ QByteArray NowPlayingJson(const OnAir& a) {
     o["list"] = text(a.list);
     o["group"] = on && a.group > 0 ? QJsonValue(a.group) : QJsonValue();
     o["path"] = text(a.path);
-    o["title"] = text(a.title);
-    o["artist"] = a.artist.isEmpty() ? QJsonValue() : text(a.artist);
+    o["title"] = title(a.title);
+    o["artist"] = a.artist.isEmpty() ? QJsonValue() : title(a.artist);
     o["started"] = on && a.started.isValid() ? QJsonValue(IsoWithOffset(a.started)) : QJsonValue();
     o["length_ms"] = on ? QJsonValue(a.lengthMs) : QJsonValue();
     o["next"] = on && !a.nextPath.isEmpty()
-                    ? QJsonValue(QJsonObject{{"path", a.nextPath}, {"title", a.nextTitle}})
+                    ? QJsonValue(QJsonObject{{"path", ValidUnicode(a.nextPath)},
+                                             {"title", OutTitle(a.nextTitle)}})
                     : QJsonValue();
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
@@ -52,9 +81,7 @@ QString OnAirLine(const OnAir& a) {
 
 QByteArray NowPlayingText(const OnAir& a) {
     // One line: a title holding a line break would read as two.
-    QString line = OnAirLine(a);
-    line.replace(u'\r', u' ').replace(u'\n', u' ');
-    return line.toUtf8() + "\r\n";
+    return OutTitle(OnAirLine(a)).toUtf8() + "\r\n";
 }
 
 bool OutputIsSilent() {

@@ -31,16 +31,29 @@ struct OnAir {
 // without the extension (TrackNames).
 QString TrackTitle(const QString& path);
 
+// Text as it may go out to encoders, web pages and a streaming server: lone UTF-16 surrogates
+// (from a damaged tag) become U+FFFD, so that the text encodes as valid UTF-8.
+QString ValidUnicode(const QString& text);
+
+// A title as it goes out: valid Unicode, each control or line/paragraph separator character
+// (CR, LF, NEL, VT, FF, ESC, U+2028, U+2029, ...) a blank, and at most MaxOutTitleChars
+// characters (a character never cut in half).
+constexpr int MaxOutTitleChars = 1024;
+QString OutTitle(const QString& title);
+
 // The now-playing document: one JSON object with the fields "state", "list", "group", "path",
 // "title", "artist", "started" (ISO 8601 with the offset), "length_ms" and "next" ({path, title}
 // or null). Fields that mean nothing while stopped, and an artist no tag names, are null.
 QByteArray NowPlayingJson(const OnAir& onAir);
 
+// Titles and artists in it are OutTitle's, other texts ValidUnicode's.
+
 // What listeners are shown: "Artist - Title" when the artist is known, else the title; empty
 // when stopped. The text line and the stream title.
 QString OnAirLine(const OnAir& onAir);
 
-// The one line of text for encoders that read plain text: OnAirLine and a line end.
+// The one line of text for encoders that read plain text: OnAirLine (cleaned by OutTitle) and a
+// line end.
 QByteArray NowPlayingText(const OnAir& onAir);
 
 // True while the audio goes to no real output: the one place the player asks.

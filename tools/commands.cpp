@@ -11,6 +11,7 @@
 #include "msgbox.h"
 #include "settings.h"
 #include "wavinfo.h"
+#include "textcodec.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -28,8 +29,9 @@ const char* const UsageText =
   normalize IN OUT       read IN as the editor does and write it to OUT as the editor saves it
   check ACR              per group its entries, its time and every file that is missing,
                          measures 0 or is cut short (a WAV header claiming more audio than the
-                         file holds), then a summary; exit status 0 when every file is present
-                         and measurable, 1 otherwise
+                         file holds), each file whose name a line break split over several
+                         lines, then a summary; exit status 0 when every file is present and
+                         measurable, 1 otherwise
   asrun DATE [LOGDIR]    a day's totals from its as-run log (DATE as YYYY-MM-DD, or today):
                          per list its files and their planned and played time, the files
                          by how they ended, the day's total; LOGDIR defaults to the player's
@@ -236,6 +238,39 @@ int CmdNormalize(const QStringList& args) {
     return 0;
 }
 
+namespace {
+// A file whose name holds a line break was written over several lines, and its pieces read as
+// entries (or group lines) of their own. Found by joining a line that names no file with the
+// lines after it; each such name is printed with its line breaks spelt out. Returns how many.
+qsizetype reportSplitNames(const QStringList& lines) {
+    constexpr int kMostPieces = 8;
+    qsizetype found = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines[i].isEmpty() || lines[i].startsWith('[') || FileExists(lines[i]))
+            continue;
+        for (const char* lineBreak : {"\n", "\r", "\r\n"}) {
+            QString name = lines[i];
+            qsizetype last = i + 1;
+            for (; last < lines.size() && last <= i + kMostPieces; ++last) {
+                name += lineBreak + lines[last];
+                if (FileExists(name))
+                    break;
+            }
+            if (last < lines.size() && last <= i + kMostPieces) {
+                printLine(QString("Line %1: the name of %2 holds a line break, which an AutoCart "
+                                  "file cannot hold")
+                              .arg(i + 1)
+                              .arg(EscapeControls(name)));
+                ++found;
+                i = last;
+                break;
+            }
+        }
+    }
+    return found;
+}
+} // namespace
+
 int CmdCheck(const QStringList& args) {
     int status = 0;
     QString text;
@@ -300,7 +335,10 @@ int CmdCheck(const QStringList& args) {
         for (const QString& note : notes)
             printLine(note);
     }
+    const qsizetype split = reportSplitNames(lines);
     QStringList problems;
+    if (split > 0)
+        problems << plural(split, "name", "names") + " split by a line break";
     if (missing > 0)
         problems << QString("%1 missing").arg(missing);
     if (unreadable > 0)

@@ -30,8 +30,14 @@ NowPlayingSettings ReadNowPlayingSettings(const QString& iniFile);
 // gives "np.txt"); a JSON file named ".txt" itself gets ".txt" added.
 QString NowPlayingTextPath(const QString& jsonPath);
 
-// Replaces the text file, then the JSON file, each atomically. False with the reason when either
-// could not be written.
+// Why the now-playing files may not be written at jsonPath; empty when they may. Refused: a
+// name that a settings, layout, log, AutoCart or audio file has; anything but a regular file or
+// a link (a link is replaced, never followed); an existing file that does not read as a
+// now-playing file this player wrote (the JSON document, or the one line of its text file).
+QString NowPlayingRefusal(const QString& jsonPath);
+
+// Replaces the text file, then the JSON file, each atomically, a link at either path by the
+// file itself. False with the reason when either could not be written or was refused.
 bool WriteNowPlaying(const QString& jsonPath, const OnAir& onAir, QString* error);
 
 // Writes the now-playing files on a thread of its own, so that a slow disk or a network share
@@ -66,12 +72,20 @@ private:
     std::thread thread_;
 };
 
-// The streaming server's title update for a mount (the song as UTF-8), without credentials.
+// Why the stream settings cannot be used; empty when they can. The server is "host:port" or
+// "http(s)://host:port" and nothing more (a path or query would replace the server's metadata
+// endpoint); the user name cannot hold ":", which would move the rest of it into the password.
+QString StreamSettingsRefusal(const QString& server, const QString& user);
+
+// The streaming server's title update for a mount (the song as UTF-8), without credentials: the
+// scheme, host and port of server, always with the server's own metadata path.
 QUrl StreamMetadataUrl(const QString& server, const QString& mount, const QString& song);
 
 // Sends title updates without waiting for them: the answer comes back later through the event
-// loop. An update that fails or gets no answer in TimeoutMs writes one ERROR.LOG entry, which
-// never holds the password.
+// loop. The whole exchange of an update must end within TimeoutMs, however slowly the server
+// sends; a redirect to another origin is not followed (the credentials stay with the server
+// named). An update that fails, is refused or gets no answer in time writes one ERROR.LOG entry,
+// which never holds the password. The title goes out as OutTitle makes it.
 class StreamMetadata : public QObject {
     Q_OBJECT
 public:

@@ -28,13 +28,14 @@ QString DayLogName(const QDateTime& t) {
 }
 
 // Appends the lines, each ended by CR LF, in one write. Any failure loses the entry quietly.
+// A name or message never breaks a line: control characters in it are spelt out.
 void AppendLines(const QString& path, const QStringList& lines) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     QString text;
     for (const QString& line : lines)
-        text += line + NewLine;
+        text += EscapeControls(line) + NewLine;
     file.write(EncodeText(text));
 }
 

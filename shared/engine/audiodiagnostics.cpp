@@ -1,5 +1,7 @@
 #include "audiodiagnostics.h"
 
+#include "textcodec.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -20,12 +22,17 @@ void AudioDiagnostics::Write(const QString& text) {
 }
 
 // Appended and closed at once, as the other logs are, so the file may be read or copied any time.
-// The directory is left to the logs that make it; until it exists the lines wait in memory.
+// Its directory is made (one level) as the logs make theirs, so that the record starts with the
+// first event; while it cannot be made or written, the lines wait in memory.
 void AudioDiagnostics::Append(const QStringList& lines) {
-    pending_.append(lines);
+    for (const QString& line : lines)
+        pending_.append(EscapeControls(line));
     while (pending_.size() > MaxPending)
         pending_.removeFirst();
-    if (path_.isEmpty() || pending_.isEmpty() || !QFileInfo(path_).absoluteDir().exists())
+    if (path_.isEmpty() || pending_.isEmpty())
+        return;
+    const QDir dir = QFileInfo(path_).absoluteDir();
+    if (!dir.exists() && !QDir().mkdir(dir.path()))
         return;
     QFile file(path_);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))

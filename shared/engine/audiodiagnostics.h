@@ -6,8 +6,8 @@
 
 class AudioDiagnostics {
 public:
-    // Lines written before a file is set, or while its directory is missing, are kept and
-    // written to it later.
+    // Lines written before a file is set, or while it cannot be written, are kept and written
+    // to it later. A missing directory is made (one level), as the logs make theirs.
     void SetFile(const QString& path);
     QString File() const { return path_; }
     void Write(const QString& text);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 
 const QString AutoCartFilter = QStringLiteral("AutoCart Files (*.acr)|*.acr|All Files (*.*)|*.*");
@@ -70,7 +71,7 @@ bool ReadAutoCartText(const QString& path, QString* text, FileOpenError* error) 
             *error = why;
         return false;
     }
-    *text = DecodeText(bytes);
+    *text = DecodeTextByLine(bytes);
     return true;
 }
 
@@ -92,7 +93,24 @@ QStringList SplitAutoCartText(const QString& text) {
 }
 
 QStringList SplitAutoCartLines(const QByteArray& bytes) {
-    return SplitAutoCartText(DecodeText(bytes));
+    return SplitAutoCartText(DecodeTextByLine(bytes));
+}
+
+void RemoveAutoCartSaveLeftovers(const QString& dir) {
+    if (dir.isEmpty())
+        return;
+    QDir d(dir);
+    const QStringList names = d.entryList({"*.acr.??????"}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        const QStringView tail = QStringView(name).right(6);
+        if (std::all_of(tail.begin(), tail.end(),
+                        [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); }))
+            d.remove(name);
+    }
+}
+
+bool AutoCartCanHold(const QString& entry) {
+    return !entry.contains(u'\r') && !entry.contains(u'\n');
 }
 
 bool EditorAcceptsHeader(const QString& firstLine) {

@@ -16,14 +16,23 @@ extern const QString AutoCartFilter;
 // read into memory.
 constexpr qint64 MaxAutoCartBytes = 64 * 1024 * 1024;
 
-// The decoded text of an AutoCart file. False with the reason when it cannot be read, is no
-// regular file or is larger than MaxAutoCartBytes.
+// The decoded text of an AutoCart file (DecodeTextByLine). False with the reason when it cannot be
+// read, is no regular file or is larger than MaxAutoCartBytes.
 bool ReadAutoCartText(const QString& path, QString* text, FileOpenError* error = nullptr);
 
-// Splits text, or file bytes (decoded as DecodeText does), into lines by the rule above; a last
-// line without terminator is a line, an empty file has no lines.
+// Splits text, or file bytes (decoded as DecodeTextByLine does), into lines by the rule above; a
+// last line without terminator is a line, an empty file has no lines.
 QStringList SplitAutoCartText(const QString& text);
 QStringList SplitAutoCartLines(const QByteArray& bytes);
+
+// Removes from dir the temporary files that saves of AutoCart files left behind when the program
+// was killed in the middle of one ("NAME.acr." and six letters or digits), also those of a new
+// file that never got its name.
+void RemoveAutoCartSaveLeftovers(const QString& dir);
+
+// False for a name that an AutoCart file cannot hold: one with a CR or LF, which would end its
+// line early.
+bool AutoCartCanHold(const QString& entry);
 
 // Header checks: the editor's prefix rule and the player's whole-line rule.
 bool EditorAcceptsHeader(const QString& firstLine);

@@ -13,6 +13,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kMaxValueChars = 253;
+constexpr int kMaxValueChars = MaxIniValueChars;
 const char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) {
@@ -281,6 +282,11 @@ bool WriteINI(const QString& file, const QString& section, const QString& key,
         ReportWriteFailure(file, "A value or name holds a line break");
         return false;
     }
+    if (value.size() > kMaxValueChars) {
+        ReportWriteFailure("The value is longer than " + QString::number(kMaxValueChars) +
+                           " characters");
+        return false;
+    }
     QByteArray content;
     const QFileInfo info(file);
     if (info.exists()) {
@@ -333,7 +339,33 @@ QString PathRefusal(const QString& path) {
 } // namespace
 
 #ifdef Q_OS_UNIX
-bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error) {
+namespace {
+// The file a write of path replaces, or a refusal: a link is followed only as flags allow.
+QString WriteTarget(const QString& path, int flags, QByteArray* target) {
+    const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    struct stat link {};
+    if (::lstat(name.constData(), &link) != 0 || !S_ISLNK(link.st_mode) ||
+        (flags & AtomicReplaceLink)) {
+        *target = name;
+        return {};
+    }
+    // Someone else's link would make us write wherever they chose, and so would our own link to
+    // someone else's file (run as root, a link to a system file).
+    if (link.st_uid != ::geteuid())
+        return "The file is a link that belongs to another user";
+    char* resolved = ::realpath(name.constData(), nullptr);
+    if (!resolved)
+        return "The file is a link to a file that does not exist";
+    *target = resolved;
+    std::free(resolved);
+    struct stat file {};
+    if (::stat(target->constData(), &file) == 0 && file.st_uid != ::geteuid())
+        return "The file is a link to a file of another user";
+    return {};
+}
+} // namespace
+
+bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error, int flags) {
     // Each step keeps the system's own reason ("No space left on device") and errno for callers.
     auto fail = [error](const QString& why) {
         if (error)
@@ -347,15 +379,15 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
     };
     if (const QString refusal = PathRefusal(path); !refusal.isEmpty())
         return fail(refusal);
-    const QFileInfo info(path);
 
-    // A link stays a link: the file it points to is replaced (the temporary file lies beside
-    // that one, so that the rename stays on one file system).
-    const QString finalPath = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
-    // The temporary file gets the old file's permissions, or the usual ones of a new file.
+    // The temporary file lies beside the file replaced, so that the rename stays on one file
+    // system; it gets the old file's permissions, or the usual ones of a new file.
+    QByteArray target;
+    if (const QString refusal = WriteTarget(path, flags, &target); !refusal.isEmpty())
+        return fail(refusal);
+    const QString finalPath = QFile::decodeName(target);
     struct stat old {};
-    const QByteArray target = QFile::encodeName(finalPath);
-    const bool replacing = ::stat(target.constData(), &old) == 0;
+    const bool replacing = ::lstat(target.constData(), &old) == 0 && !S_ISLNK(old.st_mode);
     if (replacing && !S_ISREG(old.st_mode))
         return fail("Not a regular file");
     QByteArray temp;
@@ -389,7 +421,7 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
         done += n;
     }
     // On the disk before the rename, so that the new name never points at a cut file.
-    if (::fsync(fd) != 0)
+    if (!(flags & AtomicNoSync) && ::fsync(fd) != 0)
         return abandon(errno);
     if (::close(fd) != 0) {
         const int number = errno;
@@ -402,6 +434,8 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
         return systemFail(number);
     }
     // Make the rename itself survive a power cut.
+    if (flags & AtomicNoSync)
+        return true;
     const int dir =
         ::open(QFile::encodeName(QFileInfo(finalPath).absolutePath()).constData(), O_RDONLY);
     if (dir >= 0) {
@@ -411,7 +445,7 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
     return true;
 }
 #else
-bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error) {
+bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error, int) {
     auto fail = [error](const QString& why) {
         if (error)
             *error = why;

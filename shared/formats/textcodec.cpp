@@ -73,6 +73,39 @@ QString DecodeText(const QByteArray& bytes) {
     return DecodeUtf8(bom ? bytes.mid(3) : bytes);
 }
 
+QString DecodeTextByLine(const QByteArray& bytes) {
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (start < bytes.size()) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        while (end < bytes.size() && (bytes[end] == '\r' || bytes[end] == '\n'))
+            ++end; // line ends are plain ASCII in either encoding
+        const QByteArray line = bytes.mid(start, end - start);
+        text += IsValidUtf8(line) ? DecodeUtf8(line) : DecodeWindows1252(line);
+        start = end;
+    }
+    return text;
+}
+
 QByteArray EncodeText(const QString& text) {
     return text.toUtf8();
+}
+
+QString EscapeControls(const QString& line) {
+    QString out;
+    out.reserve(line.size());
+    for (const QChar c : line) {
+        const QChar::Category kind = c.category();
+        const bool control = kind == QChar::Other_Control;
+        if (control || kind == QChar::Separator_Line || kind == QChar::Separator_Paragraph) {
+            out += control ? u"\\x" : u"\\u";
+            out += QString::number(c.unicode(), 16).toUpper().rightJustified(control ? 2 : 4, u'0');
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }

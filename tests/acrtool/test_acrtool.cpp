@@ -63,6 +63,10 @@ struct Station {
         write("minus.acr", {"[Jinglox AutoCart File]", "[Group -1]", "%/one.wav", "", "[End]"});
         write("nul.acr", {"[Jinglox AutoCart File]", "[Group 1]",
                           QString("%/one.wav") + QChar(0) + "x", "%/two.wav", "", "[End]"});
+        // Saved by an editor that let a name with line breaks through: its pieces are lines.
+        MakeWav(dir, "jingle\n[End]\n.wav", 1.0, 8000, 1, 16, 0);
+        write("split.acr", {"[Jinglox AutoCart File]", "[Group 1]", "%/one.wav", "%/jingle",
+                            "[End]", ".wav", "", "[Group 2]", "%/two.wav", "", "[End]"});
         mkfifo(QFile::encodeName(dir + "/fifo.ini").constData(), 0600);
         QFile huge(dir + "/huge.acr");
         if (huge.open(QIODevice::WriteOnly)) {
@@ -164,6 +168,14 @@ TEST(Acrtool, Commands) {
          0,
          "Group 1: 2 entries, 0:00:03\nGroup 2: 0 entries, 0:00:00\nGroup 3: 1 entry, 0:00:02\n"
          "3 groups, 3 entries, 0:00:05: every file present and measurable\n",
+         ""},
+        // The name is found and shown whole; the player stops at its "[End]" piece.
+        {{"check", "%/split.acr"},
+         1,
+         "Group 1: 2 entries, 0:00:01\n  missing: %/jingle\nGroup 2: not in the file\n"
+         "Line 4: the name of %/jingle\\x0A[End]\\x0A.wav holds a line break, which an AutoCart "
+         "file cannot hold\n2 groups, 2 entries, 0:00:01: 1 name split by a line break, 1 missing, "
+         "1 group not in the file\n",
          ""},
         // The player can play nothing from these.
         {{"check", "%/zero.acr"},

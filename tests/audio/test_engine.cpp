@@ -1,5 +1,6 @@
 // The engine's mixing, isolation of a stalled read, and a device lost and back, seen in what the
 // device is handed (the capture hook) and in what the controls report.
+#include "audiodiagnostics.h"
 #include "audioengine.h"
 #include "testenv.h"
 #include "voice.h"
@@ -185,6 +186,19 @@ TEST_F(Engine, StalledReadHoldsUpOnlyItsOwnVoice) {
     latch->Open();
     ASSERT_TRUE(WaitUntil([&] { return stalled.WaveState() == 4; }));
     watchdog.join();
+}
+
+// The engine's record starts with its first line, on a fresh set-up too: the log folder is made
+// for it (one level, as the logs make theirs), and control characters in a device name are spelt
+// out.
+TEST(AudioRecord, WrittenFromTheFirstLine) {
+    const QString logs = QDir(TempDir()).filePath("Logs");
+    AudioDiagnostics record;
+    record.Write("opened \"USB\x1b[2J\r\nCodec\"");
+    record.SetFile(QDir(logs).filePath("AudioEngine.txt"));
+    const QByteArray text = ReadBytes(QDir(logs).filePath("AudioEngine.txt"));
+    EXPECT_TRUE(text.endsWith("  opened \"USB\\x1B[2J\\x0D\\x0ACodec\"\r\n")) << text.toStdString();
+    EXPECT_EQ(text.count("\r\n"), 1);
 }
 
 // A device lost goes on in silence at the device's pace, is reported, and is reopened by the

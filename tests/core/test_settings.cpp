@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -161,6 +162,22 @@ TEST(Settings, LineBreaksRefused) {
     EXPECT_EQ(ReadBytes(file), QByteArray("[S]\r\nK=old\r\n"));
 }
 
+// A value that would read back cut (a path naming another place) is refused whole; one of the
+// longest length that reads back is stored.
+TEST(Settings, TooLongValueRefused) {
+    const QString file = TempDir() + "/s.ini";
+    WriteBytes(file, "[S]\r\nK=old\r\n");
+    {
+        ScriptedBoxes boxes;
+        boxes.expect("Error writing to INI file!The value is longer than 253 characters", vbOK,
+                     QString(), vbOKOnly);
+        EXPECT_FALSE(WriteINI(file, "S", "K", "/" + Repeat('a', 253)));
+    }
+    EXPECT_EQ(ReadBytes(file), QByteArray("[S]\r\nK=old\r\n"));
+    ASSERT_TRUE(WriteINI(file, "S", "K", "/" + Repeat('a', 252)));
+    EXPECT_EQ(ReadINI(file, "S", "K", ""), "/" + Repeat('a', 252));
+}
+
 TEST(Settings, WriteIniKeepsOtherBytesOnDisk) {
     const QString file = TempDir() + "/Jinglox.ini";
     const QByteArray before = "; hand made\r\n[Options]\r\n  AutoSeq = False\r\n\r\n[Titles]\nA=x";
@@ -304,6 +321,76 @@ TEST(Settings, AtomicWriteReplacesAndKeepsPermissions) {
     ASSERT_TRUE(WriteFileAtomic(link, "linked\r\n"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(ReadBytes(file), QByteArray("linked\r\n"));
+}
+
+// Links are followed only where nobody else can have placed them: the link and its file must
+// belong to the user running the program. Another user's link, our link to another user's
+// file and a link to nothing are refused, and nothing is written through them.
+TEST(Settings, AtomicWriteFollowsOnlyOwnLinks) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to another user";
+    const uid_t other = 65534;
+    const QString dir = TempDir();
+    const QString theirs = dir + "/theirs", mine = dir + "/mine";
+    WriteBytes(theirs, "system file");
+    WriteBytes(mine, "my file");
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), other, other), 0);
+
+    struct Case {
+        const char* what;
+        QString target;
+        bool linkOfOther;
+        const char* reason;
+    } cases[] = {
+        {"another user's link to my file", mine, true, "belongs to another user"},
+        {"my link to another user's file", theirs, false, "file of another user"},
+        {"my link to nothing", dir + "/missing", false, "does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString link = dir + "/Jinglox.ini";
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(c.target, link));
+        if (c.linkOfOther) {
+            ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), other, other), 0);
+        }
+        QString error;
+        EXPECT_FALSE(WriteFileAtomic(link, "[x]\r\n", &error));
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(dir + "/missing"));
+    }
+    EXPECT_EQ(ReadBytes(theirs), QByteArray("system file"));
+    EXPECT_EQ(ReadBytes(mine), QByteArray("my file"));
+
+    // Replacing the link itself leaves any file it pointed to alone, a dangling one included.
+    for (const QString& target : {theirs, dir + "/missing"}) {
+        const QString link = dir + "/np.json";
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(target, link));
+        ASSERT_TRUE(WriteFileAtomic(link, "{}", nullptr, AtomicReplaceLink | AtomicNoSync));
+        EXPECT_FALSE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(ReadBytes(link), QByteArray("{}"));
+    }
+    EXPECT_EQ(ReadBytes(theirs), QByteArray("system file"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/missing"));
+}
+
+// Log lines: nothing from a name or a device splits a line or reaches a terminal as a command.
+TEST(TextCodec, EscapeControlsInLogLines) {
+    const struct {
+        QString in;
+        const char* out;
+    } cases[] = {
+        {"plain C:\\a.wav", "plain C:\\a.wav"},
+        {"a\r\nb", "a\\x0D\\x0Ab"},
+        {"\x1b[31mred", "\\x1B[31mred"},
+        {QString::fromUtf16(u"tab\t nel\u0085 del\u007f"), "tab\\x09 nel\\x85 del\\x7F"},
+        {QString::fromUtf16(u"ls\u2028ps\u2029"), "ls\\u2028ps\\u2029"},
+        {QString::fromUtf8("Caf\xC3\xA9"), "Caf\xC3\xA9"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EscapeControls(c.in), QString::fromUtf8(c.out)) << c.out;
 }
 
 TEST(TextCodec, Utf8OrWindows1252) {

@@ -343,3 +343,29 @@ TEST(Document, OnlyPlayableFilesAreAdded) {
     EXPECT_EQ(e->lblGroupTime->text(), " 0:00:01.0");
     EXPECT_FALSE(e->Groups[1].contains("fake.ogg"));
 }
+
+// A file name with a line break cannot be held by an AutoCart file (saved, "[End]" in it would
+// end the list there): Add and Add Before refuse it with a message naming the file, and the
+// document stays as it was.
+TEST(Document, NameWithALineBreakIsRefused) {
+    FreshHome();
+    Audio audio;
+    const QString name = "jingle\n[End]\n.wav";
+    MakeWav(audio.dir, name, 0.5, 8000, 1);
+    Editor e;
+    e->SetPath(audio.dir);
+    SelectFile(*e.w, "a.wav");
+    Click(e->cmdAdd);
+    ClickRow(e->lstGroupNoPath, 0);
+    const QString message = "The name of " + audio.dir +
+                            "/jingle\\x0A[End]\\x0A.wav holds a line "
+                            "break, which an AutoCart file cannot hold.\r\nThe file was not added.";
+    for (QPushButton* button : {e->cmdAdd, e->cmdAddBefore}) {
+        SelectFile(*e.w, name);
+        ScriptedBoxes boxes;
+        boxes.expect(message, vbOK, Title, vbOKOnly | vbExclamation);
+        Click(button);
+    }
+    EXPECT_EQ(Entries(e->lstGroup), QStringList({audio.a}));
+    EXPECT_EQ(e->lblGroupTime->text(), " 0:00:01.0");
+}

@@ -363,9 +363,26 @@ TEST(Window, LeftoversOfKilledSavesRemoved) {
     const QString home = FreshHome();
     WriteBytes(home + "/Sequara.ini.Ab12Cd", "x");
     WriteBytes(home + "/Favorite.dir.x9Y8z7", "x");
-    Editor e;
+    // Lists: where they are kept, and beside the one named on the command line.
+    const QString lists = TempDir(), other = TempDir();
+    WriteBytes(home + "/Sequara.ini", "[General]\r\nDefault Dir=" + lists.toUtf8() + "\r\n");
+    const QStringList leftovers = {lists + "/show.acr.aB3xYz", lists + "/new.ACR.000000",
+                                   other + "/late.acr.Zz9Zz9"};
+    const QStringList kept = {lists + "/show.acr",        lists + "/show.acr.bak",
+                              lists + "/show.acr.ab-cde", lists + "/notes.txt.aB3xYz",
+                              other + "/late.acr",        other + "/late.wav"};
+    for (const QString& path : leftovers + kept)
+        WriteBytes(path, "x");
+    const QString wav = MakeWav(other, "late.wav", 0.2, 8000, 1);
+    WriteBytes(other + "/late.acr",
+               "[Jinglox AutoCart]\r\n[Group 1]\r\n" + wav.toUtf8() + "\r\n[End]\r\n");
+    Editor e(other + "/late.acr");
     EXPECT_FALSE(QFile::exists(home + "/Sequara.ini.Ab12Cd"));
     EXPECT_FALSE(QFile::exists(home + "/Favorite.dir.x9Y8z7"));
+    for (const QString& path : leftovers)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
 }
 
 // Each access key of the window leads to one control or menu only, so Favorites and Previous

@@ -131,6 +131,20 @@ TEST(AutoCartLines, SplitRules) {
     EXPECT_EQ(SplitAutoCartLines("a\n\rb\n"), QStringList({"a", "", "b"}));
 }
 
+// Each line is decoded on its own: an old Windows-1252 line costs a valid UTF-8 line nothing,
+// whichever comes first, and a byte order mark is dropped only at the start.
+TEST(AutoCartLines, EncodingPerLine) {
+    const QString cafe = QString::fromUtf8("/Caf\xC3\xA9.wav");
+    const QString cafe1252 = QString::fromUtf8("/Caf\xC3\xA9 1252.wav");
+    EXPECT_EQ(SplitAutoCartLines("/Caf\xC3\xA9.wav\r\n/Caf\xE9 1252.wav\r\n"),
+              QStringList({cafe, cafe1252}));
+    EXPECT_EQ(SplitAutoCartLines("\xEF\xBB\xBF/Caf\xE9 1252.wav\n/Caf\xC3\xA9.wav"),
+              QStringList({cafe1252, cafe}));
+    QString text;
+    ASSERT_TRUE(ReadAutoCartText(writeAcr("[Group 1]\r\n/\x80\r\n/Caf\xC3\xA9.wav\r\n"), &text));
+    EXPECT_EQ(text, QString::fromUtf8("[Group 1]\r\n/\xE2\x82\xAC\r\n/Caf\xC3\xA9.wav\r\n"));
+}
+
 TEST(AutoCartLines, PlayerGroupLine) {
     struct Case {
         const char* line;

@@ -6,6 +6,7 @@
 #include "onairfixture.h"
 
 #include "global.h"
+#include "msgbox.h"
 #include "settings.h"
 
 #include <QAction>
@@ -323,4 +324,30 @@ TEST_F(OnAirTest, PreferencesKeepTheOnAirSettings) {
         EXPECT_EQ(p.spnWarningSeconds->value(), 25);
         EXPECT_EQ(p.txtStreamPassword->text(), "pa ss=word");
     });
+
+    // Values that would send the title elsewhere, overwrite the settings or read back cut are
+    // refused with a message, the dialog stays open and nothing is stored.
+    const QByteArray ini = ReadBytes(w->IniFile);
+    const struct {
+        std::function<void(frmPrefs&)> enter;
+        QString message;
+    } refusals[] = {
+        {[](frmPrefs& p) { p.txtStreamServer->setText("radio.example:8000/admin/killsource"); },
+         "The stream server is a host and port only, without a path or query."},
+        {[](frmPrefs& p) { p.txtStreamUser->setText("dj:evil"); },
+         "The stream user name cannot hold \":\"."},
+        {[](frmPrefs& p) { p.txtLogPath->setText("/" + QString(253, u'a')); },
+         "Log File Path is longer than 253 characters."},
+        {[this](frmPrefs& p) { p.txtNowPlayingFile->setText(w->IniFile); },
+         w->IniFile + ": The name is one of a settings, layout, log, AutoCart or audio file"},
+    };
+    for (const auto& r : refusals)
+        withPrefs([&](frmPrefs& p) {
+            r.enter(p);
+            p.spnWarningSeconds->setValue(40);
+            unexpectedBoxes.expect(r.message, vbOK, QString(), vbExclamation);
+            QTest::mouseClick(p.cmdOK, Qt::LeftButton);
+            EXPECT_TRUE(p.isVisible()) << r.message.toStdString();
+        });
+    EXPECT_EQ(ReadBytes(w->IniFile), ini);
 }

@@ -7,6 +7,7 @@
 #include "global.h"
 #include "statusbar.h"
 #include "testenv.h"
+#include "textcodec.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <sys/stat.h>
 
 namespace {
 
@@ -245,4 +247,132 @@ TEST_F(OnAirTest, UnwritableFileIsLoggedOnce) {
     EXPECT_EQ(log.count("Error writing the now playing file " + QFileInfo(np).path()), 1)
         << log.toStdString();
     EXPECT_FALSE(QFileInfo::exists(np));
+}
+
+// What a title becomes on its way out: one line of valid Unicode, no control or separator
+// character, at most 1,024 characters, a surrogate pair never cut.
+TEST(NowPlayingJson, TitlesGoOutCleanAndCapped) {
+    const QString pair = QString::fromUtf8("\xF0\x9F\x8E\xB5"); // one character, two units
+    const struct {
+        const char* what;
+        QString in, out;
+    } cases[] = {
+        {"line and paragraph separators", QString::fromUtf16(u"a\u2028b\u2029c\u0085d"), "a b c d"},
+        {"escape sequence", "\x1b]0;owned\x07x\x0b\x0cy", " ]0;owned x  y"},
+        {"lone surrogates", QString::fromUtf16(u"a") + QChar(0xD800) + "b" + QChar(0xDC00),
+         QString::fromUtf16(u"a\uFFFDb\uFFFD")},
+        {"a pair kept", "x" + pair, "x" + pair},
+        {"capped", QString(100000, u'x'), QString(MaxOutTitleChars, u'x')},
+        {"capped before a pair", QString(MaxOutTitleChars - 1, u'x') + pair + "y",
+         QString(MaxOutTitleChars - 1, u'x') + pair},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString expected = c.out.trimmed();
+        EXPECT_EQ(OutTitle(c.in), expected);
+        OnAir a;
+        a.state = OnAir::State::Playing;
+        a.title = a.nextTitle = c.in;
+        a.path = a.nextPath = "/audio/" + c.in;
+        const QByteArray json = NowPlayingJson(a);
+        EXPECT_TRUE(IsValidUtf8(json));
+        EXPECT_FALSE(json.contains("\\ud")) << "a lone surrogate escaped";
+        EXPECT_EQ(Parse(json)["title"].toString(), expected);
+        EXPECT_EQ(NowPlayingText(a), expected.toUtf8() + "\r\n");
+    }
+}
+
+// The now-playing writer replaces only files it could have written: never the program's own
+// files or audio, never a file that reads as something else, never anything but a regular file.
+// A refused path leaves every byte as it was, the text file beside it included.
+TEST(NowPlayingFiles, RefusesFilesThatAreNotItsOwn) {
+    const QString dir = TempDir();
+    OnAir playing;
+    playing.state = OnAir::State::Playing;
+    playing.title = "Title";
+    const QByteArray acr = "[Jinglox AutoCart]\r\n[Group 1]\r\n/a.wav\r\n[End]\r\n";
+    const QByteArray ini = "[Now Playing]\r\nFile=np\r\n";
+    const struct {
+        const char* name;
+        QByteArray content; // "" with no file
+        bool refused;
+    } cases[] = {
+        {"Jinglox.ini", ini, true}, {"list.ACR", acr, true},
+        {"~AUTOSAV.LYT", "", true}, {"ERROR.LOG", "", true},
+        {"jingle.wav", "", true},   {"np-list", acr, true},
+        {"np-ini", ini, true},      {"np-binary", QByteArray("\0\1\2", 3), true},
+        {"new.json", "", false},    {"own.json", NowPlayingJson(OnAir()), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + "/" + c.name;
+        if (!c.content.isEmpty())
+            WriteBytes(path, c.content);
+        QString error;
+        EXPECT_EQ(WriteNowPlaying(path, playing, &error), !c.refused) << error.toStdString();
+        if (c.refused) {
+            EXPECT_TRUE(error.startsWith(path + ": ")) << error.toStdString();
+            EXPECT_EQ(ReadBytes(path), c.content);
+            EXPECT_FALSE(QFileInfo::exists(NowPlayingTextPath(path)));
+        } else {
+            EXPECT_EQ(Parse(ReadBytes(path))["title"].toString(), "Title");
+        }
+    }
+    // The text file beside it is checked as well: a file of several lines is not one of ours.
+    const QString json = dir + "/other.json";
+    WriteBytes(NowPlayingTextPath(json), "line one\r\nline two\r\n");
+    QString error;
+    EXPECT_FALSE(WriteNowPlaying(json, playing, &error));
+    EXPECT_TRUE(error.startsWith(NowPlayingTextPath(json))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(json));
+    // A pipe in place of the JSON file: nothing is written, not even the text file beside it.
+    const QString fifo = dir + "/fifo.json";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(WriteNowPlaying(fifo, playing, &error));
+    EXPECT_FALSE(QFileInfo::exists(NowPlayingTextPath(fifo)));
+}
+
+// A link in place of either file, made by someone who can write to the directory, is replaced
+// by the file itself: the file it points to is never written, a missing one never created.
+TEST(NowPlayingFiles, LinksAreReplacedNeverFollowed) {
+    const QString dir = TempDir();
+    const QString victim = dir + "/authorized_keys", absent = dir + "/absent";
+    WriteBytes(victim, "ssh-ed25519 AAAA key\n");
+    const QString np = dir + "/np.json";
+    ASSERT_TRUE(QFile::link(victim, np));
+    ASSERT_TRUE(QFile::link(absent, NowPlayingTextPath(np)));
+    OnAir a;
+    a.state = OnAir::State::Playing;
+    a.title = "ssh-ed25519 BBBB intruder";
+    QString error;
+    ASSERT_TRUE(WriteNowPlaying(np, a, &error)) << error.toStdString();
+    EXPECT_EQ(ReadBytes(victim), QByteArray("ssh-ed25519 AAAA key\n"));
+    EXPECT_FALSE(QFileInfo::exists(absent));
+    for (const QString& path : {np, NowPlayingTextPath(np)})
+        EXPECT_FALSE(QFileInfo(path).isSymLink()) << path.toStdString();
+    EXPECT_EQ(Parse(ReadBytes(np))["title"].toString(), a.title);
+}
+
+// Set to the settings file or to the AutoCart file on air, the now-playing file costs one
+// ERROR.LOG line and neither file changes; the run and the chain go on.
+TEST_F(OnAirTest, SettingsAndListAreNeverNowPlayingTargets) {
+    const QString list = QDir(TempDir()).filePath("list.acr");
+    WriteBytes(list, "[Jinglox AutoCart]\r\n[Group 1]\r\n" + Wav("a.wav", 0.2).toUtf8() +
+                         "\r\n[End]\r\n");
+    const QByteArray listBytes = ReadBytes(list);
+    for (const QString& target : {w->IniFile, list}) {
+        SCOPED_TRACE(target.toStdString());
+        SetIni("Now Playing", "File", target);
+        const QByteArray iniBefore = ReadBytes(w->IniFile);
+        SetList(1, {Wav("b.wav", 0.2)});
+        w->cmdCart1Play_Click();
+        WaitIdle();
+        ASSERT_TRUE(w->NowPlaying->Flush(5000));
+        QApplication::processEvents(); // the writer's report
+        EXPECT_EQ(ReadBytes(w->IniFile), iniBefore);
+        EXPECT_EQ(ReadBytes(list), listBytes);
+        const QString log = QString::fromUtf8(ReadBytes(QDir(w->LogDir).filePath("ERROR.LOG")));
+        EXPECT_EQ(log.count("Error writing the now playing file " + target), 1)
+            << log.toStdString();
+    }
 }

@@ -274,3 +274,114 @@ TEST_F(StreamTest, ServerThatNeverAnswersDoesNotHoldUpTheRun) {
     EXPECT_EQ(log.count("/live failed: no answer within 3 s"), 2) << log.toStdString();
     EXPECT_FALSE(log.contains("Never-Shown-7"));
 }
+
+namespace {
+// A server of our own on 127.0.0.1 that answers each request, once its headers are in, with
+// what respond sends (it may keep the socket and send more later).
+class TinyHttpServer : public QTcpServer {
+public:
+    explicit TinyHttpServer(std::function<void(QTcpSocket*)> respond) {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this, respond] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                ++connections;
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, respond] {
+                    received += socket->readAll();
+                    if (received.contains("\r\n\r\n") && !answered.contains(socket)) {
+                        answered << socket;
+                        respond(socket);
+                    }
+                });
+                connect(socket, &QTcpSocket::disconnected, this, [this] { ++closed; });
+            }
+        });
+    }
+    QString Address() const { return QString("127.0.0.1:%1").arg(serverPort()); }
+    int connections = 0, closed = 0;
+    QByteArray received;
+    QList<QTcpSocket*> answered;
+};
+
+NowPlayingSettings StreamSettings(const QString& server, const QString& password) {
+    return {QString(), server, "live", "source", password};
+}
+} // namespace
+
+// Settings that would send the title, or the credentials, somewhere else are refused.
+TEST(StreamSettings, ServerIsHostAndPortOnly) {
+    const struct {
+        const char* server;
+        const char* user;
+        bool refused;
+    } cases[] = {
+        {"127.0.0.1:8000", "source", false},
+        {"http://radio.example:8000/", "", false},
+        {"https://radio.example", "dj", false},
+        {"radio.example:8000/admin/killsource", "source", true},
+        {"radio.example:8000?mount=/other", "source", true},
+        {"http://radio.example:8000/#x", "source", true},
+        {"http://user:pw@radio.example:8000", "source", true},
+        {"ftp://radio.example", "source", true},
+        {"radio.example:8000", "dj:evil", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!StreamSettingsRefusal(c.server, c.user).isEmpty(), c.refused) << c.server;
+    EXPECT_EQ(StreamMetadataUrl("http://radio.example:8000/", "/live", "x").path(),
+              "/admin/metadata");
+}
+
+// A refused server is not contacted; the refusal is one ERROR.LOG entry without the password.
+TEST_F(StreamTest, ServerWithAPathIsRefused) {
+    TinyHttpServer server([](QTcpSocket* s) { s->write("HTTP/1.1 200 OK\r\n\r\n"); });
+    QSignalSpy finished(w->Stream, &StreamMetadata::Finished);
+    w->Stream->Send(StreamSettings(server.Address() + "/admin/killsource", "Path-Secret-3"),
+                    "Title", w->LogDir);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_FALSE(finished[0][0].toBool());
+    QTest::qWait(100);
+    EXPECT_EQ(server.connections, 0);
+    const QString log = ErrorLog();
+    EXPECT_EQ(log.count("Stream title update to /live refused: "), 1) << log.toStdString();
+    EXPECT_FALSE(log.contains("Path-Secret-3"));
+}
+
+// A redirect to another server (another port is another origin) is not followed: the
+// credentials never reach it, and the update is a failure, logged without the password.
+TEST_F(StreamTest, RedirectElsewhereIsAFailure) {
+    TinyHttpServer elsewhere([](QTcpSocket* s) { s->write("HTTP/1.1 200 OK\r\n\r\n"); });
+    TinyHttpServer redirector([&](QTcpSocket* s) {
+        s->write("HTTP/1.1 302 Found\r\nLocation: http://" + elsewhere.Address().toLatin1() +
+                 "/steal\r\nContent-Length: 0\r\n\r\n");
+    });
+    QSignalSpy finished(w->Stream, &StreamMetadata::Finished);
+    w->Stream->Send(StreamSettings(redirector.Address(), "Redirect-Secret-1"), "Title", w->LogDir);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 15000));
+    EXPECT_FALSE(finished[0][0].toBool());
+    EXPECT_TRUE(redirector.received.contains("Authorization: Basic"));
+    EXPECT_EQ(elsewhere.connections, 0);
+    EXPECT_FALSE(elsewhere.received.contains("Authorization"));
+    const QString log = ErrorLog();
+    EXPECT_EQ(log.count("Stream title update to"), 1) << log.toStdString();
+    EXPECT_FALSE(log.contains("Redirect-Secret-1"));
+}
+
+// A server that sends its headers and then trickles the body a byte at a time cannot hold an
+// update past its deadline: the update fails with one entry and its connection is closed.
+TEST_F(StreamTest, TricklingServerMeetsTheDeadline) {
+    QTimer trickle;
+    TinyHttpServer server([&](QTcpSocket* s) {
+        s->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+        QObject::connect(&trickle, &QTimer::timeout, s, [s] { s->write("x"); });
+        trickle.start(50);
+    });
+    w->Stream->TimeoutMs = 1000;
+    QSignalSpy finished(w->Stream, &StreamMetadata::Finished);
+    w->Stream->Send(StreamSettings(server.Address(), "Trickle-Secret-2"), "Title", w->LogDir);
+    // Only a guard against a hang: the body alone would take over an hour to arrive.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 30000));
+    EXPECT_FALSE(finished[0][0].toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.closed == 1; }, 30000));
+    const QString log = ErrorLog();
+    EXPECT_EQ(log.count("/live failed: no answer within 1 s"), 1) << log.toStdString();
+    EXPECT_FALSE(log.contains("Trickle-Secret-2"));
+}

@@ -60,6 +60,16 @@ TEST_F(LogTest, PathsAreWrittenAsUtf8) {
     EXPECT_EQ(DayLog(), "13:05:09  " + path.toUtf8() + "\r\n");
 }
 
+// A name from a file, a tag or a device cannot split a log line or send a terminal showing the
+// log escape sequences: control characters are spelt out in either log.
+TEST_F(LogTest, ControlCharactersAreSpeltOut) {
+    WriteLogEntry(dir, "/a/x\r\n[AutoCart Ended]\x1b[2J.wav", 3);
+    EXPECT_EQ(DayLog(), "13:05:09  /a/x\\x0D\\x0A[AutoCart Ended]\\x1B[2J.wav\r\n");
+    WriteErrorLogMessage(dir, "Audio output error: card\x07\nname");
+    EXPECT_TRUE(ReadBytes(QDir(dir).filePath("ERROR.LOG"))
+                    .startsWith("Audio output error: card\\x07\\x0Aname\r\nError occurred at"));
+}
+
 // Either log makes the missing log directory (one level); a directory that already ends with a
 // separator is not doubled.
 TEST_F(LogTest, LogDirectoryHandling) {

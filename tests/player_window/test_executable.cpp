@@ -7,10 +7,39 @@
 #include "settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/mount.h>
+
+namespace {
+// After a crash, AutoResume starts the list of one file again at once.
+void SetUpCrashedRun(const QString& home, const QString& wav, const QByteArray& moreIni = {}) {
+    WriteBytes(home + "/Jinglox.ini", "[Options]\r\nLogging=1\r\n[AutoRecover]\r\n"
+                                      "AutoResume=1\r\nStart At Last=1\r\n" +
+                                          moreIni);
+    WriteBytes(home + "/~AUTOSAV.LYT",
+               "[Header]\r\nType=Jinglox Layout File\r\n[AutoCart]\r\nFile0=" + wav.toUtf8() +
+                   "\r\n");
+    WriteBytes(home + "/~autores.ini", "[AutoResume]\r\nTimeStamp=2020-01-01 00:00:00\r\n"
+                                       "ListIndex= 0\r\nPosition= 0\r\n");
+}
+
+// The real program, headless, with home for its program directory.
+void StartPlayer(QProcess& player, const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("JINGLOX_HOME", home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    player.setProcessEnvironment(env);
+    player.start(QString(JINGLOX_BIN_DIR) + "/jinglox", {"--no-splash"});
+}
+} // namespace
 
 TEST(PlayerExecutable, StartsRestoresAndClosesOnSigterm) {
     const QString home = TempDir();
@@ -51,22 +80,10 @@ TEST(PlayerExecutable, SignalOnAirEndsAtOnceClosingTheDayLog) {
         SCOPED_TRACE(sig);
         const QString home = TempDir();
         const QString wav = MakeWav(home, "long.wav", 30.0, 8000, 1);
-        // After a crash, AutoResume starts the list again at once.
-        WriteBytes(home + "/Jinglox.ini", "[Options]\r\nLogging=1\r\n[AutoRecover]\r\n"
-                                          "AutoResume=1\r\nStart At Last=1\r\n");
-        WriteBytes(home + "/~AUTOSAV.LYT", "[Header]\r\nType=Jinglox Layout File\r\n"
-                                           "[AutoCart]\r\nFile0=" +
-                                               wav.toUtf8() + "\r\n");
-        WriteBytes(home + "/~autores.ini", "[AutoResume]\r\nTimeStamp=2020-01-01 00:00:00\r\n"
-                                           "ListIndex= 0\r\nPosition= 0\r\n");
+        SetUpCrashedRun(home, wav);
         QProcess player;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("JINGLOX_HOME", home);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("SDL_AUDIODRIVER", "dummy");
-        player.setProcessEnvironment(env);
         player.setProcessChannelMode(QProcess::ForwardedChannels);
-        player.start(QString(JINGLOX_BIN_DIR) + "/jinglox", {"--no-splash"});
+        StartPlayer(player, home);
         ASSERT_TRUE(player.waitForStarted(10000));
 
         auto dayLog = [&] {
@@ -119,4 +136,44 @@ TEST(PlayerExecutable, OpensTheFileNamedOnItsCommandLine) {
         player.terminate();
         ASSERT_TRUE(player.waitForFinished(10000));
     }
+}
+
+// SIGTERM with the settings on a full disk: no box waits for an answer (here one would hold the
+// program for ever), the now-playing file kept elsewhere says "stopped", and what the boxes
+// would have said goes to stderr and ERROR.LOG.
+TEST(PlayerExecutable, SignalOnAFullDiskEndsWithoutABox) {
+    const QString home = TempDir();
+    const QByteArray mountPoint = QFile::encodeName(home);
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=512k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs: " << std::strerror(errno);
+    const std::unique_ptr<const char, void (*)(const char*)> unmount(
+        mountPoint.constData(), [](const char* dir) { ::umount2(dir, MNT_DETACH); });
+    const QString outside = TempDir();
+    const QString np = outside + "/np.json";
+    const QString wav = MakeWav(outside, "long.wav", 30.0, 8000, 1);
+    SetUpCrashedRun(home, wav,
+                    "[Logs]\r\nPath=" + outside.toUtf8() +
+                        "/Logs\r\n[Now Playing]\r\nFile=" + np.toUtf8() + "\r\n");
+    QProcess player;
+    StartPlayer(player, home);
+    ASSERT_TRUE(player.waitForStarted(10000));
+    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(np).contains("\"playing\""); }, 20000));
+
+    QFile filler(home + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+
+    ::kill(pid_t(player.processId()), SIGTERM);
+    // A guard against a hang only: the program gives itself two seconds.
+    ASSERT_TRUE(player.waitForFinished(30000)) << "the program hangs, likely behind a box";
+    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(ReadBytes(np).contains("\"stopped\"")) << ReadBytes(np).toStdString();
+    const QString full = "Error writing to INI file!" + QString::fromLocal8Bit(strerror(ENOSPC));
+    const QString stderrText = QString::fromLocal8Bit(player.readAllStandardError());
+    EXPECT_TRUE(stderrText.contains(full)) << stderrText.toStdString();
+    const QString errorLog = QString::fromUtf8(ReadBytes(outside + "/Logs/ERROR.LOG"));
+    EXPECT_TRUE(errorLog.contains(full)) << errorLog.toStdString();
 }
