@@ -198,8 +198,10 @@ void frmJinglox::ExitOnSignal() {
     if (Exiting)
         return;
     SetMsgBoxHandler([this](const QString& text, int style, const QString&) {
-        WriteErrorLogMessage(LogDir, text);
-        std::fprintf(stderr, "jinglox: %s\n", EscapeControls(text).toLocal8Bit().constData());
+        // A box's lines become one line of the log and of stderr.
+        const QString line = QString(text).replace(QLatin1String("\r\n"), QLatin1String(" "));
+        WriteErrorLogMessage(LogDir, line);
+        std::fprintf(stderr, "jinglox: %s\n", EscapeControls(line).toLocal8Bit().constData());
         return MsgBoxDefaultAnswer(style);
     });
     // A save still waiting for the disk when the time is up is left undone: each save replaces

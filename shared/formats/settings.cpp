@@ -283,8 +283,8 @@ bool WriteINI(const QString& file, const QString& section, const QString& key,
         return false;
     }
     if (value.size() > kMaxValueChars) {
-        ReportWriteFailure("The value is longer than " + QString::number(kMaxValueChars) +
-                           " characters");
+        ReportWriteFailure(file, "The value is longer than " + QString::number(kMaxValueChars) +
+                                     " characters");
         return false;
     }
     QByteArray content;

@@ -169,8 +169,9 @@ TEST(Settings, TooLongValueRefused) {
     WriteBytes(file, "[S]\r\nK=old\r\n");
     {
         ScriptedBoxes boxes;
-        boxes.expect("Error writing to INI file!The value is longer than 253 characters", vbOK,
-                     QString(), vbOKOnly);
+        boxes.expect("Error writing to INI file!\r\n" + file +
+                         "\r\nThe value is longer than 253 characters",
+                     vbOK, QString(), vbOKOnly);
         EXPECT_FALSE(WriteINI(file, "S", "K", "/" + Repeat('a', 253)));
     }
     EXPECT_EQ(ReadBytes(file), QByteArray("[S]\r\nK=old\r\n"));

@@ -171,7 +171,8 @@ TEST(PlayerExecutable, SignalOnAFullDiskEndsWithoutABox) {
     ASSERT_TRUE(player.waitForFinished(30000)) << "the program hangs, likely behind a box";
     EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
     EXPECT_TRUE(ReadBytes(np).contains("\"stopped\"")) << ReadBytes(np).toStdString();
-    const QString full = "Error writing to INI file!" + QString::fromLocal8Bit(strerror(ENOSPC));
+    const QString full = "Error writing to INI file! " + home + "/Jinglox.ini " +
+                         QString::fromLocal8Bit(strerror(ENOSPC));
     const QString stderrText = QString::fromLocal8Bit(player.readAllStandardError());
     EXPECT_TRUE(stderrText.contains(full)) << stderrText.toStdString();
     const QString errorLog = QString::fromUtf8(ReadBytes(outside + "/Logs/ERROR.LOG"));
