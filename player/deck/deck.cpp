@@ -45,8 +45,15 @@ Deck::Deck(QObject* parent) : QObject(parent) {
     connect(tmrScrollDelay, &QTimer::timeout, this, [this] { tmrScrollDelay_Timer(); });
     connect(tmrAutoResume, &QTimer::timeout, this, [this] { SaveResumeStatus(); });
     connect(tmrChainPause, &QTimer::timeout, this, [this] { tmrChainPause_Timer(); });
-    connect(Wave1, &WaveControl::WaveDone, this, [this] { sequencer_->FileEnded(); });
-    connect(MP3Player1, &Mp3Control::Mp3Done, this, [this] { sequencer_->FileEnded(); });
+    // The engine's events are what the runs go by; each names the start it is about.
+    connect(Wave1, &WaveControl::Began, sequencer_, [this](quint64 start) { Began(start); });
+    connect(MP3Player1, &Mp3Control::Began, sequencer_, [this](quint64 start) { Began(start); });
+    connect(Wave1, &WaveControl::Ended, sequencer_,
+            [this](quint64 start) { sequencer_->Ended(start); });
+    connect(MP3Player1, &Mp3Control::Ended, sequencer_,
+            [this](quint64 start) { sequencer_->Ended(start); });
+    connect(Wave1, &WaveControl::ReadFailed, sequencer_, &RunSequencer::ReadFailed);
+    connect(MP3Player1, &Mp3Control::ReadFailed, sequencer_, &RunSequencer::ReadFailed);
     connect(sequencer_, &RunSequencer::EntrySelected, this, [this](int i) { EntrySelected(i); });
     connect(sequencer_, &RunSequencer::EntryStarted, this,
             [this](int i, const QString& path) { EntryStarted(i, path); });
@@ -56,6 +63,11 @@ Deck::Deck(QObject* parent) : QObject(parent) {
 }
 
 Deck::~Deck() = default;
+
+void Deck::Began(quint64 start) {
+    sequencer_->Began(start);
+    Publish();
+}
 
 bool Deck::IsOnAir() const {
     return !PlayingList.isEmpty() || chainActive_;

@@ -36,6 +36,7 @@ void RunSequencer::Begin(const Options& options, const QStringList& entries, int
                 Record(p);
             }
             emit EntrySelected(carried.index);
+            ticket_ = carried.ticket;
             Started(carried.index);
             return;
         }
@@ -57,7 +58,7 @@ void RunSequencer::FileEnded() {
     }
     // The prepared file is already sounding: only the bookkeeping follows it.
     const Prepared next = std::exchange(prepared_, {});
-    output_->TakeQueued();
+    ticket_ = output_->TakeQueued();
     for (const Passed& p : next.passedHere) {
         emit EntrySelected(p.index);
         Record(p);
@@ -69,6 +70,32 @@ void RunSequencer::FileEnded() {
     }
     emit EntrySelected(next.index);
     Started(next.index);
+}
+
+void RunSequencer::Ended(quint64 ticket) {
+    if (active_ && current_ >= 0 && ticket == ticket_)
+        FileEnded();
+}
+
+void RunSequencer::Began(quint64 ticket) {
+    if (active_ && current_ >= 0 && prepared_.index >= 0 && ticket == prepared_.ticket)
+        FileEnded();
+}
+
+void RunSequencer::CatchUp() {
+    if (active_ && current_ >= 0 && prepared_.index >= 0 && output_->QueuedBegan())
+        FileEnded();
+}
+
+void RunSequencer::ReadFailed(quint64 ticket, const QString& reason) {
+    if (!active_ || current_ < 0 || ticket != ticket_)
+        return;
+    // The file was logged as played when it began; the log says where it stopped short.
+    const QString path = entries_.value(current_);
+    if (options_.dayLog)
+        WriteLogEntry(options_.logDir, path, 7);
+    WriteErrorLogMessage(options_.logDir,
+                         "Error Playing file '" + path + "' -File Could Not Be Read! " + reason);
 }
 
 void RunSequencer::Skip() {
@@ -121,7 +148,8 @@ void RunSequencer::PlayFrom(int index, qint64 startMs) {
         QString found;
         Problem problem = Check(path, &found);
         if (problem == Problem::None) {
-            if (output_->Start(found, startMs)) {
+            if (const quint64 ticket = output_->Start(found, startMs)) {
+                ticket_ = ticket;
                 Started(i);
                 return;
             }
@@ -142,17 +170,22 @@ void RunSequencer::Started(int index) {
     emit EntryStarted(index, entries_[index]);
 }
 
+void RunSequencer::SetHeld(bool on) {
+    held_ = on;
+    Reprepare();
+}
+
 void RunSequencer::Prepare() {
     DropPrepared();
-    if (!active_ || current_ < 0)
+    if (!active_ || current_ < 0 || held_)
         return;
     Prepared p;
     // True when entry path could be queued; otherwise it goes to passed.
-    auto tryQueue = [this](int index, const QString& path, QList<Passed>* passed) {
+    auto tryQueue = [this, &p](int index, const QString& path, QList<Passed>* passed) {
         QString found;
         Problem problem = Check(path, &found);
         if (problem == Problem::None) {
-            if (output_->Queue(found))
+            if ((p.ticket = output_->Queue(found)))
                 return true;
             problem = Problem::CannotPlay;
         }

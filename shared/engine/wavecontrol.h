@@ -51,6 +51,8 @@ public:
     // numbers that Began, Ended and ReadFailed carry.
     quint64 CurrentStart() const { return start_; }
     quint64 QueuedStart() const { return queued_ ? queuedStart_ : 0; }
+    // The queued file has begun already: the engine handed over (its Began may be on its way).
+    bool QueuedBegan() const;
 
 signals:
     // The loaded file has played to its end (delivered on the UI thread).

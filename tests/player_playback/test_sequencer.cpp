@@ -15,20 +15,27 @@ class FakeOutput : public RunOutput {
 public:
     QStringList calls;
     QStringList refused; // names that open but cannot be played
+    quint64 tickets = 0; // the last ticket given
+    quint64 queuedTicket = 0;
+    bool queuedBegan = false;
 
-    bool Start(const QString& path, qint64 startMs) override {
+    quint64 Start(const QString& path, qint64 startMs) override {
         const QString name = QFileInfo(path).fileName();
         calls << "start " + name + (startMs ? "@" + QString::number(startMs) : QString());
-        return !refused.contains(name);
+        return refused.contains(name) ? 0 : ++tickets;
     }
-    bool Queue(const QString& path) override {
+    quint64 Queue(const QString& path) override {
         const QString name = QFileInfo(path).fileName();
         if (refused.contains(name))
-            return false;
+            return 0;
         calls << "queue " + name;
-        return true;
+        return queuedTicket = ++tickets;
     }
-    void TakeQueued() override { calls << "take"; }
+    bool QueuedBegan() const override { return queuedBegan; }
+    quint64 TakeQueued() override {
+        calls << "take";
+        return queuedTicket;
+    }
     void DropQueued() override { calls << "drop"; }
     void Stop() override { calls << "stop"; }
 };
@@ -219,4 +226,65 @@ TEST_F(SequencerTest, UnplayableFileIsRecordedOnceWhileNothingPlays) {
     seq.Begin(AutoCart(false), {gone}, 0, 0);
     const QString errors = QString::fromUtf8(ReadBytes(QDir(logDir).filePath("ERROR.LOG")));
     EXPECT_EQ(errors.count("Error Playing file"), 2);
+}
+
+// The engine's events of a hand-over may reach the run in either order, and a command may come
+// between the engine's hand-over and its events. Whatever the order, each file starts once, the
+// hand-over is taken once, and a late event of a file that no longer sounds changes nothing.
+TEST_F(SequencerTest, HandOverEventsInAnyOrderAreTakenOnce) {
+    const QString a = File("a.wav"), b = File("b.wav"), c = File("c.wav");
+    struct Case {
+        const char* name;
+        std::function<void(RunSequencer&, FakeOutput&)> handOver;
+    };
+    // Tickets: a 1, b 2 (queued while a plays).
+    const Case cases[] = {
+        {"ended, then began",
+         [](RunSequencer& s, FakeOutput&) {
+             s.Ended(1);
+             s.Began(2);
+         }},
+        {"began, then ended",
+         [](RunSequencer& s, FakeOutput&) {
+             s.Began(2);
+             s.Ended(1);
+         }},
+        {"command in between",
+         [](RunSequencer& s, FakeOutput& o) {
+             o.queuedBegan = true;
+             s.CatchUp();
+             s.Began(2);
+             s.Ended(1);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        out = FakeOutput();
+        events.clear();
+        seq.Begin(AutoCart(false), {a, b, c}, 0, 0);
+        k.handOver(seq, out);
+        EXPECT_EQ(out.calls, QStringList({"start a.wav", "queue b.wav", "take", "queue c.wav"}));
+        EXPECT_EQ(events, QStringList({"started 0", "done 0", "started 1"}));
+        // Skip now acts on b, the file that sounds: c starts, once.
+        seq.Skip();
+        EXPECT_EQ(out.calls.mid(4), QStringList({"drop", "start c.wav"}));
+        seq.Stop();
+    }
+}
+
+// A file that cannot be read on after it began ends early; the logs say so, and the run goes on.
+TEST_F(SequencerTest, ReadErrorIsRecordedInBothLogs) {
+    const QString a = File("a.wav"), b = File("b.wav");
+    seq.Begin(AutoCart(true), {a, b}, 0, 0);
+    seq.ReadFailed(99, "stale"); // another start's error is not this file's
+    seq.ReadFailed(1, "Input/output error");
+    seq.Ended(1);
+    EXPECT_EQ(DayLog().mid(1, 3),
+              QStringList({"07:08:09  " + a,
+                           "07:08:09  Did Not Play To Its End '" + a + "' -File Could Not Be Read.",
+                           "07:08:09  " + b}));
+    const QString errors = QString::fromUtf8(ReadBytes(QDir(logDir).filePath("ERROR.LOG")));
+    EXPECT_TRUE(errors.startsWith("Error Playing file '" + a +
+                                  "' -File Could Not Be Read! Input/output error\r\n"));
+    EXPECT_FALSE(errors.contains("stale"));
 }
