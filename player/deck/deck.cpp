@@ -58,6 +58,7 @@ Deck::Deck(QObject* parent) : QObject(parent) {
     connect(sequencer_, &RunSequencer::EntryStarted, this,
             [this](int i, const QString& path) { EntryStarted(i, path); });
     connect(sequencer_, &RunSequencer::EntryDone, this, [this](int i) { EntryDone(i); });
+    connect(sequencer_, &RunSequencer::NextChanged, this, [this] { Publish(); });
     connect(sequencer_, &RunSequencer::RunEnded, this,
             [this](bool played, bool stopped) { RunEnded(played, stopped); });
 }

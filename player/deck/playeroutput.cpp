@@ -58,6 +58,14 @@ quint64 PlayerOutput::Queue(const QString& path) {
     return 0;
 }
 
+qint64 PlayerOutput::RemainingMs() const {
+    if (playing_ == Kind::Wav)
+        return qMax(0, wave_->WaveLength() - wave_->WavePosition());
+    if (playing_ == Kind::Mp3)
+        return qMax(0, mp3_->Mp3Length() - mp3_->Mp3Position());
+    return 0;
+}
+
 bool PlayerOutput::QueuedBegan() const {
     if (queued_ == Kind::Wav)
         return wave_->QueuedBegan();

@@ -14,6 +14,7 @@ public:
     quint64 Start(const QString& path, qint64 startMs) override;
     quint64 Queue(const QString& path) override;
     bool QueuedBegan() const override;
+    qint64 RemainingMs() const override;
     quint64 TakeQueued() override;
     void DropQueued() override;
     void Stop() override;

@@ -2,11 +2,26 @@
 
 #include "playlog.h"
 
+#include <QFileInfo>
+#include <limits>
 #include <utility>
 
 RunSequencer::RunSequencer(RunOutput* output, std::function<qint64(const QString&)> measureMs,
                            QObject* parent)
-    : QObject(parent), output_(output), measure_(std::move(measureMs)) {}
+    : QObject(parent), output_(output), measure_(std::move(measureMs)) {
+    prepareTimer_.setSingleShot(true);
+    connect(&prepareTimer_, &QTimer::timeout, this, [this] { Prepare(); });
+    // A file being written changes again within this time; one that holds still is complete.
+    settleTimer_.setSingleShot(true);
+    settleTimer_.setInterval(250);
+    connect(&settleTimer_, &QTimer::timeout, this, [this] { Settled(); });
+}
+
+QString RunSequencer::NextPath() const {
+    if (prepared_.index >= 0)
+        return prepared_.path;
+    return active_ && current_ >= 0 ? entries_.value(current_ + 1) : QString();
+}
 
 void RunSequencer::Begin(const Options& options, const QStringList& entries, int first,
                          qint64 firstStartMs) {
@@ -118,7 +133,19 @@ void RunSequencer::Stop() {
 
 void RunSequencer::Reprepare() {
     if (active_ && current_ >= 0)
+        SchedulePrepare();
+}
+
+void RunSequencer::SchedulePrepare() {
+    DropPrepared();
+    prepareTimer_.stop();
+    if (!active_ || current_ < 0 || held_)
+        return;
+    const qint64 early = output_->RemainingMs() - options_.prepareLeadMs;
+    if (early <= 0)
         Prepare();
+    else
+        prepareTimer_.start(int(qMin<qint64>(early, std::numeric_limits<int>::max())));
 }
 
 void RunSequencer::SetEntries(const QStringList& entries) {
@@ -165,8 +192,9 @@ void RunSequencer::Started(int index) {
     played_ = true;
     if (options_.dayLog)
         WriteLogEntry(options_.logDir, entries_[index], 3);
-    // Prepared first, so that whoever learns of the start also learns what follows it.
-    Prepare();
+    // Prepared (or its time set) first, so that whoever learns of the start also learns what
+    // follows it.
+    SchedulePrepare();
     emit EntryStarted(index, entries_[index]);
 }
 
@@ -192,11 +220,17 @@ void RunSequencer::Prepare() {
         *passed << Passed{index, path, problem};
         return false;
     };
+    // Watched until the hand-over, also when nothing could be prepared: an entry may appear.
+    auto prepared = [this](const Prepared& done) {
+        prepared_ = done;
+        Watch();
+        emit NextChanged();
+    };
     for (int i = current_ + 1; i < entries_.size(); ++i) {
         if (tryQueue(i, entries_[i], &p.passedHere)) {
             p.index = i;
             p.path = entries_[i];
-            prepared_ = p;
+            prepared(p);
             return;
         }
     }
@@ -206,16 +240,82 @@ void RunSequencer::Prepare() {
             p.index = i;
             p.path = following[i];
             p.nextRun = true;
-            prepared_ = p;
+            prepared(p);
             return;
         }
     }
+    prepared(p);
 }
 
 void RunSequencer::DropPrepared() {
-    if (prepared_.index >= 0)
+    Unwatch();
+    const bool had = prepared_.index >= 0;
+    if (had)
         output_->DropQueued();
     prepared_ = {};
+    if (had)
+        emit NextChanged();
+}
+
+void RunSequencer::Watch() {
+    QStringList paths;
+    auto add = [&paths](const QString& path) { paths << path << QFileInfo(path).absolutePath(); };
+    for (const Passed& p : std::as_const(prepared_.passedHere))
+        add(p.path);
+    for (const Passed& p : std::as_const(prepared_.passedNext))
+        add(p.path);
+    if (prepared_.index >= 0)
+        add(prepared_.path);
+    if (paths.isEmpty())
+        return;
+    if (!watcher_) {
+        watcher_ = new QFileSystemWatcher(this);
+        connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { WatchedChanged(); });
+        connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
+                [this] { WatchedChanged(); });
+    }
+    paths.removeDuplicates();
+    for (const QString& path : std::as_const(paths)) {
+        if (QFileInfo(path).isFile())
+            watchedSizes_.insert(path, QFileInfo(path).size());
+        if (QFileInfo::exists(path))
+            watcher_->addPath(path);
+    }
+}
+
+void RunSequencer::Unwatch() {
+    settleTimer_.stop();
+    watchedSizes_.clear();
+    if (watcher_) {
+        const QStringList all = watcher_->files() + watcher_->directories();
+        if (!all.isEmpty())
+            watcher_->removePaths(all);
+    }
+}
+
+void RunSequencer::WatchedChanged() {
+    settleTimer_.start();
+}
+
+void RunSequencer::Settled() {
+    if (!active_ || current_ < 0)
+        return;
+    // A file still growing is waited for, as long as the playing file lasts.
+    bool growing = false;
+    for (auto it = watchedSizes_.begin(); it != watchedSizes_.end(); ++it) {
+        const qint64 size = QFileInfo(it.key()).size();
+        growing = growing || size != it.value();
+        it.value() = size;
+    }
+    if (growing) {
+        settleTimer_.start();
+        return;
+    }
+    // The engine may have handed over already: then that is the file that airs, and what
+    // follows it is prepared in its turn.
+    CatchUp();
+    if (prepared_.index >= 0 || !prepareTimer_.isActive())
+        Prepare();
 }
 
 void RunSequencer::Record(const Passed& p) {

@@ -3,10 +3,13 @@
 // next file is prepared and when a run hands over to the one that follows it. It moves on only
 // when told of an event (a file's end, Skip, Stop), so nothing ever waits inside it; the window
 // shows what it reports and forwards the operator's commands.
+#include <QFileSystemWatcher>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
 // What a run needs of the playback: the deck's two controls, or a fake in tests. Each start has a
@@ -22,6 +25,8 @@ public:
     virtual quint64 Queue(const QString& path) = 0;
     // The queued file has begun already (the engine handed over; its event may be on its way).
     virtual bool QueuedBegan() const = 0;
+    // Time left in the playing file, in ms.
+    virtual qint64 RemainingMs() const = 0;
     // The queued file has begun (the one before it ended): it is the playing file now. Its
     // ticket, which may differ from the one Queue gave when it had nothing to follow then.
     virtual quint64 TakeQueued() = 0;
@@ -37,6 +42,9 @@ public:
         bool autoCart = true; // the AutoCart list: day log, unplayable files recorded once
         bool dayLog = false;  // the day log is kept (AutoCart runs only)
         QString logDir;
+        // The next file is looked up and opened no earlier than this before its slot, so that
+        // a file delivered or replaced late is the one that airs.
+        qint64 prepareLeadMs = 10000;
     };
 
     // measureMs gives an entry's measured length, for the time left in the list.
@@ -82,8 +90,11 @@ public:
     // A file of the following run plays already; it is taken by the next Begin.
     bool Carrying() const { return carried_.index >= 0; }
     int Current() const { return current_; }
-    // Path of the file prepared to follow the playing one; empty when none.
-    QString NextPath() const { return prepared_.index >= 0 ? prepared_.path : QString(); }
+    // Path of the file prepared to follow the playing one; before it is prepared, the entry
+    // after the playing one; empty when none.
+    QString NextPath() const;
+    // The next file is prepared (or was dropped): NextPath may have changed.
+    Q_SIGNAL void NextChanged();
     // Measured time of the playing entry and all after it, in ms.
     qint64 TotalRemainingMs() const;
 
@@ -116,8 +127,16 @@ private:
     // Looks entry path up; found receives the name as spelt on disk.
     Problem Check(const QString& path, QString* found) const;
     void PlayFrom(int index, qint64 startMs);
+    // Prepares the next file now, or arms the timer that does so prepareLeadMs before its slot.
+    void SchedulePrepare();
     void Prepare();
     void DropPrepared();
+    // Watches the prepared file and the places of the entries up to it until the hand-over: a
+    // file that appears, is replaced or rewritten is prepared again once its size holds still.
+    void Watch();
+    void Unwatch();
+    void WatchedChanged();
+    void Settled();
     void Record(const Passed& p);
     void Started(int index);
     void EndRun(bool stopped);
@@ -132,6 +151,10 @@ private:
     int current_ = -1;
     quint64 ticket_ = 0; // the playing file's start
     bool held_ = false;
+    QTimer prepareTimer_;
+    QFileSystemWatcher* watcher_ = nullptr;
+    QTimer settleTimer_;
+    QHash<QString, qint64> watchedSizes_; // watched files and their sizes when last seen
     Prepared prepared_;
     Prepared carried_;
     QStringList unplayableThisRun_;

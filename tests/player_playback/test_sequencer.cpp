@@ -5,6 +5,7 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ public:
     QStringList refused; // names that open but cannot be played
     quint64 tickets = 0; // the last ticket given
     quint64 queuedTicket = 0;
+    qint64 remaining = 0; // of the playing file, in ms
     bool queuedBegan = false;
 
     quint64 Start(const QString& path, qint64 startMs) override {
@@ -32,6 +34,7 @@ public:
         return queuedTicket = ++tickets;
     }
     bool QueuedBegan() const override { return queuedBegan; }
+    qint64 RemainingMs() const override { return remaining; }
     quint64 TakeQueued() override {
         calls << "take";
         return queuedTicket;
@@ -287,4 +290,44 @@ TEST_F(SequencerTest, ReadErrorIsRecordedInBothLogs) {
     EXPECT_TRUE(errors.startsWith("Error Playing file '" + a +
                                   "' -File Could Not Be Read! Input/output error\r\n"));
     EXPECT_FALSE(errors.contains("stale"));
+}
+
+// The next file is looked up and opened no earlier than the lead before its slot, and at once
+// when the playing file is shorter than the lead.
+TEST_F(SequencerTest, NextFileIsOpenedOnlyWithinTheLead) {
+    const QString a = File("a.wav"), b = File("b.wav");
+    RunSequencer::Options o = AutoCart(false);
+    o.prepareLeadMs = 10000;
+    out.remaining = 15000;
+    seq.Begin(o, {a, b}, 0, 0);
+    EXPECT_EQ(out.calls, QStringList({"start a.wav"}));
+    EXPECT_EQ(seq.NextPath(), b); // shown as next before it is opened
+    out.remaining = 9000;         // a pause or a seek asks again
+    seq.Reprepare();
+    EXPECT_EQ(out.calls, QStringList({"start a.wav", "queue b.wav"}));
+    seq.Stop();
+}
+
+// Files delivered late: one that appears after the file before it started, and one replaced by
+// rename while it was prepared, are prepared again from what is on disk before the hand-over,
+// and the day log names what played.
+TEST_F(SequencerTest, FileDeliveredLateIsPreparedAgain) {
+    const QString a = File("a.wav"), news = Missing("news.wav"), weather = File("weather.wav");
+    seq.Begin(AutoCart(true), {a, news, weather}, 0, 0);
+    EXPECT_EQ(out.calls, QStringList({"start a.wav", "queue weather.wav"}));
+    WriteBytes(news, "this hour's news");
+    ASSERT_TRUE(WaitUntil([&] { return seq.NextPath() == news; }, 5000));
+    EXPECT_EQ(out.calls.mid(2), QStringList({"drop", "queue news.wav"}));
+    seq.FileEnded();
+    EXPECT_EQ(out.calls.mid(4), QStringList({"take", "queue weather.wav"}));
+    // This hour's weather replaces last hour's by rename while it is prepared.
+    const QString fresh = File("weather.new");
+    ASSERT_TRUE(QFile::remove(weather));
+    ASSERT_TRUE(QFile::rename(fresh, weather));
+    ASSERT_TRUE(WaitUntil([&] { return out.calls.size() > 6; }, 5000));
+    EXPECT_EQ(out.calls.mid(6), QStringList({"drop", "queue weather.wav"}));
+    seq.FileEnded();
+    seq.FileEnded();
+    EXPECT_EQ(DayLog().mid(1, 3),
+              QStringList({"07:08:09  " + a, "07:08:09  " + news, "07:08:09  " + weather}));
 }
