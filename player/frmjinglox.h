@@ -240,6 +240,7 @@ public:
     void AudioEngine_OutputRestored(const QString& message);
     void AudioEngine_HealthChanged();
     QLabel* lblAudioHealth = nullptr; // in the status bar while an output is in trouble
+    QLabel* lblLogTrouble = nullptr;  // ... while a day log or ERROR.LOG line is not written
     // ---- On air (frmjinglox_onair.cpp) ------------------------------------------------------
     // A run has started path (of lengthMs) from the selected entry of the playing list.
     void OnAirFileStarted(const QString& path, int lengthMs);

@@ -6,6 +6,7 @@
 #include "mp3control.h"
 #include "msgbox.h"
 #include "playeroutput.h"
+#include "playlog.h"
 #include "resumepoint.h"
 #include "resumestatus.h"
 #include "runsequencer.h"
@@ -96,6 +97,7 @@ void Deck::Publish() {
     }
     s.totalRemainingMs = qint64(TotalRemaining);
     s.nextPath = sequencer_->NextPath();
+    s.logTrouble = LogWriteTrouble();
     emit StateChanged(s);
 }
 
