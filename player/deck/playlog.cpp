@@ -116,9 +116,6 @@ void WriteLogEntry(const QString& logDir, const QString& text, int kind) {
     case 6:
         lines << "Did Not Play '" + text + "' -File Could Not Be Played.";
         break;
-    case 7:
-        lines << time + "  Did Not Play To Its End '" + text + "' -File Could Not Be Read.";
-        break;
     case 5:
         lines << QString() << time + "  Message: " + text << QString();
         break;

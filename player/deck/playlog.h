@@ -4,8 +4,8 @@
 #include <QString>
 
 // Appends an entry of the given kind (1 run start, 2 run end, 3 file, 4 file not found error,
-// 5 AutoResume message, 6 a file that exists but could not be played, 7 a file that could not
-// be read on after it began) to today's day log in logDir
+// 5 AutoResume message, 6 a file that exists but could not be played) to today's day log in
+// logDir
 // ("mm-dd-yy.LOG"), making logDir when it is missing (one level).
 void WriteLogEntry(const QString& logDir, const QString& text, int kind);
 

@@ -106,11 +106,10 @@ void RunSequencer::ReadFailed(quint64 ticket, const QString& reason) {
     if (!active_ || current_ < 0 || ticket != ticket_)
         return;
     // The file was logged as played when it began; the log says where it stopped short.
-    const QString path = entries_.value(current_);
+    const QString text = "'" + entries_.value(current_) + "' could not be read (" + reason + ")";
     if (options_.dayLog)
-        WriteLogEntry(options_.logDir, path, 7);
-    WriteErrorLogMessage(options_.logDir,
-                         "Error Playing file '" + path + "' -File Could Not Be Read! " + reason);
+        WriteAudioNotice(options_.logDir, text);
+    WriteErrorLogMessage(options_.logDir, "Error Playing file " + text);
 }
 
 void RunSequencer::Skip() {

@@ -51,6 +51,8 @@ public:
     quint64 QueuedStart() const { return queued_ ? queuedStart_ : 0; }
     // The queued file has begun already: the engine handed over (its Began may be on its way).
     bool QueuedBegan() const;
+    // The file of the loaded or the queued start; empty for another.
+    QString FileOfStart(quint64 start) const;
 
 signals:
     void StateChanged();
@@ -78,5 +80,6 @@ private:
     // The voice's number of the start that plays, so that the end of an earlier one is not taken.
     quint64 start_ = 0;
     std::unique_ptr<Voice> queued_;
+    QString fileName_, queuedName_;
     quint64 queuedStart_ = 0;
 };

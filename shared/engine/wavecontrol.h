@@ -53,6 +53,8 @@ public:
     quint64 QueuedStart() const { return queued_ ? queuedStart_ : 0; }
     // The queued file has begun already: the engine handed over (its Began may be on its way).
     bool QueuedBegan() const;
+    // The file of the loaded or the queued start; empty for another.
+    QString FileOfStart(quint64 start) const;
 
 signals:
     // The loaded file has played to its end (delivered on the UI thread).

@@ -42,10 +42,13 @@ TEST(AudioFallbackChild, DISABLED_PlayerTellsOfSilenceAndRecovers) {
         boxes << text;
         return int(vbOK);
     });
-    frmJinglox w;
-    w.Form_Load(false);
+    // The engine starts, and sends its report, while the splash screen processes events, before
+    // the window listens: the window asks for the trouble once it knows where its logs are.
     AudioEngine& engine = AudioEngine::Instance();
     QSignalSpy fell(&engine, &AudioEngine::FellBackToSilence);
+    QCoreApplication::processEvents();
+    frmJinglox w;
+    w.Form_Load(false);
 
     // Told at once, with the driver's reason, and recorded.
     ASSERT_TRUE(WaitUntil([&] { return boxes.size() == 1; }));

@@ -41,10 +41,8 @@ TEST_F(LogTest, EntryKindsByteForByte) {
         {4, "/net/share/x.wav", "Did Not Play '/net/share/x.wav' -File Not Found Error.\r\n"},
         {5, "Autoresume - hello", "\r\n13:05:09  Message: Autoresume - hello\r\n\r\n"},
         {6, "/a/bad.wav", "Did Not Play '/a/bad.wav' -File Could Not Be Played.\r\n"},
-        {7, "/a/cut.mp3",
-         "13:05:09  Did Not Play To Its End '/a/cut.mp3' -File Could Not Be Read.\r\n"},
         {0, "ignored", ""},
-        {8, "ignored", ""},
+        {7, "ignored", ""},
     };
     QByteArray expected;
     for (const auto& c : cases) {

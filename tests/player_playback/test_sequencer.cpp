@@ -111,6 +111,22 @@ TEST_F(SequencerTest, NextFileIsQueuedAndTakenAtTheEnd) {
                                      "[AutoCart Ended at 07:08:09 on 05-06-2026]", ""}));
 }
 
+// A file that cannot be read on in the middle is told in the day log, after its own line, and
+// in ERROR.LOG; the run goes on with the next file at its end. The error of another start (a
+// file that no longer sounds) is not this file's.
+TEST_F(SequencerTest, ReadErrorIsLoggedInBothLogs) {
+    const QString a = File("a.wav", 500), b = File("b.wav", 300);
+    seq.Begin(AutoCart(), {a, b}, 0, 0);
+    seq.ReadFailed(99, "stale");
+    seq.ReadFailed(1, "Input/output error");
+    seq.Ended(1);
+    const QString told = "'" + a + "' could not be read (Input/output error)";
+    EXPECT_EQ(DayLog().mid(1, 3),
+              QStringList({"07:08:09  " + a, "07:08:09  [" + told + "]", "07:08:09  " + b}));
+    const QString errors = QString::fromUtf8(ReadBytes(QDir(logDir).filePath("ERROR.LOG")));
+    EXPECT_TRUE(errors.startsWith("Error Playing file " + told + "\r\n")) << errors.toStdString();
+}
+
 // Entries that cannot be played are found while the file before them plays and passed over; the
 // file after them is queued all the same. Each is recorded when the run reaches it, a missing
 // file and one that cannot be played in their own words, in the day log or ERROR.LOG.
@@ -273,23 +289,6 @@ TEST_F(SequencerTest, HandOverEventsInAnyOrderAreTakenOnce) {
         EXPECT_EQ(out.calls.mid(4), QStringList({"drop", "start c.wav"}));
         seq.Stop();
     }
-}
-
-// A file that cannot be read on after it began ends early; the logs say so, and the run goes on.
-TEST_F(SequencerTest, ReadErrorIsRecordedInBothLogs) {
-    const QString a = File("a.wav"), b = File("b.wav");
-    seq.Begin(AutoCart(true), {a, b}, 0, 0);
-    seq.ReadFailed(99, "stale"); // another start's error is not this file's
-    seq.ReadFailed(1, "Input/output error");
-    seq.Ended(1);
-    EXPECT_EQ(DayLog().mid(1, 3),
-              QStringList({"07:08:09  " + a,
-                           "07:08:09  Did Not Play To Its End '" + a + "' -File Could Not Be Read.",
-                           "07:08:09  " + b}));
-    const QString errors = QString::fromUtf8(ReadBytes(QDir(logDir).filePath("ERROR.LOG")));
-    EXPECT_TRUE(errors.startsWith("Error Playing file '" + a +
-                                  "' -File Could Not Be Read! Input/output error\r\n"));
-    EXPECT_FALSE(errors.contains("stale"));
 }
 
 // The next file is looked up and opened no earlier than the lead before its slot, and at once
