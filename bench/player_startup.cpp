@@ -12,6 +12,7 @@
 //
 // Each figure is the median of several runs. Last lines: "startup: X ms, layout: Y ms" and
 // "now playing: Z ms per update".
+#include "deck.h"
 #include "frmjinglox.h"
 #include "global.h"
 #include "msgbox_window.h"
@@ -211,9 +212,9 @@ int main(int argc, char** argv) {
     of.close();
     window.lstCart1->clear();
     window.lstCart1->addItems({bed, other, bed});
-    window.PlayingList = "cart1";
-    window.Wave1->setWaveFileName(bed);
-    window.Wave1->setWaveCommand(1);
+    window.deck->PlayingList = "cart1";
+    window.deck->Wave1->setWaveFileName(bed);
+    window.deck->Wave1->setWaveCommand(1);
     std::vector<double> updates;
     for (int run = 0; run < 7; ++run) {
         const int n = 200;
@@ -237,7 +238,7 @@ int main(int argc, char** argv) {
         window.NowPlaying->Flush(10000);
         writes.push_back(t.nsecsElapsed() / 1e6);
     }
-    window.Wave1->setWaveCommand(4);
+    window.deck->Wave1->setWaveCommand(4);
     std::printf("now playing files on disk (off the run's path): %.3f ms per write\n",
                 Median(writes));
     std::printf("now playing: %.3f ms per update (last title read from its tag: \"%s\")\n",

@@ -6,6 +6,7 @@
 //
 //   soak [seconds]     (builds with JINGLOX_BENCH=ON)
 #include "commondialog.h"
+#include "deck.h"
 #include "frmjinglox.h"
 #include "mp3control.h"
 #include "msgbox.h"
@@ -115,13 +116,13 @@ int main(int argc, char** argv) {
     SetCommonDialogHandler([&](const CommonDialog&, bool) { return acrPath; });
     w.mnuLoadAutoCart_Click();
     SetCommonDialogHandler({});
-    w.ContinuousAutoSeq = true;
+    w.deck->ContinuousAutoSeq = true;
     w.chkAutoSeq->setChecked(true);
 
     // Counted from the engine's own word that a file began on the device.
     long files = 0;
-    QObject::connect(w.Wave1, &WaveControl::Began, &w, [&] { ++files; });
-    QObject::connect(w.MP3Player1, &Mp3Control::Began, &w, [&] { ++files; });
+    QObject::connect(w.deck->Wave1, &WaveControl::Began, &w, [&] { ++files; });
+    QObject::connect(w.deck->MP3Player1, &Mp3Control::Began, &w, [&] { ++files; });
 
     long rssStart = -1;
     int fdsStart = -1;

@@ -159,6 +159,11 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     lblAudioHealth->setStyleSheet("QLabel { color: white; background: #b00000; padding: 0 4px; }");
     lblAudioHealth->hide();
     StatusBar1->addPermanentWidget(lblAudioHealth);
+    lblLogTrouble = new QLabel(StatusBar1);
+    lblLogTrouble->setStyleSheet("QLabel { color: white; background: #b00000; padding: 0 4px; }");
+    lblLogTrouble->setText("Log not written");
+    lblLogTrouble->hide();
+    StatusBar1->addPermanentWidget(lblLogTrouble);
 
     deck = new Deck(this);
     Joystick1 = new Joystick(this);

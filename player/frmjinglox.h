@@ -247,6 +247,7 @@ public:
     // emptied when an output plays again, so that a new loss is told again.
     QStringList AudioTroubleTold;
     QLabel* lblAudioHealth = nullptr; // in the status bar while an output is in trouble
+    QLabel* lblLogTrouble = nullptr;  // ... while a day log or ERROR.LOG line is not written
     // ---- On air (frmjinglox_onair.cpp) ------------------------------------------------------
     // A run has started path (of lengthMs) from the selected entry of the playing list.
     void OnAirFileStarted(const QString& path, int lengthMs);

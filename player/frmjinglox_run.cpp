@@ -108,6 +108,11 @@ bool frmJinglox::IsOnAir() const {
 void frmJinglox::Deck_StateChanged(const DeckState& s) {
     if (StatusBar1->panelText(1) != s.status)
         ShowStatus(s.status);
+    // A log that cannot be written is told beside what plays, until a line reaches it again.
+    if (lblLogTrouble->toolTip() != s.logTrouble) {
+        lblLogTrouble->setToolTip(s.logTrouble);
+        lblLogTrouble->setVisible(!s.logTrouble.isEmpty());
+    }
     if (windowTitle() != s.caption)
         setWindowTitle(s.caption);
     lblTimeRemain->setText(s.fileLeft);

@@ -8,6 +8,7 @@
 #include "mp3control.h"
 #include "msgbox.h"
 #include "playeroutput.h"
+#include "playlog.h"
 #include "resumepoint.h"
 #include "resumestatus.h"
 #include "runsequencer.h"
@@ -48,24 +49,30 @@ Deck::Deck(QObject* parent) : QObject(parent) {
     connect(tmrScrollDelay, &QTimer::timeout, this, [this] { tmrScrollDelay_Timer(); });
     connect(tmrAutoResume, &QTimer::timeout, this, [this] { SaveResumeStatus(); });
     connect(tmrChainPause, &QTimer::timeout, this, [this] { tmrChainPause_Timer(); });
-    connect(Wave1, &WaveControl::WaveDone, this, [this] { sequencer_->FileEnded(); });
-    connect(MP3Player1, &Mp3Control::Mp3Done, this, [this] { sequencer_->FileEnded(); });
-    connect(Wave1, &WaveControl::ReadFailed, this, [this](quint64 start, const QString& reason) {
-        sequencer_->FileReadFailed(Wave1->FileOfStart(start), reason);
-    });
-    connect(MP3Player1, &Mp3Control::ReadFailed, this,
-            [this](quint64 start, const QString& reason) {
-                sequencer_->FileReadFailed(MP3Player1->FileOfStart(start), reason);
-            });
+    // The engine's events are what the runs go by; each names the start it is about.
+    connect(Wave1, &WaveControl::Began, sequencer_, [this](quint64 start) { Began(start); });
+    connect(MP3Player1, &Mp3Control::Began, sequencer_, [this](quint64 start) { Began(start); });
+    connect(Wave1, &WaveControl::Ended, sequencer_,
+            [this](quint64 start) { sequencer_->Ended(start); });
+    connect(MP3Player1, &Mp3Control::Ended, sequencer_,
+            [this](quint64 start) { sequencer_->Ended(start); });
+    connect(Wave1, &WaveControl::ReadFailed, sequencer_, &RunSequencer::ReadFailed);
+    connect(MP3Player1, &Mp3Control::ReadFailed, sequencer_, &RunSequencer::ReadFailed);
     connect(sequencer_, &RunSequencer::EntrySelected, this, [this](int i) { EntrySelected(i); });
     connect(sequencer_, &RunSequencer::EntryStarted, this,
             [this](int i, const QString& path) { EntryStarted(i, path); });
     connect(sequencer_, &RunSequencer::EntryDone, this, [this](int i) { EntryDone(i); });
+    connect(sequencer_, &RunSequencer::NextChanged, this, [this] { Publish(); });
     connect(sequencer_, &RunSequencer::RunEnded, this,
             [this](bool played, bool stopped) { RunEnded(played, stopped); });
 }
 
 Deck::~Deck() = default;
+
+void Deck::Began(quint64 start) {
+    sequencer_->Began(start);
+    Publish();
+}
 
 bool Deck::IsOnAir() const {
     return !PlayingList.isEmpty() || chainActive_;
@@ -93,6 +100,7 @@ void Deck::Publish() {
     }
     s.totalRemainingMs = qint64(TotalRemaining);
     s.nextPath = sequencer_->NextPath();
+    s.logTrouble = LogWriteTrouble();
     emit StateChanged(s);
 }
 

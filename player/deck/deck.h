@@ -125,6 +125,8 @@ private:
     QStringList FollowingEntries() const;
     void SetOutputForPlayingList();
     bool AutoResumeOn() const;
+    qint64 PrepareLeadMs() const;
+    void Began(quint64 start);
     void EntrySelected(int index);
     void EntryStarted(int index, const QString& path);
     void EntryDone(int index);

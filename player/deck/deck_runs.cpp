@@ -24,6 +24,12 @@ void EnableTimer(QTimer* timer) {
 
 } // namespace
 
+qint64 Deck::PrepareLeadMs() const {
+    // Seconds before its slot at which the next file is looked up and opened.
+    const double seconds = Val(ReadINI(IniFile, "Options", "Prepare Next File", "10"));
+    return qint64(qBound(0.0, seconds, 3600.0) * 1000);
+}
+
 bool Deck::MayStartRun(bool autoCart) {
     if (exiting_ || Wave1->WaveState() == 1 || MP3Player1->Mp3Playing())
         return false;
@@ -77,9 +83,9 @@ void Deck::AutoCartRun() {
     // A resume is over with the start of its run: left standing, it would stop the sequence
     // after this group and send a later run into its first file at a stale position.
     Resuming = false;
-    sequencer_->Begin(
-        {true, LoggingOn, LogDir, "autocart", source_.file.isEmpty() ? 0 : source_.group},
-        list_.entries, first, startMs);
+    sequencer_->Begin({true, LoggingOn, LogDir, "autocart", source_.file.isEmpty() ? 0 : source_.group,
+                       PrepareLeadMs()},
+                      list_.entries, first, startMs);
     Publish();
 }
 
@@ -199,7 +205,7 @@ bool Deck::PlayCart(int cart, const List& list) {
     SetOutputForPlayingList();
     state_.caption = "Playing " + list.title + "...";
     const int first = StartWithSelected && list.selected >= 0 ? list.selected : 0;
-    sequencer_->Begin({false, false, LogDir, PlayingList, 0}, list.entries, first, 0);
+    sequencer_->Begin({false, false, LogDir, PlayingList, 0, PrepareLeadMs()}, list.entries, first, 0);
     Publish();
     return true;
 }

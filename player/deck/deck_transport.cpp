@@ -13,6 +13,7 @@ void Deck::SetPauseCaption(const QString& caption) {
 }
 
 void Deck::Pause() {
+    sequencer_->CatchUp();
     const int state = Wave1->WaveState();
     if (state == 1) {
         SetPauseCaption("Res&ume");
@@ -33,6 +34,7 @@ void Deck::Pause() {
 }
 
 void Deck::Skip() {
+    sequencer_->CatchUp();
     const int state = Wave1->WaveState();
     if (state == 2 || MP3Player1->Mp3Paused())
         SetPauseCaption("Pa&use");
@@ -49,6 +51,7 @@ void Deck::Skip() {
 }
 
 void Deck::Stop() {
+    sequencer_->CatchUp();
     const int state = Wave1->WaveState();
     const bool wavLoaded = state == 1 || state == 2;
     const bool mp3Loaded = MP3Player1->Mp3Playing();
@@ -84,6 +87,7 @@ void Deck::BeginSeekDrag() {
 void Deck::Seek(int seconds) {
     // A drag moves within the file it began on; when that file has ended under the thumb, the
     // rest of the drag leaves the next one alone.
+    sequencer_->CatchUp();
     if (PlayingList.isEmpty() || seekDragFile_ != state_.filesStarted)
         return;
     seekSeconds_ = seconds;
@@ -97,6 +101,7 @@ void Deck::Seek(int seconds) {
         if (Seeking) {
             tmrScrollDelay->stop();
             Seeking = false;
+            sequencer_->SetHeld(false);
             tmrCountDown->start();
         }
         Wave1->setWaveCommand(4);
@@ -110,6 +115,7 @@ void Deck::Seek(int seconds) {
         // The file goes silent and restarts from the thumb one second later; a stopped file
         // reports no end, so the run waits for it.
         Seeking = true;
+        sequencer_->SetHeld(true);
         tmrScrollDelay->start();
         tmrCountDown->stop();
         Wave1->setWaveCommand(4);
@@ -124,10 +130,11 @@ void Deck::Seek(int seconds) {
 void Deck::tmrScrollDelay_Timer() {
     Wave1->setWaveStartPosition(seekSeconds_ * 1000);
     Wave1->setWaveCommand(1);
+    sequencer_->Restarted(Wave1->CurrentStart());
     tmrScrollDelay->stop();
     if (!PlayingList.isEmpty())
         tmrCountDown->start();
     Seeking = false;
-    sequencer_->Reprepare();
+    sequencer_->SetHeld(false);
     Publish();
 }

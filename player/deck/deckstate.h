@@ -31,6 +31,8 @@ struct DeckState {
     // Status panel 1 ("Ready.", "Playing: " and the path, "Stopped.") and the window caption.
     QString status = QStringLiteral("Ready.");
     QString caption = QStringLiteral("Jinglox");
+    // Why a line of the day log or ERROR.LOG could not be written; empty while all were.
+    QString logTrouble;
     // Counts the files started, so that a window can tell one file's start from the next.
     quint64 filesStarted = 0;
 

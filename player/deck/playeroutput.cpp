@@ -13,53 +13,80 @@ int Ms(qint64 ms) {
 }
 } // namespace
 
-bool PlayerOutput::Start(const QString& path, qint64 startMs) {
+quint64 PlayerOutput::Start(const QString& path, qint64 startMs) {
     const QString kind = AudioKind(path);
     // The WAV control decodes every kind but MP3 (FLAC, Ogg Vorbis, Opus too).
     if (!kind.isEmpty() && kind != "MP3") {
         if (wave_->setWaveFileName(path))
-            return false;
+            return 0;
         wave_->setWaveStartPosition(Ms(startMs));
         wave_->setWaveCommand(1);
-        return true;
+        playing_ = Kind::Wav;
+        return wave_->CurrentStart();
     }
     if (kind == "MP3") {
         if (mp3_->Mp3Open(path))
-            return false;
-        mp3_->Mp3Play();
-        if (startMs > 0)
-            mp3_->Mp3Seek(Ms(startMs));
-        return true;
+            return 0;
+        mp3_->Mp3PlayFrom(Ms(startMs));
+        playing_ = Kind::Mp3;
+        return mp3_->CurrentStart();
     }
-    return false;
+    return 0;
 }
 
 const Voice* PlayerOutput::Playing() const {
-    if (const Voice* v = wave_->PlayingVoice())
-        return v;
-    return mp3_->PlayingVoice();
+    if (playing_ == Kind::Wav)
+        return wave_->PlayingVoice();
+    if (playing_ == Kind::Mp3)
+        return mp3_->PlayingVoice();
+    return nullptr;
 }
 
-bool PlayerOutput::Queue(const QString& path) {
+quint64 PlayerOutput::Queue(const QString& path) {
     DropQueued();
     const QString kind = AudioKind(path);
+    // With nothing sounding to follow, the file waits and starts when taken; its ticket is
+    // given then.
+    const quint64 waiting = std::numeric_limits<quint64>::max();
     if (!kind.isEmpty() && kind != "MP3" && !wave_->QueueAfter(path, Playing())) {
         queued_ = Kind::Wav;
-        return true;
+        return wave_->QueuedStart() ? wave_->QueuedStart() : waiting;
     }
     if (kind == "MP3" && !mp3_->QueueAfter(path, Playing())) {
         queued_ = Kind::Mp3;
-        return true;
+        return mp3_->QueuedStart() ? mp3_->QueuedStart() : waiting;
     }
+    return 0;
+}
+
+qint64 PlayerOutput::RemainingMs() const {
+    if (playing_ == Kind::Wav)
+        return qMax(0, wave_->WaveLength() - wave_->WavePosition());
+    if (playing_ == Kind::Mp3)
+        return qMax(0, mp3_->Mp3Length() - mp3_->Mp3Position());
+    return 0;
+}
+
+bool PlayerOutput::QueuedBegan() const {
+    if (queued_ == Kind::Wav)
+        return wave_->QueuedBegan();
+    if (queued_ == Kind::Mp3)
+        return mp3_->QueuedBegan();
     return false;
 }
 
-void PlayerOutput::TakeQueued() {
-    if (queued_ == Kind::Wav)
+quint64 PlayerOutput::TakeQueued() {
+    quint64 ticket = 0;
+    if (queued_ == Kind::Wav) {
         wave_->TakeQueued();
-    else if (queued_ == Kind::Mp3)
+        ticket = wave_->CurrentStart();
+    } else if (queued_ == Kind::Mp3) {
         mp3_->TakeQueued();
+        ticket = mp3_->CurrentStart();
+    }
+    playing_ = queued_;
     queued_ = Kind::None;
+    return ticket;
 }
 
 void PlayerOutput::DropQueued() {
@@ -70,6 +97,7 @@ void PlayerOutput::DropQueued() {
 
 void PlayerOutput::Stop() {
     DropQueued();
+    playing_ = Kind::None;
     wave_->setWaveFileName(QString());
     mp3_->Mp3Close();
 }

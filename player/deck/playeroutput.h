@@ -11,9 +11,11 @@ class PlayerOutput : public RunOutput {
 public:
     PlayerOutput(WaveControl* wave, Mp3Control* mp3) : wave_(wave), mp3_(mp3) {}
 
-    bool Start(const QString& path, qint64 startMs) override;
-    bool Queue(const QString& path) override;
-    void TakeQueued() override;
+    quint64 Start(const QString& path, qint64 startMs) override;
+    quint64 Queue(const QString& path) override;
+    bool QueuedBegan() const override;
+    qint64 RemainingMs() const override;
+    quint64 TakeQueued() override;
     void DropQueued() override;
     void Stop() override;
 
@@ -22,5 +24,9 @@ private:
 
     WaveControl* wave_;
     Mp3Control* mp3_;
-    enum class Kind { None, Wav, Mp3 } queued_ = Kind::None;
+    enum class Kind { None, Wav, Mp3 };
+    Kind queued_ = Kind::None;
+    // The control of the file that sounds, as the run knows it: the engine may have handed over
+    // to the queued file before the control of the one before heard of its end.
+    Kind playing_ = Kind::None;
 };

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -27,16 +29,36 @@ QString DayLogName(const QDateTime& t) {
     return date.left(6) + date.right(2) + ".LOG";
 }
 
-// Appends the lines, each ended by CR LF, in one write. Any failure loses the entry quietly.
+// Lines that could not be written, by log file, and what went wrong, until a write succeeds.
+QMutex troubleMutex;
+QHash<QString, QStringList> unwritten;
+QString trouble;
+
+// Appends the lines, each ended by CR LF, in one write. Lines a failed write could not store are
+// kept and written before the next entry of their file; the failure is told by LogWriteTrouble.
 // A name or message never breaks a line: control characters in it are spelt out.
 void AppendLines(const QString& path, const QStringList& lines) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
+    const QMutexLocker lock(&troubleMutex);
+    // For a log that stays out of reach, the newest lines are held back, within bounds.
+    QStringList all = unwritten.value(path) + lines;
+    if (all.size() > 5000)
+        all = all.mid(all.size() - 5000);
     QString text;
-    for (const QString& line : lines)
+    for (const QString& line : all)
         text += EscapeControls(line) + NewLine;
-    file.write(EncodeText(text));
+    const QByteArray bytes = EncodeText(text);
+    QFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Append) &&
+                         file.write(bytes) == bytes.size() && file.flush();
+    if (written) {
+        unwritten.remove(path);
+        if (unwritten.isEmpty())
+            trouble.clear();
+        return;
+    }
+    // A part written before the failure is left as it is: the whole entry follows again.
+    unwritten.insert(path, all);
+    trouble = "Cannot write " + path + ": " + file.errorString();
 }
 
 // Makes dir (one level). Returns 0, or the error number and description of the failure.
@@ -56,6 +78,11 @@ int MakeLogDir(const QString& dir, QString* description) {
 bool outputSilent = false;
 
 } // namespace
+
+QString LogWriteTrouble() {
+    const QMutexLocker lock(&troubleMutex);
+    return trouble;
+}
 
 void SetPlayLogOutputSilent(bool on) {
     outputSilent = on;

@@ -9,6 +9,10 @@
 // ("mm-dd-yy.LOG"), making logDir when it is missing (one level).
 void WriteLogEntry(const QString& logDir, const QString& text, int kind);
 
+// Empty while every log line has been written; otherwise why the last write of a day log or
+// ERROR.LOG failed. The lines it could not store are written before the next line of their file.
+QString LogWriteTrouble();
+
 // While on, file entries (kind 3) end in " [OUTPUT SILENT]": the file played, but no one heard it.
 void SetPlayLogOutputSilent(bool on);
 

@@ -2,11 +2,26 @@
 
 #include "playlog.h"
 
+#include <QFileInfo>
+#include <limits>
 #include <utility>
 
 RunSequencer::RunSequencer(RunOutput* output, std::function<qint64(const QString&)> measureMs,
                            QObject* parent)
-    : QObject(parent), output_(output), measure_(std::move(measureMs)) {}
+    : QObject(parent), output_(output), measure_(std::move(measureMs)) {
+    prepareTimer_.setSingleShot(true);
+    connect(&prepareTimer_, &QTimer::timeout, this, [this] { Prepare(); });
+    // A file being written changes again within this time; one that holds still is complete.
+    settleTimer_.setSingleShot(true);
+    settleTimer_.setInterval(250);
+    connect(&settleTimer_, &QTimer::timeout, this, [this] { Settled(); });
+}
+
+QString RunSequencer::NextPath() const {
+    if (prepared_.index >= 0)
+        return prepared_.path;
+    return active_ && current_ >= 0 ? entries_.value(current_ + 1) : QString();
+}
 
 void RunSequencer::Begin(const Options& options, const QStringList& entries, int first,
                          qint64 firstStartMs) {
@@ -37,6 +52,7 @@ void RunSequencer::Begin(const Options& options, const QStringList& entries, int
                 Record(p);
             }
             emit EntrySelected(carried.index);
+            ticket_ = carried.ticket;
             Started(carried.index);
             return;
         }
@@ -59,7 +75,7 @@ void RunSequencer::FileEnded() {
     }
     // The prepared file is already sounding: only the bookkeeping follows it.
     const Prepared next = std::exchange(prepared_, {});
-    output_->TakeQueued();
+    ticket_ = output_->TakeQueued();
     for (const Passed& p : next.passedHere) {
         emit EntrySelected(p.index);
         Record(p);
@@ -73,13 +89,31 @@ void RunSequencer::FileEnded() {
     Started(next.index);
 }
 
-void RunSequencer::FileReadFailed(const QString& path, const QString& reason) {
-    if (!active_)
+void RunSequencer::Ended(quint64 ticket) {
+    if (active_ && current_ >= 0 && ticket == ticket_)
+        FileEnded();
+}
+
+void RunSequencer::Began(quint64 ticket) {
+    if (active_ && current_ >= 0 && prepared_.index >= 0 && ticket == prepared_.ticket)
+        FileEnded();
+}
+
+void RunSequencer::CatchUp() {
+    if (active_ && current_ >= 0 && prepared_.index >= 0 && output_->QueuedBegan())
+        FileEnded();
+}
+
+void RunSequencer::ReadFailed(quint64 ticket, const QString& reason) {
+    if (!active_ || current_ < 0 || ticket != ticket_)
         return;
-    const QString text = "'" + path + "' could not be read (" + reason + ")";
+    // The file was logged as played when it began; the log says where it stopped short.
+    const QString text = "'" + entries_.value(current_) + "' could not be read (" + reason + ")";
     if (options_.dayLog)
         WriteAudioNotice(options_.logDir, text);
     WriteErrorLogMessage(options_.logDir, "Error Playing file " + text);
+    // Its as-run record ends here; the end that follows has nothing left to record.
+    AsRun.End(AsRunEnd::NotRead);
 }
 
 void RunSequencer::Skip() {
@@ -104,7 +138,19 @@ void RunSequencer::Stop() {
 
 void RunSequencer::Reprepare() {
     if (active_ && current_ >= 0)
+        SchedulePrepare();
+}
+
+void RunSequencer::SchedulePrepare() {
+    DropPrepared();
+    prepareTimer_.stop();
+    if (!active_ || current_ < 0 || held_)
+        return;
+    const qint64 early = output_->RemainingMs() - options_.prepareLeadMs;
+    if (early <= 0)
         Prepare();
+    else
+        prepareTimer_.start(int(qMin<qint64>(early, std::numeric_limits<int>::max())));
 }
 
 void RunSequencer::SetEntries(const QStringList& entries) {
@@ -134,7 +180,8 @@ void RunSequencer::PlayFrom(int index, qint64 startMs) {
         QString found;
         Problem problem = Check(path, &found);
         if (problem == Problem::None) {
-            if (output_->Start(found, startMs)) {
+            if (const quint64 ticket = output_->Start(found, startMs)) {
+                ticket_ = ticket;
                 Started(i);
                 return;
             }
@@ -151,33 +198,45 @@ void RunSequencer::Started(int index) {
     if (options_.dayLog)
         WriteLogEntry(options_.logDir, entries_[index], 3);
     AsRun.Start(options_.list, options_.group, entries_[index], lengths_.value(index));
-    // Prepared first, so that whoever learns of the start also learns what follows it.
-    Prepare();
+    // Prepared (or its time set) first, so that whoever learns of the start also learns what
+    // follows it.
+    SchedulePrepare();
     emit EntryStarted(index, entries_[index]);
+}
+
+void RunSequencer::SetHeld(bool on) {
+    held_ = on;
+    Reprepare();
 }
 
 void RunSequencer::Prepare() {
     DropPrepared();
-    if (!active_ || current_ < 0)
+    if (!active_ || current_ < 0 || held_)
         return;
     Prepared p;
     // True when entry path could be queued; otherwise it goes to passed.
-    auto tryQueue = [this](int index, const QString& path, QList<Passed>* passed) {
+    auto tryQueue = [this, &p](int index, const QString& path, QList<Passed>* passed) {
         QString found;
         Problem problem = Check(path, &found);
         if (problem == Problem::None) {
-            if (output_->Queue(found))
+            if ((p.ticket = output_->Queue(found)))
                 return true;
             problem = Problem::CannotPlay;
         }
         *passed << Passed{index, path, problem};
         return false;
     };
+    // Watched until the hand-over, also when nothing could be prepared: an entry may appear.
+    auto prepared = [this](const Prepared& done) {
+        prepared_ = done;
+        Watch();
+        emit NextChanged();
+    };
     for (int i = current_ + 1; i < entries_.size(); ++i) {
         if (tryQueue(i, entries_[i], &p.passedHere)) {
             p.index = i;
             p.path = entries_[i];
-            prepared_ = p;
+            prepared(p);
             return;
         }
     }
@@ -187,16 +246,82 @@ void RunSequencer::Prepare() {
             p.index = i;
             p.path = following[i];
             p.nextRun = true;
-            prepared_ = p;
+            prepared(p);
             return;
         }
     }
+    prepared(p);
 }
 
 void RunSequencer::DropPrepared() {
-    if (prepared_.index >= 0)
+    Unwatch();
+    const bool had = prepared_.index >= 0;
+    if (had)
         output_->DropQueued();
     prepared_ = {};
+    if (had)
+        emit NextChanged();
+}
+
+void RunSequencer::Watch() {
+    QStringList paths;
+    auto add = [&paths](const QString& path) { paths << path << QFileInfo(path).absolutePath(); };
+    for (const Passed& p : std::as_const(prepared_.passedHere))
+        add(p.path);
+    for (const Passed& p : std::as_const(prepared_.passedNext))
+        add(p.path);
+    if (prepared_.index >= 0)
+        add(prepared_.path);
+    if (paths.isEmpty())
+        return;
+    if (!watcher_) {
+        watcher_ = new QFileSystemWatcher(this);
+        connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { WatchedChanged(); });
+        connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
+                [this] { WatchedChanged(); });
+    }
+    paths.removeDuplicates();
+    for (const QString& path : std::as_const(paths)) {
+        if (QFileInfo(path).isFile())
+            watchedSizes_.insert(path, QFileInfo(path).size());
+        if (QFileInfo::exists(path))
+            watcher_->addPath(path);
+    }
+}
+
+void RunSequencer::Unwatch() {
+    settleTimer_.stop();
+    watchedSizes_.clear();
+    if (watcher_) {
+        const QStringList all = watcher_->files() + watcher_->directories();
+        if (!all.isEmpty())
+            watcher_->removePaths(all);
+    }
+}
+
+void RunSequencer::WatchedChanged() {
+    settleTimer_.start();
+}
+
+void RunSequencer::Settled() {
+    if (!active_ || current_ < 0)
+        return;
+    // A file still growing is waited for, as long as the playing file lasts.
+    bool growing = false;
+    for (auto it = watchedSizes_.begin(); it != watchedSizes_.end(); ++it) {
+        const qint64 size = QFileInfo(it.key()).size();
+        growing = growing || size != it.value();
+        it.value() = size;
+    }
+    if (growing) {
+        settleTimer_.start();
+        return;
+    }
+    // The engine may have handed over already: then that is the file that airs, and what
+    // follows it is prepared in its turn.
+    CatchUp();
+    if (prepared_.index >= 0 || !prepareTimer_.isActive())
+        Prepare();
 }
 
 void RunSequencer::Record(const Passed& p) {

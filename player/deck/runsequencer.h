@@ -5,23 +5,33 @@
 // shows what it reports and forwards the operator's commands.
 #include "asrun.h"
 
+#include <QFileSystemWatcher>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
-// What a run needs of the playback: the window's two controls, or a fake in tests.
+// What a run needs of the playback: the deck's two controls, or a fake in tests. Each start has a
+// ticket (never 0), which the engine's events about it carry.
 class RunOutput {
 public:
     virtual ~RunOutput() = default;
-    // Starts path at once from startMs; false when it cannot be played.
-    virtual bool Start(const QString& path, qint64 startMs) = 0;
-    // Opens path ahead and has it begin at the sample after the playing file's last one; false
-    // when it cannot be played.
-    virtual bool Queue(const QString& path) = 0;
-    // The queued file has begun (the one before it ended): it is the playing file now.
-    virtual void TakeQueued() = 0;
+    // Starts path at once from startMs (its first sample heard is the one at startMs); the
+    // start's ticket, 0 when it cannot be played.
+    virtual quint64 Start(const QString& path, qint64 startMs) = 0;
+    // Opens path ahead and has it begin at the sample after the playing file's last one; the
+    // ticket, 0 when it cannot be played.
+    virtual quint64 Queue(const QString& path) = 0;
+    // The queued file has begun already (the engine handed over; its event may be on its way).
+    virtual bool QueuedBegan() const = 0;
+    // Time left in the playing file, in ms.
+    virtual qint64 RemainingMs() const = 0;
+    // The queued file has begun (the one before it ended): it is the playing file now. Its
+    // ticket, which may differ from the one Queue gave when it had nothing to follow then.
+    virtual quint64 TakeQueued() = 0;
     virtual void DropQueued() = 0;
     // Silences whatever plays.
     virtual void Stop() = 0;
@@ -36,6 +46,9 @@ public:
         QString logDir;
         QString list;  // as the as-run log names it: "autocart", "cart1".."cart3"
         int group = 0; // the AutoCart group; 0 for a cart
+        // The next file is looked up and opened no earlier than this before its slot, so that
+        // a file delivered or replaced late is the one that airs.
+        qint64 prepareLeadMs = 10000;
     };
 
     // measureMs gives an entry's measured length, for the time left in the list.
@@ -51,8 +64,21 @@ public:
     void Begin(const Options& options, const QStringList& entries, int first, qint64 firstStartMs);
     // The playing file has played to its end.
     void FileEnded();
-    // A file of the run could not be read to its end (it ends where the readable part ends).
-    void FileReadFailed(const QString& path, const QString& reason);
+    // The engine's events, each about the start of its ticket; those of a start that no longer
+    // sounds are passed over. Ended of the playing file is FileEnded; Began of the file queued
+    // to follow it is the hand-over, also when the end of the one before has not arrived yet.
+    void Ended(quint64 ticket);
+    void Began(quint64 ticket);
+    // The playing file could not be read on: recorded; it ends where its readable part ends.
+    void ReadFailed(quint64 ticket, const QString& reason);
+    // Before a command acts: when the engine has handed over to the queued file already, the
+    // hand-over is taken first, so that the command acts on what sounds.
+    void CatchUp();
+    // While held (a WAV seek, the file stopped for a second) nothing is prepared; let go, the
+    // next file is prepared again.
+    void SetHeld(bool on);
+    // The playing file was started again (a WAV seek): its new ticket.
+    void Restarted(quint64 ticket) { ticket_ = ticket; }
     // The operator skipped the playing file (already silenced).
     void Skip();
     // The operator stopped the run (the files already silenced).
@@ -71,8 +97,11 @@ public:
     // A file of the following run plays already; it is taken by the next Begin.
     bool Carrying() const { return carried_.index >= 0; }
     int Current() const { return current_; }
-    // Path of the file prepared to follow the playing one; empty when none.
-    QString NextPath() const { return prepared_.index >= 0 ? prepared_.path : QString(); }
+    // Path of the file prepared to follow the playing one; before it is prepared, the entry
+    // after the playing one; empty when none.
+    QString NextPath() const;
+    // The next file is prepared (or was dropped): NextPath may have changed.
+    Q_SIGNAL void NextChanged();
     // Measured time of the playing entry and all after it, in ms.
     qint64 TotalRemainingMs() const;
 
@@ -96,6 +125,7 @@ private:
     // A file opened ahead, and the entries passed over on the way to it.
     struct Prepared {
         int index = -1; // -1: nothing queued
+        quint64 ticket = 0;
         QString path;
         bool nextRun = false; // index is in the following run's list
         QList<Passed> passedHere, passedNext;
@@ -104,8 +134,16 @@ private:
     // Looks entry path up; found receives the name as spelt on disk.
     Problem Check(const QString& path, QString* found) const;
     void PlayFrom(int index, qint64 startMs);
+    // Prepares the next file now, or arms the timer that does so prepareLeadMs before its slot.
+    void SchedulePrepare();
     void Prepare();
     void DropPrepared();
+    // Watches the prepared file and the places of the entries up to it until the hand-over: a
+    // file that appears, is replaced or rewritten is prepared again once its size holds still.
+    void Watch();
+    void Unwatch();
+    void WatchedChanged();
+    void Settled();
     void Record(const Passed& p);
     void Started(int index);
     void EndRun(bool stopped);
@@ -118,6 +156,12 @@ private:
     bool active_ = false;
     bool played_ = false;
     int current_ = -1;
+    quint64 ticket_ = 0; // the playing file's start
+    bool held_ = false;
+    QTimer prepareTimer_;
+    QFileSystemWatcher* watcher_ = nullptr;
+    QTimer settleTimer_;
+    QHash<QString, qint64> watchedSizes_; // watched files and their sizes when last seen
     Prepared prepared_;
     Prepared carried_;
     QStringList unplayableThisRun_;

@@ -29,6 +29,10 @@ std::unique_ptr<Voice> Mp3Control::OpenVoice(const QString& path, PlaybackError*
 }
 
 void Mp3Control::Mp3Play() {
+    Mp3PlayFrom(0);
+}
+
+void Mp3Control::Mp3PlayFrom(int ms) {
     if (!voice_)
         return;
     if (paused_) {
@@ -39,7 +43,7 @@ void Mp3Control::Mp3Play() {
         return;
     voice_->SetGain(gain_);
     voice_->SetEndMs(endMs_);
-    start_ = voice_->Start(0, output_);
+    start_ = voice_->Start(ms, output_);
     playing_ = true;
     emit StateChanged();
 }
@@ -164,4 +168,8 @@ void Mp3Control::VoiceEnded(quint64 start) {
     paused_ = false;
     emit StateChanged();
     emit Mp3Done();
+}
+
+bool Mp3Control::QueuedBegan() const {
+    return queued_ && queued_->HasBegun(queuedStart_);
 }

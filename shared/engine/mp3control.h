@@ -18,6 +18,8 @@ public:
 
     PlaybackError Mp3Open(const QString& path);
     void Mp3Play();
+    // Plays from ms: the first sample heard is the one at ms, never the file's start.
+    void Mp3PlayFrom(int ms);
     void Mp3Stop();
     void Mp3Pause();
     void Mp3Resume();
@@ -47,6 +49,8 @@ public:
     // numbers that Began, Ended and ReadFailed carry.
     quint64 CurrentStart() const { return start_; }
     quint64 QueuedStart() const { return queued_ ? queuedStart_ : 0; }
+    // The queued file has begun already: the engine handed over (its Began may be on its way).
+    bool QueuedBegan() const;
     // The file of the loaded or the queued start; empty for another.
     QString FileOfStart(quint64 start) const;
 

@@ -565,6 +565,10 @@ bool Voice::Started() const {
     return attached_;
 }
 
+bool Voice::HasBegun(quint64 start) const {
+    return start != 0 && core_->beganStart.load() == start;
+}
+
 quint64 Voice::CurrentStart() const {
     return start_;
 }

@@ -176,6 +176,8 @@ public:
     // Silences the voice at once; no event of the stopped start follows.
     void Stop();
     bool Started() const;
+    // The start's first sample has gone to the device (its Began may still be on its way).
+    bool HasBegun(quint64 start) const;
     // The number of the start that plays (or played last); 0 before the first.
     quint64 CurrentStart() const;
 

@@ -163,3 +163,7 @@ void WaveControl::VoiceEnded(quint64 start) {
     SetState(4);
     emit WaveDone();
 }
+
+bool WaveControl::QueuedBegan() const {
+    return queued_ && queued_->HasBegun(queuedStart_);
+}

@@ -62,8 +62,10 @@ TEST(HandOver, TwoFilesComeOutJoinedSampleForSample) {
     Mp3Control mp3;
     PlayerOutput output(&wave, &mp3);
     RunSequencer seq(&output, {});
-    QObject::connect(&wave, &WaveControl::WaveDone, [&] { seq.FileEnded(); });
-    QObject::connect(&mp3, &Mp3Control::Mp3Done, [&] { seq.FileEnded(); });
+    QObject::connect(&wave, &WaveControl::Began, [&](quint64 start) { seq.Began(start); });
+    QObject::connect(&mp3, &Mp3Control::Began, [&](quint64 start) { seq.Began(start); });
+    QObject::connect(&wave, &WaveControl::Ended, [&](quint64 start) { seq.Ended(start); });
+    QObject::connect(&mp3, &Mp3Control::Ended, [&](quint64 start) { seq.Ended(start); });
 
     for (const auto& files : {QStringList{a, b}, QStringList{am, bm}, QStringList{a, bm}}) {
         SCOPED_TRACE(files.join(" then ").toStdString());

@@ -53,6 +53,31 @@ TEST_F(LogTest, EntryKindsByteForByte) {
     }
 }
 
+// A line that cannot be written (here a directory stands where the log file should be) is told,
+// kept, and written before the next line once the file can be written again; both logs alike.
+TEST_F(LogTest, FailedWriteIsToldAndRetriedAtTheNextLine) {
+    const struct {
+        const char* name;
+        std::function<void(const QString& text)> write;
+    } logs[] = {
+        {"01-02-06.LOG", [this](const QString& text) { WriteLogEntry(dir, text, 3); }},
+        {"ERROR.LOG", [this](const QString& text) { WriteErrorLogMessage(dir, text); }},
+    };
+    for (const auto& log : logs) {
+        SCOPED_TRACE(log.name);
+        const QString path = QDir(dir).filePath(log.name);
+        ASSERT_TRUE(QDir().mkpath(path));
+        log.write("first");
+        EXPECT_TRUE(LogWriteTrouble().contains(log.name));
+        ASSERT_TRUE(QDir(path).removeRecursively());
+        log.write("second");
+        EXPECT_EQ(LogWriteTrouble(), QString());
+        const QByteArray text = ReadBytes(path);
+        EXPECT_LT(text.indexOf("first\r\n"), text.indexOf("second\r\n"));
+        EXPECT_EQ(text.count("first"), 1);
+    }
+}
+
 // Text is written as UTF-8, whatever characters a path holds.
 TEST_F(LogTest, PathsAreWrittenAsUtf8) {
     QString path = QString::fromUtf8("/audio/Spots/Grüße – café.wav");

@@ -6,6 +6,7 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -16,20 +17,29 @@ class FakeOutput : public RunOutput {
 public:
     QStringList calls;
     QStringList refused; // names that open but cannot be played
+    quint64 tickets = 0; // the last ticket given
+    quint64 queuedTicket = 0;
+    qint64 remaining = 0; // of the playing file, in ms
+    bool queuedBegan = false;
 
-    bool Start(const QString& path, qint64 startMs) override {
+    quint64 Start(const QString& path, qint64 startMs) override {
         const QString name = QFileInfo(path).fileName();
         calls << "start " + name + (startMs ? "@" + QString::number(startMs) : QString());
-        return !refused.contains(name);
+        return refused.contains(name) ? 0 : ++tickets;
     }
-    bool Queue(const QString& path) override {
+    quint64 Queue(const QString& path) override {
         const QString name = QFileInfo(path).fileName();
         if (refused.contains(name))
-            return false;
+            return 0;
         calls << "queue " + name;
-        return true;
+        return queuedTicket = ++tickets;
     }
-    void TakeQueued() override { calls << "take"; }
+    bool QueuedBegan() const override { return queuedBegan; }
+    qint64 RemainingMs() const override { return remaining; }
+    quint64 TakeQueued() override {
+        calls << "take";
+        return queuedTicket;
+    }
     void DropQueued() override { calls << "drop"; }
     void Stop() override { calls << "stop"; }
 };
@@ -105,12 +115,14 @@ TEST_F(SequencerTest, NextFileIsQueuedAndTakenAtTheEnd) {
 }
 
 // A file that cannot be read on in the middle is told in the day log, after its own line, and
-// in ERROR.LOG; the run goes on with the next file at its end.
+// in ERROR.LOG; the run goes on with the next file at its end. The error of another start (a
+// file that no longer sounds) is not this file's.
 TEST_F(SequencerTest, ReadErrorIsLoggedInBothLogs) {
     const QString a = File("a.wav", 500), b = File("b.wav", 300);
     seq.Begin(AutoCart(), {a, b}, 0, 0);
-    seq.FileReadFailed(a, "Input/output error");
-    seq.FileEnded();
+    seq.ReadFailed(99, "stale");
+    seq.ReadFailed(1, "Input/output error");
+    seq.Ended(1);
     const QString told = "'" + a + "' could not be read (Input/output error)";
     EXPECT_EQ(DayLog().mid(1, 3),
               QStringList({"07:08:09  " + a, "07:08:09  [" + told + "]", "07:08:09  " + b}));
@@ -265,4 +277,88 @@ TEST_F(SequencerTest, AsRunRecordsHowEachEntryEnded) {
     EXPECT_EQ(seen, QStringList({"a.wav played 1500", "b.wav could not be read 0",
                                  "c.wav could not be read 0", "d.wav skipped 2500",
                                  "e.wav stopped 500"}));
+}
+
+// The engine's events of a hand-over may reach the run in either order, and a command may come
+// between the engine's hand-over and its events. Whatever the order, each file starts once, the
+// hand-over is taken once, and a late event of a file that no longer sounds changes nothing.
+TEST_F(SequencerTest, HandOverEventsInAnyOrderAreTakenOnce) {
+    const QString a = File("a.wav"), b = File("b.wav"), c = File("c.wav");
+    struct Case {
+        const char* name;
+        std::function<void(RunSequencer&, FakeOutput&)> handOver;
+    };
+    // Tickets: a 1, b 2 (queued while a plays).
+    const Case cases[] = {
+        {"ended, then began",
+         [](RunSequencer& s, FakeOutput&) {
+             s.Ended(1);
+             s.Began(2);
+         }},
+        {"began, then ended",
+         [](RunSequencer& s, FakeOutput&) {
+             s.Began(2);
+             s.Ended(1);
+         }},
+        {"command in between",
+         [](RunSequencer& s, FakeOutput& o) {
+             o.queuedBegan = true;
+             s.CatchUp();
+             s.Began(2);
+             s.Ended(1);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        out = FakeOutput();
+        events.clear();
+        seq.Begin(AutoCart(false), {a, b, c}, 0, 0);
+        k.handOver(seq, out);
+        EXPECT_EQ(out.calls, QStringList({"start a.wav", "queue b.wav", "take", "queue c.wav"}));
+        EXPECT_EQ(events, QStringList({"started 0", "done 0", "started 1"}));
+        // Skip now acts on b, the file that sounds: c starts, once.
+        seq.Skip();
+        EXPECT_EQ(out.calls.mid(4), QStringList({"drop", "start c.wav"}));
+        seq.Stop();
+    }
+}
+
+// The next file is looked up and opened no earlier than the lead before its slot, and at once
+// when the playing file is shorter than the lead.
+TEST_F(SequencerTest, NextFileIsOpenedOnlyWithinTheLead) {
+    const QString a = File("a.wav"), b = File("b.wav");
+    RunSequencer::Options o = AutoCart(false);
+    o.prepareLeadMs = 10000;
+    out.remaining = 15000;
+    seq.Begin(o, {a, b}, 0, 0);
+    EXPECT_EQ(out.calls, QStringList({"start a.wav"}));
+    EXPECT_EQ(seq.NextPath(), b); // shown as next before it is opened
+    out.remaining = 9000;         // a pause or a seek asks again
+    seq.Reprepare();
+    EXPECT_EQ(out.calls, QStringList({"start a.wav", "queue b.wav"}));
+    seq.Stop();
+}
+
+// Files delivered late: one that appears after the file before it started, and one replaced by
+// rename while it was prepared, are prepared again from what is on disk before the hand-over,
+// and the day log names what played.
+TEST_F(SequencerTest, FileDeliveredLateIsPreparedAgain) {
+    const QString a = File("a.wav"), news = Missing("news.wav"), weather = File("weather.wav");
+    seq.Begin(AutoCart(true), {a, news, weather}, 0, 0);
+    EXPECT_EQ(out.calls, QStringList({"start a.wav", "queue weather.wav"}));
+    WriteBytes(news, "this hour's news");
+    ASSERT_TRUE(WaitUntil([&] { return seq.NextPath() == news; }, 5000));
+    EXPECT_EQ(out.calls.mid(2), QStringList({"drop", "queue news.wav"}));
+    seq.FileEnded();
+    EXPECT_EQ(out.calls.mid(4), QStringList({"take", "queue weather.wav"}));
+    // This hour's weather replaces last hour's by rename while it is prepared.
+    const QString fresh = File("weather.new");
+    ASSERT_TRUE(QFile::remove(weather));
+    ASSERT_TRUE(QFile::rename(fresh, weather));
+    ASSERT_TRUE(WaitUntil([&] { return out.calls.size() > 6; }, 5000));
+    EXPECT_EQ(out.calls.mid(6), QStringList({"drop", "queue weather.wav"}));
+    seq.FileEnded();
+    seq.FileEnded();
+    EXPECT_EQ(DayLog().mid(1, 3),
+              QStringList({"07:08:09  " + a, "07:08:09  " + news, "07:08:09  " + weather}));
 }

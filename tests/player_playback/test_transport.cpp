@@ -1,4 +1,5 @@
 // Pause, Skip and Stop on WAV and MP3 files in each state, the position bar and seeking.
+#include "audioengine.h"
 #include "playerfixture.h"
 
 #include "global.h"
@@ -284,30 +285,70 @@ TEST_F(TransportTest, CountdownUnderAHeldThumbIsNoSeek) {
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + first, "Ready."}));
 }
 
-// Over an MP3 file the seek happens at once, without silence.
+// A drag to the end of the playing file, of either kind, hands over to the next file at once:
+// the next one starts after far less audio than the second a WAV seek waits for the thumb.
+TEST_F(TransportTest, DragToTheEndHandsOverAtOnce) {
+    AudioEngine& engine = AudioEngine::Instance();
+    for (bool mp3 : {false, true}) {
+        SCOPED_TRACE(mp3 ? "MP3" : "WAV");
+        const QString first = mp3 ? Mp3("long.mp3", 3.0) : Wav("long.wav", 3.0);
+        const QString next = Wav("next.wav", 0.3);
+        SetList(0, {first, next});
+        int64_t framesAtDrag = 0, framesAtNext = 0;
+        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+        obs.when([&] { return w->deck->State().positionMs > 200; },
+                 [&] {
+                     framesAtDrag = engine.OutputFrames(AudioOutput::Programme);
+                     w->scrlSoundFile->setSliderDown(true);
+                     w->scrlSoundFile->setValue(1);
+                     w->scrlSoundFile->setValue(w->scrlSoundFile->maximum());
+                     w->scrlSoundFile->setSliderDown(false);
+                 })
+            .when([&] { return w->deck->State().path == next; },
+                  [&] { framesAtNext = engine.OutputFrames(AudioOutput::Programme); });
+        PressKey(Qt::Key_F5);
+        WaitIdle();
+        ASSERT_GT(framesAtNext, 0);
+        EXPECT_LT((framesAtNext - framesAtDrag) * 1000 / engine.SampleRate(), 500);
+        EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + first, "Playing: " + next, "Ready."}));
+    }
+}
+
+// Over an MP3 file the seek happens at once, without silence: the file goes on playing, and it
+// stands at the new position after far less audio than playing there would take.
 TEST_F(TransportTest, Mp3SeekIsImmediate) {
     QString first = Mp3("seek.mp3", 3.0);
     SetList(0, {first});
     int after = -1;
     bool stillPlaying = false;
+    AudioEngine& engine = AudioEngine::Instance();
+    int64_t framesAtSeek = 0, framesAfter = 0;
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
     obs.when([&] { return w->deck->MP3Player1->Mp3Position() > 200; },
              [&] {
+                 framesAtSeek = engine.OutputFrames(AudioOutput::Programme);
                  w->scrlSoundFile->setSliderDown(true);
                  w->scrlSoundFile->setValue(2);
                  w->scrlSoundFile->setSliderDown(false);
                  stillPlaying = w->deck->MP3Player1->Mp3Playing() && !w->deck->Seeking;
              })
-        .when([] { return true; },
-              [&] {
-                  after = w->deck->MP3Player1->Mp3Position();
-                  QTest::mouseClick(w->cmdStop, Qt::LeftButton);
-              });
+        .when(
+            [&] {
+                return w->deck->MP3Player1->Mp3Position() >= 1990 ||
+                       !w->deck->MP3Player1->Mp3Playing();
+            },
+            [&] {
+                after = w->deck->MP3Player1->Mp3Position();
+                framesAfter = engine.OutputFrames(AudioOutput::Programme);
+                QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+            });
     PressKey(Qt::Key_F5);
     WaitIdle();
     EXPECT_TRUE(stillPlaying);
     EXPECT_GE(after, 1990);
     EXPECT_LT(after, 2500);
+    // Playing from 0.2 s to 2 s would take 1.8 s of audio.
+    EXPECT_LT((framesAfter - framesAtSeek) * 1000 / engine.SampleRate(), 1000);
 }
 
 // With no run, moving the thumb does nothing.

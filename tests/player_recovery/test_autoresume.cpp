@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -266,6 +267,26 @@ TEST(AutoResume, StatusSavedWhilePlaying) {
     EXPECT_EQ(paused.value(2), " 0");
     // Every key is kept beside the others, RecoverPosition included.
     EXPECT_EQ(c.Resume("RecoverPosition"), " 500");
+}
+
+// AutoResume switched on while an AutoCart run plays saves the status at once and from then on,
+// so that a crash before the first timed save still resumes this run.
+TEST(AutoResume, SwitchedOnDuringARunSavesAtOnce) {
+    Crashed c("1", false);
+    const QString resumeFile = JoinPath(c.home, "~autores.ini");
+    QFile::remove(resumeFile);
+    auto w = StartPlayer();
+    w->cmdAutoCartPlay_Click();
+    ASSERT_TRUE(WaitUntil([&] { return w->deck->Wave1->WavePosition() >= 300; }));
+    EXPECT_FALSE(QFile::exists(resumeFile));
+    WriteINI(w->IniFile, "AutoRecover", "AutoResume", "1");
+    w->deck->SettingsChanged(); // as the AutoRecover settings dialog's OK does
+    EXPECT_EQ(c.Resume("ListIndex"), " 0");
+    EXPECT_GE(Val(c.Resume("Position")), 300);
+    EXPECT_EQ(c.Resume("AutoCartFile"), c.acr);
+    EXPECT_TRUE(w->deck->tmrAutoResume->isActive());
+    w->cmdStop_Click();
+    EXPECT_FALSE(w->deck->tmrAutoResume->isActive());
 }
 
 // A resumed run that finds nothing it can play leaves no resume pending: the operator's next
