@@ -1,0 +1,67 @@
+// The [Sound] settings and the silence alarm, in virtual time.
+#include "silencealarm.h"
+#include "soundsettings.h"
+#include "testenv.h"
+
+#include <gtest/gtest.h>
+
+TEST(SoundSettings, DefaultsRoundTripAndBadValues) {
+    const QString ini = TempDir() + "/Jinglox.ini";
+    EXPECT_EQ(ReadSoundSettings(ini), SoundSettings());
+    SoundSettings s;
+    s.Loudness = false;
+    s.ProgrammeTargetLufs = -23;
+    s.CartsTargetLufs = -14.5;
+    s.TruePeakCeilingDbtp = -2;
+    s.CuePoints = false;
+    s.Segue = true;
+    s.SegueOverlapSeconds = 1.5;
+    s.SilenceThresholdDbfs = -45;
+    s.SilenceSeconds = 8;
+    s.SkipOnSilence = true;
+    ASSERT_TRUE(WriteSoundSettings(ini, s));
+    EXPECT_EQ(ReadSoundSettings(ini), s);
+    EXPECT_TRUE(ReadBytes(ini).contains("Programme Target=-23\r\n"));
+
+    // Hand-edited values that are no number, or out of range, keep their defaults.
+    WriteBytes(ini, "[Sound]\r\nProgramme Target=loud\r\nTrue Peak Ceiling=6\r\nLoudness=x\r\n"
+                    "Silence Time=0\r\nCarts Target= -20 \r\n");
+    const SoundSettings read = ReadSoundSettings(ini);
+    EXPECT_EQ(read.ProgrammeTargetLufs, -18);
+    EXPECT_EQ(read.TruePeakCeilingDbtp, -1);
+    EXPECT_TRUE(read.Loudness);
+    EXPECT_EQ(read.SilenceSeconds, 15);
+    EXPECT_EQ(read.CartsTargetLufs, -20);
+}
+
+// Levels every 100 ms: the alarm is raised once the silence has lasted the set time, counted
+// from the start of the first silent stretch, and cleared by sound or by going off air.
+TEST(SilenceAlarm, RaisedAfterTheSetTimeOnAir) {
+    using C = SilenceAlarm::Change;
+    SilenceAlarm alarm(-50, 2);
+    qint64 now = 0;
+    auto feed = [&](double level, int stretches, bool onAir = true) {
+        C last = C::None;
+        for (int i = 0; i < stretches; ++i) {
+            now += 100;
+            const C c = alarm.Feed(level, now, onAir);
+            if (c != C::None) {
+                EXPECT_EQ(last, C::None) << "two changes in one run of feeds";
+                last = c;
+            }
+        }
+        return last;
+    };
+    EXPECT_EQ(feed(-10, 5), C::None);
+    EXPECT_EQ(feed(-60, 19), C::None); // 1.9 s of silence
+    EXPECT_EQ(feed(-10, 1), C::None);  // sound starts the count again
+    EXPECT_EQ(feed(-60, 19), C::None);
+    EXPECT_EQ(feed(-60, 1), C::Raised); // 2.0 s
+    EXPECT_TRUE(alarm.IsRaised());
+    EXPECT_EQ(feed(-60, 50), C::None); // raised once
+    EXPECT_EQ(feed(-49.9, 1), C::Cleared);
+    EXPECT_EQ(feed(-60, 20), C::Raised);
+    EXPECT_EQ(feed(-60, 1, false), C::Cleared); // off air: silence is no dead air
+    EXPECT_EQ(feed(-90, 100, false), C::None);
+    EXPECT_EQ(alarm.SilentMs(now), 0);
+}
