@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::map<QString, std::function<int(const QStringList&)>> commands{
-        {"length", CmdLength},       {"groups", CmdGroups}, {"list", CmdList}, {"total", CmdTotal},
-        {"normalize", CmdNormalize}, {"check", CmdCheck},   {"ini", CmdIni},
+        {"length", CmdLength}, {"groups", CmdGroups},       {"list", CmdList},
+        {"total", CmdTotal},   {"normalize", CmdNormalize}, {"check", CmdCheck},
+        {"ini", CmdIni},       {"analyse", CmdAnalyse},
     };
     const auto it = commands.find(command);
     if (it == commands.end())

@@ -11,6 +11,7 @@ int CmdTotal(const QStringList& args);
 int CmdNormalize(const QStringList& args);
 int CmdCheck(const QStringList& args);
 int CmdIni(const QStringList& args);
+int CmdAnalyse(const QStringList& args);
 
 // The usage text of --help.
 extern const char* const UsageText;
