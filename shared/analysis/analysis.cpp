@@ -125,3 +125,18 @@ double LoudnessGainDb(const FileAnalysis& figures, double targetLufs, double cei
         gain = std::min(gain, ceilingDbtp - figures.TruePeakDbtp);
     return gain;
 }
+
+QString LoudnessText(const FileAnalysis& figures, double targetLufs, double ceilingDbtp,
+                     bool applied) {
+    if (!figures.HasLoudness())
+        return "silent";
+    const QString lufs = QString::number(figures.IntegratedLufs, 'f', 1) + " LUFS";
+    if (!applied)
+        return lufs;
+    const double gain = LoudnessGainDb(figures, targetLufs, ceilingDbtp);
+    // One decimal, with its sign; a gain that rounds to nothing is shown as 0.
+    const QString shown = QString::number(gain, 'f', 1);
+    return lufs + ", gain " +
+           (shown == "0.0" || shown == "-0.0" ? QString("0.0") : (gain > 0 ? "+" : "") + shown) +
+           " dB";
+}

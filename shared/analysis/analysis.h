@@ -31,3 +31,8 @@ bool AnalyseFile(const QString& path, FileAnalysis* result, QString* error = nul
 // ceilingDbtp; 0 for a file without measurable loudness. A file that already peaks above the
 // ceiling is lowered even where that leaves it below the target.
 double LoudnessGainDb(const FileAnalysis& figures, double targetLufs, double ceilingDbtp);
+
+// What a list shows of a file's figures: "-17.2 LUFS, gain -0.8 dB"; "-17.2 LUFS" alone when
+// loudness is not applied; "silent" for a file without measurable loudness.
+QString LoudnessText(const FileAnalysis& figures, double targetLufs, double ceilingDbtp,
+                     bool applied);

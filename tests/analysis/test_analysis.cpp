@@ -118,6 +118,18 @@ TEST(Analysis, GainMeetsTheTargetUnderTheCeiling) {
             << c.lufs << " LUFS, " << c.peak << " dBTP";
 }
 
+TEST(Analysis, LoudnessText) {
+    FileAnalysis a;
+    EXPECT_EQ(LoudnessText(a, -18, -1, true), "silent");
+    a.IntegratedLufs = -23.04;
+    a.TruePeakDbtp = -9;
+    EXPECT_EQ(LoudnessText(a, -18, -1, true), "-23.0 LUFS, gain +5.0 dB");
+    EXPECT_EQ(LoudnessText(a, -18, -1, false), "-23.0 LUFS");
+    EXPECT_EQ(LoudnessText(a, -23.02, -1, true), "-23.0 LUFS, gain 0.0 dB");
+    a.IntegratedLufs = -9.96;
+    EXPECT_EQ(LoudnessText(a, -18, -1, true), "-10.0 LUFS, gain -8.0 dB");
+}
+
 namespace {
 FileAnalysis someFigures(int cueIn) {
     FileAnalysis a;
