@@ -1,5 +1,8 @@
 #include "frmjinglox.h"
 
+#include "analysiscache.h"
+#include "analysisqueue.h"
+
 #include "audioengine.h"
 #include "frmjinglox_twips.h"
 

@@ -19,8 +19,10 @@
 //   frmjinglox_audio.cpp      audio outputs: their devices, and what the operator is told
 //   frmjinglox_onair.cpp      what is on air: the on-air monitor, the now-playing files, the
 //                             stream title
+//   frmjinglox_sound.cpp      loudness, cue points and the silence alarm
 #include "commondialog.h"
 #include "onair.h"
+#include "soundsettings.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -45,6 +47,8 @@ class Joystick;
 class frmMonitor;
 class StreamMetadata;
 class NowPlayingWriter;
+class AnalysisCache;
+class AnalysisQueue;
 
 class frmJinglox : public QMainWindow {
     Q_OBJECT
@@ -295,6 +299,16 @@ public:
     bool StreamTitlePending = false;        // its title is still to go to the stream
     QByteArray NowPlayingWritten;           // the now-playing document last handed to the writer
     QString NowPlayingError; // the last failure of the now-playing files, logged once
+
+    // ---- Sound (frmjinglox_sound.cpp) -------------------------------------------------------
+    // Reads [Sound]; in force from the next file that starts.
+    void ApplySoundSettings();
+    // Has every entry of the list measured in the background, so that its figures are ready
+    // before it plays; soon puts them ahead of the files already waiting.
+    void AnalyseEntries(const QStringList& paths, bool soon = false);
+    SoundSettings Sound;
+    std::unique_ptr<AnalysisCache> SoundCache;
+    std::unique_ptr<AnalysisQueue> SoundQueue; // after the cache: it goes first
 
 signals:
     // Raised by OnAirChanged.

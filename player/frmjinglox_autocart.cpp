@@ -126,6 +126,7 @@ void frmJinglox::LoadNextGroup(bool showOnly) {
         entries << lstAutoCart->item(i)->text();
     AutoCartTotal = RoundHalfEven(ListTotalTime(entries, int(entries.size())));
     lblAutoCartTotal->setText(FormatTime(AutoCartTotal / 1000.0));
+    AnalyseEntries(entries);
 
     if (chkAutoSeq->isChecked() && !showOnly && !noHandOver) {
         if (ReadINI(IniFile, "AutoRecover", "AutoResume", "0") == "1")

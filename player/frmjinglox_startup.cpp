@@ -58,6 +58,7 @@ void frmJinglox::Form_Load(bool showSplash) {
     LogDir = ReadINI(IniFile, "Logs", "Path", JoinPath(AppDir, "Logs"));
     LoggingOn = ReadINI(IniFile, "Options", "Logging", "0") == "1";
     ApplyAudioSettings();
+    ApplySoundSettings();
 
     if (ReadINI(IniFile, "Options", "RememberWaveDir", "0") == "1")
         WaveDir = ReadINI(IniFile, "Options", "WaveDir", AppDir);
