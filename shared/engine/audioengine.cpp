@@ -1,6 +1,7 @@
 #include "audioengine.h"
 
 #include "audiodiagnostics.h"
+#include "commandqueue.h"
 #include "voice.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,6 +25,9 @@ constexpr int DeviceFrames = 512;
 constexpr int WatchIntervalMs = 500;
 constexpr int RetryIntervalMs = 3000;
 constexpr int ReaderStopWaitMs = 1000;
+// Voices one stream mixes at once (followers waiting on their leader included).
+constexpr size_t MaxMixing = 64;
+constexpr double TapSeconds = 1.0;
 
 AudioEngine* instance = nullptr;
 
@@ -50,10 +55,20 @@ void AudioEngine::ShutdownInstance() {
         instance->Shutdown();
 }
 
-// A voice in a stream, with the output it plays for (so the output can move to another stream).
+// What the UI thread asks of a stream's mixing thread.
+struct MixCommand {
+    enum class Kind { Attach, AttachAfter, Detach, RemoveOutput } kind = Kind::Attach;
+    VoiceCore* voice = nullptr;
+    VoiceCore* previous = nullptr; // AttachAfter: the leader
+    AudioOutput output = AudioOutput::Programme;
+};
+
+// A voice in a stream, with the output it plays for and the voice waiting to follow it.
+// Owned by the mixing thread.
 struct MixEntry {
-    std::shared_ptr<VoiceCore> voice;
-    AudioOutput output;
+    VoiceCore* voice = nullptr;
+    AudioOutput output = AudioOutput::Programme;
+    VoiceCore* follower = nullptr;
 };
 
 // One device stream: the voices of every output that chose this device, mixed together. Its
@@ -62,10 +77,13 @@ struct AudioEngine::Stream {
     Impl* owner = nullptr;
     QString wanted; // the chosen device; empty for the system default
 
-    std::mutex mixLock; // guards mixing; held by the mixing thread for one buffer
-    std::vector<MixEntry> mixing;
-    // A follower joining the set in the callback should not allocate there.
-    Stream() { mixing.reserve(64); }
+    // The mixing thread (the device callback, or the pacer while silent; never both at once)
+    // owns the entries; the UI thread reaches it only through the queues.
+    std::array<MixEntry, MaxMixing> mixing{};
+    size_t mixCount = 0;
+    CommandQueue<MixCommand, 1024> commands;
+    CommandQueue<VoiceCore*, 2048> released;
+    std::atomic<unsigned> outputMask{0}; // the outputs that play on this stream
 
     SDL_AudioDeviceID device = 0;
     // The chosen device is missing: the outputs that chose it are mixed in the default stream
@@ -79,6 +97,15 @@ struct AudioEngine::Stream {
     std::thread pacer;
     std::atomic<bool> pacerQuit{false};
     std::atomic<int> captureAs{-1}; // the first output on this stream, for the capture hook
+};
+
+// What an output's mix shows meters, written by whichever stream mixes the output.
+struct OutputMeter {
+    OutputMeter() : tap(size_t(std::lround(PreferredRate * TapSeconds)) * 2) {}
+    std::atomic<float> peak{0.0f};
+    std::atomic<int64_t> clock{0};               // frames mixed for the output
+    std::atomic_flag writing = ATOMIC_FLAG_INIT; // a moving output may have two mixers a moment
+    SampleRing tap;
 };
 
 struct AudioEngine::Impl {
@@ -99,9 +126,27 @@ struct AudioEngine::Impl {
     QTimer* retry = nullptr;
     AudioDiagnostics diagnostics;
     std::atomic<CaptureFn> capture{nullptr};
+    std::array<OutputMeter, AudioOutputCount> meters;
+    // A reference the UI thread keeps for each voice it gave a stream, until the stream's mixing
+    // thread gives it back: so the callback never frees a voice.
+    struct Hold {
+        std::shared_ptr<VoiceCore> voice;
+        Stream* stream = nullptr;
+        AudioOutput output = AudioOutput::Programme;
+        VoiceCore* leader = nullptr;
+        bool detached = false; // asked to go; only its release is awaited
+    };
+    std::vector<Hold> holds; // UI thread
+    std::atomic<int64_t> mixMaxUs{0}, mixBuffers{0};
 
     static void SDLCALL DeviceCallback(void* userdata, Uint8* stream, int len);
     void MixStream(Stream& s, float* out, size_t samples);
+    void RunCommands(Stream& s);
+    void Release(Stream& s, VoiceCore* voice);
+    void Meter(Stream& s, const float* out, size_t samples);
+    // UI thread: hands a command to a stream, and takes back what its mixer let go.
+    void Send(Stream& s, const MixCommand& command);
+    void Collect();
     void PacerLoop(Stream* s, int frames, int framesPerSecond);
 
     bool InitAudio(QString* error);
@@ -125,47 +170,182 @@ struct AudioEngine::Impl {
     void Restored(Stream& s, const QString& message);
 };
 
-// The per-voice step of the mixing: adds the voice's ready samples into out and marks its end
-// when the last frame has gone out, waking its reader to report it. Returns the samples given,
-// so that a follower can go on from there.
-static size_t MixVoice(float* out, size_t samples, VoiceCore& v) {
-    if (v.paused.load(std::memory_order_relaxed) || v.ended.load(std::memory_order_relaxed))
+// The per-voice step of the mixing: adds the voice's ready samples into out and marks its start
+// and its end (clock is the output's frame at out[0]), waking its reader to report them.
+// Returns the samples given, so that a follower can go on from there, and whether the voice is
+// over (decided here: the UI thread may stop an ended voice at any moment).
+static size_t MixVoice(float* out, size_t samples, VoiceCore& v, int64_t clock, bool* over) {
+    const quint64 current = v.current.load(std::memory_order_acquire);
+    *over = current != 0 && v.endedStart.load(std::memory_order_relaxed) == current;
+    if (current == 0 || *over)
+        return samples;
+    VoiceTake* take = v.playing.load(std::memory_order_relaxed);
+    if (VoiceTake* next = v.pending.exchange(nullptr, std::memory_order_acq_rel)) {
+        take = next; // a start or a jump, prepared beside the part that played
+        v.playing.store(take, std::memory_order_release);
+    }
+    // Not decoded yet (a slow read): the voice begins when its frames are there.
+    if (!take || take->start.load(std::memory_order_relaxed) != current ||
+        v.paused.load(std::memory_order_relaxed))
         return samples;
     // Read before the ring: when it says drained, every frame is already in the ring.
-    const bool drained = v.drained.load(std::memory_order_acquire);
-    const size_t got = v.ring.ReadAdd(out, samples);
-    v.framesOut.fetch_add(int64_t(got / 2), std::memory_order_relaxed);
-    if (drained && v.ring.ReadAvailable() == 0) {
-        v.ended.store(true, std::memory_order_release);
-        SDL_SemPost(v.wake);
+    const bool drained = take->drained.load(std::memory_order_acquire);
+    const size_t got = take->ring.ReadAdd(out, samples, take->gain.load(std::memory_order_relaxed));
+    take->framesOut.fetch_add(int64_t(got / 2), std::memory_order_relaxed);
+    bool wake = false;
+    if (v.beganStart.load(std::memory_order_relaxed) != current && (got > 0 || drained)) {
+        v.beganAt.store(clock, std::memory_order_relaxed);
+        v.beganStart.store(current, std::memory_order_release);
+        wake = true;
     }
+    if (drained && take->ring.ReadAvailable() == 0 && !v.pending.load(std::memory_order_acquire)) {
+        v.endedAt.store(clock + int64_t(got / 2), std::memory_order_relaxed);
+        v.endedStart.store(current, std::memory_order_release);
+        *over = true;
+        wake = true;
+    }
+    if (wake)
+        SDL_SemPost(v.wake);
     return got;
 }
 
-// Sums every voice of the stream. Takes only the stream's own lock, which the UI thread holds for
-// a moment at most, and never touches a file.
-void AudioEngine::Impl::MixStream(Stream& s, float* out, size_t samples) {
-    std::fill(out, out + samples, 0.0f);
-    {
-        std::lock_guard<std::mutex> lock(s.mixLock);
-        // A follower joins the set below; it is mixed here only from where its leader ended.
-        const size_t count = s.mixing.size();
-        for (size_t k = 0; k < count; ++k) {
-            VoiceCore& v = *s.mixing[k].voice;
-            const size_t got = MixVoice(out, samples, v);
-            if (v.follower && v.ended.load(std::memory_order_relaxed)) {
-                // The next file begins at the sample after this one's last.
-                MixEntry next{std::move(v.follower), s.mixing[k].output};
-                MixVoice(out + got, samples - got, *next.voice);
-                s.mixing.push_back(std::move(next));
+static bool Over(const VoiceCore& v) {
+    const quint64 current = v.current.load(std::memory_order_acquire);
+    return current != 0 && v.endedStart.load(std::memory_order_acquire) == current;
+}
+
+// Gives a voice back to the UI thread, which drops its reference; freeing is never done here.
+void AudioEngine::Impl::Release(Stream& s, VoiceCore* voice) {
+    // The queue holds more than the entries and followers a stream can have, and the UI thread
+    // empties it at every command and twice a second.
+    (void)s.released.Push(voice);
+}
+
+void AudioEngine::Impl::RunCommands(Stream& s) {
+    MixCommand c;
+    while (s.commands.Pop(&c)) {
+        switch (c.kind) {
+        case MixCommand::Kind::Attach:
+        case MixCommand::Kind::AttachAfter: {
+            MixEntry* leader = nullptr;
+            for (size_t k = 0; c.previous && k < s.mixCount; ++k)
+                if (s.mixing[k].voice == c.previous && !s.mixing[k].follower && !Over(*c.previous))
+                    leader = &s.mixing[k];
+            if (leader)
+                leader->follower = c.voice;
+            else if (s.mixCount < MaxMixing)
+                s.mixing[s.mixCount++] = {c.voice, c.output, nullptr};
+            else
+                Release(s, c.voice); // more voices than a station plays at once: not heard
+            break;
+        }
+        case MixCommand::Kind::Detach:
+        case MixCommand::Kind::RemoveOutput:
+            for (size_t k = 0; k < s.mixCount;) {
+                MixEntry& e = s.mixing[k];
+                const bool gone =
+                    c.kind == MixCommand::Kind::Detach ? e.voice == c.voice : e.output == c.output;
+                // A stopped leader lets its follower go; a follower that waits is taken off.
+                if (e.follower && (gone || e.follower == c.voice)) {
+                    Release(s, e.follower);
+                    e.follower = nullptr;
+                }
+                if (gone) {
+                    Release(s, e.voice);
+                    e = s.mixing[--s.mixCount];
+                    s.mixing[s.mixCount] = {};
+                } else {
+                    ++k;
+                }
             }
+            break;
+        }
+    }
+}
+
+// The meters' view of the mix of every output on the stream.
+void AudioEngine::Impl::Meter(Stream& s, const float* out, size_t samples) {
+    float peak = 0.0f;
+    for (size_t i = 0; i < samples; ++i)
+        peak = std::max(peak, std::fabs(out[i]));
+    const unsigned mask = s.outputMask.load(std::memory_order_relaxed);
+    for (int o = 0; o < AudioOutputCount; ++o) {
+        if (!(mask & (1u << o)))
+            continue;
+        OutputMeter& m = meters[size_t(o)];
+        float seen = m.peak.load(std::memory_order_relaxed);
+        while (peak > seen && !m.peak.compare_exchange_weak(seen, peak))
+            ;
+        m.clock.fetch_add(int64_t(samples / 2), std::memory_order_release);
+        if (!m.writing.test_and_set(std::memory_order_acquire)) {
+            if (m.tap.WriteAvailable() >= samples)
+                m.tap.Write(out, samples);
+            m.writing.clear(std::memory_order_release);
+        }
+    }
+}
+
+// Sums every voice of the stream. Takes no lock, allocates and frees nothing, never touches a
+// file: the UI thread's commands arrive through the stream's queue.
+void AudioEngine::Impl::MixStream(Stream& s, float* out, size_t samples) {
+    const auto began = std::chrono::steady_clock::now();
+    RunCommands(s);
+    std::fill(out, out + samples, 0.0f);
+    // A follower joins the set below; it is mixed here only from where its leader ended.
+    const size_t count = s.mixCount;
+    for (size_t k = 0; k < count; ++k) {
+        MixEntry& e = s.mixing[k];
+        const int64_t clock = meters[size_t(e.output)].clock.load(std::memory_order_relaxed);
+        bool over = false;
+        const size_t got = MixVoice(out, samples, *e.voice, clock, &over);
+        if (e.follower && over && s.mixCount < MaxMixing) {
+            // The next file begins at the sample after this one's last.
+            MixEntry next{std::exchange(e.follower, nullptr), e.output, nullptr};
+            MixVoice(out + got, samples - got, *next.voice, clock + int64_t(got / 2), &over);
+            s.mixing[s.mixCount++] = next;
         }
     }
     for (size_t i = 0; i < samples; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    Meter(s, out, samples);
     const int as = s.captureAs.load(std::memory_order_relaxed);
     if (CaptureFn fn = capture.load(std::memory_order_acquire); fn && as >= 0)
         fn(AudioOutput(as), out, samples);
+    const int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - began)
+                           .count();
+    int64_t most = mixMaxUs.load(std::memory_order_relaxed);
+    while (us > most && !mixMaxUs.compare_exchange_weak(most, us))
+        ;
+    mixBuffers.fetch_add(1, std::memory_order_relaxed);
+}
+
+void AudioEngine::Impl::Send(Stream& s, const MixCommand& command) {
+    Collect();
+    // The queue is only full when the mixer has stopped running for a long time; the mixer
+    // (device or pacer) always runs, so this waits a buffer or two at worst.
+    for (int tries = 0; !s.commands.Push(command) && tries < 2000; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Collect();
+    }
+}
+
+void AudioEngine::Impl::Collect() {
+    for (const auto& s : streams) {
+        VoiceCore* voice = nullptr;
+        while (s->released.Pop(&voice)) {
+            // A voice detached and attached again has two holds: the detached one goes first.
+            auto at = std::find_if(holds.begin(), holds.end(), [&](const Hold& h) {
+                return h.voice.get() == voice && h.stream == s.get() && h.detached;
+            });
+            if (at == holds.end())
+                at = std::find_if(holds.begin(), holds.end(), [&](const Hold& h) {
+                    return h.voice.get() == voice && h.stream == s.get();
+                });
+            if (at != holds.end())
+                holds.erase(at);
+        }
+    }
 }
 
 void SDLCALL AudioEngine::Impl::DeviceCallback(void* userdata, Uint8* stream, int len) {
@@ -226,8 +406,9 @@ bool AudioEngine::Impl::InitAudio(QString* error) {
     return true;
 }
 
-// Only when no stream has a device: a sound server that went away and came back is reached
-// again through a fresh start of the driver.
+// Only when no stream has a device and no voice exists: a sound server that went away and came
+// back is reached again through a fresh start of the driver. Voices convert with their own
+// resampler and never call into SDL's audio, but a device or its callback might.
 void AudioEngine::Impl::QuitAudio() {
     if (!audioUp)
         return;
@@ -361,17 +542,22 @@ void AudioEngine::Impl::MoveOutput(AudioOutput output, Stream& to) {
     Stream* from = streamOf[size_t(output)];
     if (from == &to)
         return;
-    std::vector<MixEntry> moving;
-    {
-        std::lock_guard<std::mutex> lock(from->mixLock);
-        auto mine = [output](const MixEntry& e) { return e.output == output; };
-        std::copy_if(from->mixing.begin(), from->mixing.end(), std::back_inserter(moving), mine);
-        std::erase_if(from->mixing, mine);
+    // The new stream takes the output's voices in the order they came (leaders before their
+    // followers), then the old one lets them go. Between the two, both mixers may meet a voice:
+    // the one that takes it second finds nothing new in its ring for that buffer.
+    std::vector<Hold> moving;
+    for (Hold& h : holds)
+        if (h.stream == from && h.output == output && !h.detached) {
+            moving.push_back(h);
+            h.detached = true;
+        }
+    for (Hold& h : moving) {
+        h.stream = &to;
+        holds.push_back(h);
+        Send(to, {h.leader ? MixCommand::Kind::AttachAfter : MixCommand::Kind::Attach,
+                  h.voice.get(), h.leader, output});
     }
-    {
-        std::lock_guard<std::mutex> lock(to.mixLock);
-        to.mixing.insert(to.mixing.end(), moving.begin(), moving.end());
-    }
+    Send(*from, {MixCommand::Kind::RemoveOutput, nullptr, nullptr, output});
     streamOf[size_t(output)] = &to;
     MarkCaptureOutputs();
 }
@@ -384,6 +570,8 @@ void AudioEngine::Impl::DropIfUnused(Stream* s) {
     if (used)
         return;
     CloseStream(*s);
+    // Its mixer has stopped: what it still held is let go here.
+    std::erase_if(holds, [s](const Hold& h) { return h.stream == s; });
     std::erase_if(streams, [s](const auto& p) { return p.get() == s; });
 }
 
@@ -391,6 +579,11 @@ void AudioEngine::Impl::MarkCaptureOutputs() {
     for (const auto& s : streams) {
         const auto at = std::find(streamOf.begin(), streamOf.end(), s.get());
         s->captureAs = at == streamOf.end() ? -1 : int(at - streamOf.begin());
+        unsigned mask = 0;
+        for (int o = 0; o < AudioOutputCount; ++o)
+            if (streamOf[size_t(o)] == s.get())
+                mask |= 1u << o;
+        s->outputMask = mask;
     }
 }
 
@@ -438,9 +631,6 @@ AudioEngine& AudioEngine::Instance() {
 
 AudioEngine::AudioEngine() : d_(std::make_unique<Impl>()) {
     d_->engine = this;
-    // Files at another rate are converted with libsamplerate's sinc converter where the system
-    // has it (SDL loads it itself), else with SDL's own.
-    SDL_SetHint(SDL_HINT_AUDIO_RESAMPLING_MODE, "medium");
     // SDL would otherwise turn SIGINT and SIGTERM into events nobody reads, and the program
     // could no longer be ended by the system (shutdown) or from a terminal.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -476,16 +666,16 @@ void AudioEngine::Shutdown() {
     if (d_->retry)
         d_->retry->stop();
     StopVoiceReaders(ReaderStopWaitMs);
-    for (const auto& s : d_->streams) {
+    for (const auto& s : d_->streams)
         d_->CloseStream(*s);
-        s->mixing.clear();
-    }
+    d_->holds.clear();
     d_->QuitAudio();
 }
 
 // A device that disappears (a USB interface pulled, the sound server gone) stops; its stream is
 // reopened on the chosen device or the default, or goes on in silence.
 void AudioEngine::CheckDevices() {
+    d_->Collect();
     // By index: a stream that loses its device may make the default stream.
     for (size_t i = 0; i < d_->streams.size(); ++i) {
         Stream* s = d_->streams[i].get();
@@ -509,7 +699,8 @@ void AudioEngine::RetryDevices() {
     bool anyDevice = false;
     for (const auto& s : d_->streams)
         anyDevice = anyDevice || s->device;
-    if (!anyDevice)
+    d_->Collect();
+    if (!anyDevice && LiveVoiceCores() == 0)
         d_->QuitAudio();
     for (size_t i = 0; i < d_->streams.size(); ++i) {
         Stream* s = d_->streams[i].get();
@@ -650,41 +841,50 @@ void AudioEngine::SetCaptureForTest(CaptureFn capture) {
 
 void AudioEngine::Attach(const std::shared_ptr<VoiceCore>& voice, AudioOutput output) {
     Stream* s = d_->streamOf[size_t(output)];
-    std::lock_guard<std::mutex> lock(s->mixLock);
-    s->mixing.push_back({voice, output});
+    d_->holds.push_back({voice, s, output, nullptr, false});
+    d_->Send(*s, {MixCommand::Kind::Attach, voice.get(), nullptr, output});
 }
 
 void AudioEngine::AttachAfter(const std::shared_ptr<VoiceCore>& previous,
                               const std::shared_ptr<VoiceCore>& voice, AudioOutput output) {
     Stream* s = d_->streamOf[size_t(output)];
-    std::lock_guard<std::mutex> lock(s->mixLock);
-    const bool previousPlays = previous && !previous->ended.load() &&
-                               std::any_of(s->mixing.begin(), s->mixing.end(),
-                                           [&](const MixEntry& e) { return e.voice == previous; });
-    if (previousPlays)
-        previous->follower = voice;
-    else
-        s->mixing.push_back({voice, output});
+    d_->holds.push_back({voice, s, output, previous.get(), false});
+    d_->Send(*s, {MixCommand::Kind::AttachAfter, voice.get(), previous.get(), output});
 }
 
-void AudioEngine::Detach(const VoiceCore* voice, AudioOutput output) {
+void AudioEngine::Detach(const std::shared_ptr<VoiceCore>& voice, AudioOutput output) {
     Stream* s = d_->streamOf[size_t(output)];
-    std::lock_guard<std::mutex> lock(s->mixLock);
-    // A stopped leader lets its follower go, and a follower that waits is taken off its leader.
-    for (const MixEntry& e : s->mixing)
-        if (e.voice.get() == voice || e.voice->follower.get() == voice)
-            e.voice->follower.reset();
-    std::erase_if(s->mixing, [voice](const MixEntry& e) { return e.voice.get() == voice; });
+    for (Impl::Hold& h : d_->holds)
+        if (h.voice == voice && h.stream == s)
+            h.detached = true;
+    d_->Send(*s, {MixCommand::Kind::Detach, voice.get(), nullptr, output});
 }
 
 bool AudioEngine::HasDevice() const {
     return !d_->streams.empty();
 }
 
-void AudioEngine::LockMixer(AudioOutput output) {
-    d_->streamOf[size_t(output)]->mixLock.lock();
+QStringList AudioEngine::CurrentTrouble() const {
+    QStringList troubles;
+    for (const auto& s : d_->streams)
+        if (s->silent || s->onDefault)
+            troubles << s->reason;
+    return troubles;
 }
 
-void AudioEngine::UnlockMixer(AudioOutput output) {
-    d_->streamOf[size_t(output)]->mixLock.unlock();
+int64_t AudioEngine::OutputFrames(AudioOutput output) const {
+    return d_->meters[size_t(output)].clock.load(std::memory_order_acquire);
+}
+
+float AudioEngine::TakeOutputPeak(AudioOutput output) {
+    return d_->meters[size_t(output)].peak.exchange(0.0f, std::memory_order_relaxed);
+}
+
+SampleRing& AudioEngine::OutputTap(AudioOutput output) {
+    return d_->meters[size_t(output)].tap;
+}
+
+void AudioEngine::MixTimes(int64_t* maxMicroseconds, int64_t* buffers) const {
+    *maxMicroseconds = d_->mixMaxUs.load();
+    *buffers = d_->mixBuffers.load();
 }

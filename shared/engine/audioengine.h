@@ -9,8 +9,10 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
+class SampleRing;
 struct VoiceCore;
 
 enum class AudioOutput { Programme, Carts, Preview };
@@ -38,9 +40,22 @@ public:
     QString FallbackReason() const;
     // One line for a status bar while something is wrong with an output; empty when all is well.
     QString ProblemText() const;
+    // The trouble as it stands now, one message per output stream in trouble, worded as
+    // OutputTrouble words it; empty when all is well. A window that connects after the engine
+    // started asks for it, so a device missing at start is told as one lost later.
+    QStringList CurrentTrouble() const;
     QString DriverName() const;
     // Frames a second of every stream; each voice is converted to it (stereo, 32-bit float).
     int SampleRate() const;
+
+    // Frames the output's stream has mixed since the engine started (its device clock, going on
+    // in silence while the device is missing). VoiceEvent frames are on this clock.
+    int64_t OutputFrames(AudioOutput output) const;
+    // For meters, from any thread: the highest absolute sample of the output's mix since the last
+    // call, and a ring of its mixed samples (interleaved stereo at SampleRate()) that one consumer
+    // may read; buffers that find it full are dropped.
+    float TakeOutputPeak(AudioOutput output);
+    SampleRing& OutputTap(AudioOutput output);
 
     // Where the engine records what it did (driver, devices, rate, buffer, fallbacks, reopenings),
     // with times. Lines from before the file is set are written to it when it is.
@@ -52,6 +67,9 @@ public:
     void SetRefuseDevicesForTest(bool refuse);
     void SimulateDeviceLossForTest(AudioOutput output);
     void SetRetryIntervalForTest(int ms);
+    // The longest time one buffer's mixing took, in microseconds, and the buffers mixed, since
+    // the engine started (for the benchmark).
+    void MixTimes(int64_t* maxMicroseconds, int64_t* buffers) const;
     using CaptureFn = void (*)(AudioOutput output, const float* samples, size_t count);
     void SetCaptureForTest(CaptureFn capture);
 
@@ -79,17 +97,15 @@ private:
     void CheckDevices();
     void RetryDevices();
 
-    // The voice is mixed into the output's stream until Detach.
+    // The voice is mixed into the output's stream until Detach. Commands to the mixing thread;
+    // they return at once.
     void Attach(const std::shared_ptr<VoiceCore>& voice, AudioOutput output);
     // The voice is mixed from the sample after previous's last one, in the same buffer; when
     // previous is not playing on that output (stopped or already over), it is mixed at once.
     void AttachAfter(const std::shared_ptr<VoiceCore>& previous,
                      const std::shared_ptr<VoiceCore>& voice, AudioOutput output);
-    void Detach(const VoiceCore* voice, AudioOutput output);
+    void Detach(const std::shared_ptr<VoiceCore>& voice, AudioOutput output);
     bool HasDevice() const;
-    // Holds the output's mixing off while a voice's ring is swapped.
-    void LockMixer(AudioOutput output);
-    void UnlockMixer(AudioOutput output);
 
     std::unique_ptr<Impl> d_;
 };

@@ -14,8 +14,15 @@ Mp3Control::~Mp3Control() = default;
 PlaybackError Mp3Control::Mp3Open(const QString& path) {
     Mp3Close();
     PlaybackError error;
-    voice_ = Voice::Open(path, &error);
+    voice_ = OpenVoice(path, &error);
     return error;
+}
+
+std::unique_ptr<Voice> Mp3Control::OpenVoice(const QString& path, PlaybackError* error) {
+    auto voice = Voice::Open(path, error);
+    if (voice)
+        voice->SetEventHandler(this, [this](const VoiceEvent& event) { OnEvent(event); });
+    return voice;
 }
 
 void Mp3Control::Mp3Play() {
@@ -27,8 +34,9 @@ void Mp3Control::Mp3Play() {
     }
     if (playing_)
         return;
-    start_ = ++starts_;
-    voice_->Start(0, EndReporter(start_), output_);
+    voice_->SetGain(gain_);
+    voice_->SetEndMs(endMs_);
+    start_ = voice_->Start(0, output_);
     playing_ = true;
     emit StateChanged();
 }
@@ -42,24 +50,31 @@ void Mp3Control::Mp3Stop() {
     emit StateChanged();
 }
 
-// Runs on the decoding thread; the end is handled on the UI thread.
-std::function<void()> Mp3Control::EndReporter(quint64 start) {
-    return [this, start] {
-        QMetaObject::invokeMethod(
-            this, [this, start] { VoiceEnded(start); }, Qt::QueuedConnection);
-    };
+void Mp3Control::OnEvent(const VoiceEvent& event) {
+    switch (event.kind) {
+    case VoiceEvent::Kind::Began:
+        emit Began(event.start, event.deviceFrame);
+        break;
+    case VoiceEvent::Kind::ReadFailed:
+        emit ReadFailed(event.start, event.reason);
+        break;
+    case VoiceEvent::Kind::Ended:
+        emit Ended(event.start, event.deviceFrame);
+        VoiceEnded(event.start);
+        break;
+    }
 }
 
 PlaybackError Mp3Control::QueueAfter(const QString& path, const Voice* previous) {
     DropQueued();
     PlaybackError error;
-    queued_ = Voice::Open(path, &error);
+    queued_ = OpenVoice(path, &error);
     if (!queued_)
         return error;
-    queuedStart_ = ++starts_;
+    queued_->SetGain(gain_);
+    queued_->SetEndMs(endMs_);
     // With nothing playing to follow, it waits and starts when taken.
-    if (previous)
-        queued_->StartAfter(*previous, EndReporter(queuedStart_));
+    queuedStart_ = previous ? queued_->StartAfter(*previous) : 0;
     return {};
 }
 
@@ -68,7 +83,7 @@ void Mp3Control::TakeQueued() {
         return;
     voice_ = std::move(queued_);
     if (!voice_->Started())
-        voice_->Start(0, EndReporter(queuedStart_), output_);
+        queuedStart_ = voice_->Start(0, output_);
     start_ = queuedStart_;
     playing_ = true;
     paused_ = false;

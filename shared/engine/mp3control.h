@@ -5,10 +5,10 @@
 #include "playbackerror.h"
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 
 class Voice;
+struct VoiceEvent;
 
 class Mp3Control : public QObject {
     Q_OBJECT
@@ -39,22 +39,39 @@ public:
     void DropQueued();
     const Voice* PlayingVoice() const;
 
+    // The linear gain and the end point (ms into the file; negative: its end) of the next start;
+    // a file queued takes them when it is queued.
+    void setGain(float gain) { gain_ = gain; }
+    void setEndPosition(int ms) { endMs_ = ms; }
+    // The number of the start that plays or played last, and of the queued file's start: the
+    // numbers that Began, Ended and ReadFailed carry.
+    quint64 CurrentStart() const { return start_; }
+    quint64 QueuedStart() const { return queued_ ? queuedStart_ : 0; }
+
 signals:
     void StateChanged();
     // The file played to its end (not on Mp3Stop or Mp3Close).
     void Mp3Done();
 
-private:
-    void VoiceEnded(quint64 start);
+    // Every event of the loaded and the queued file, in the order it happened, on the UI thread.
+    // An event of a start that was stopped or started again since is not raised.
+    void Began(quint64 start, qint64 deviceFrame);
+    void Ended(quint64 start, qint64 deviceFrame);
+    // The file could not be read on; it ends where its readable part ends (Ended, Mp3Done follow).
+    void ReadFailed(quint64 start, const QString& reason);
 
-    std::function<void()> EndReporter(quint64 start);
+private:
+    void OnEvent(const VoiceEvent& event);
+    void VoiceEnded(quint64 start);
+    std::unique_ptr<Voice> OpenVoice(const QString& path, PlaybackError* error);
 
     std::unique_ptr<Voice> voice_;
+    float gain_ = 1.0f;
+    int endMs_ = -1;
     AudioOutput output_ = AudioOutput::Programme;
     bool playing_ = false;
     bool paused_ = false;
-    // Each start has its number, so that the end of an earlier one is not taken.
-    quint64 starts_ = 0;
+    // The voice's number of the start that plays, so that the end of an earlier one is not taken.
     quint64 start_ = 0;
     std::unique_ptr<Voice> queued_;
     quint64 queuedStart_ = 0;

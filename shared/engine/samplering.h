@@ -53,12 +53,22 @@ public:
         return done;
     }
 
-    // Reader: adds up to n samples into out (mixing) and returns how many were taken.
-    size_t ReadAdd(float* out, size_t n) {
+    // Reader: adds up to n samples into out, each times gain; returns how many were taken.
+    size_t ReadAdd(float* out, size_t n, float gain) {
         const size_t tail = tail_.load(std::memory_order_relaxed);
         const size_t take = std::min(n, ReadAvailable());
         for (size_t i = 0; i < take; ++i)
-            out[i] += buf_[(tail + i) & mask_];
+            out[i] += gain * buf_[(tail + i) & mask_];
+        tail_.store(tail + take, std::memory_order_release);
+        return take;
+    }
+
+    // Reader: copies up to n samples into out and returns how many were taken.
+    size_t Read(float* out, size_t n) {
+        const size_t tail = tail_.load(std::memory_order_relaxed);
+        const size_t take = std::min(n, ReadAvailable());
+        for (size_t i = 0; i < take; ++i)
+            out[i] = buf_[(tail + i) & mask_];
         tail_.store(tail + take, std::memory_order_release);
         return take;
     }

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <numeric>
 #include <thread>
 
 namespace {
@@ -19,59 +18,58 @@ constexpr int ErrPathAccess = 75;
 constexpr int ErrBadFormat = 321;
 
 constexpr size_t DecodeChunkFrames = 1024;
-// Decoded on the UI thread when a file starts or jumps, so the device has sound at once; the
-// decoding thread fills the rest of the ring.
+// Decoded before a start or a jump is handed to the callback; the rest follows while it plays.
 constexpr size_t PrimeFrames = 8192;
 constexpr double RingSeconds = 1.0;
 // The reader tops the ring up at least this often while its voice plays (the ring holds 1 s).
 constexpr Uint32 RefillIntervalMs = 50;
 constexpr Uint32 IdleWaitMs = 1000;
+// soxr's high quality: 20-bit precision, pass band to 91% of Nyquist; its alias and distortion
+// products measure far below -100 dB (bench/playback).
+const unsigned long ResampleQuality = SOXR_HQ;
 
 std::mutex readHookMutex;
 std::function<void(const QString&)> readHook; // guarded by readHookMutex
+QString failSuffix;                           // guarded by readHookMutex
 std::atomic<bool> readersQuit{false};
 std::atomic<int> readersAlive{0};
+std::atomic<int> coresAlive{0};
 thread_local bool onReaderThread = false;
 
-sf_count_t ReadFrames(VoiceCore& core, float* dst, sf_count_t frames) {
+// Reads frames in the file's own layout. A short count is the end of the file or a failure;
+// *error says which.
+sf_count_t ReadFrames(VoiceCore& core, float* dst, sf_count_t frames, QString* error) {
     if (onReaderThread) {
         std::function<void(const QString&)> hook;
+        bool fail = false;
         {
             std::lock_guard<std::mutex> lock(readHookMutex);
             hook = readHook;
+            if (!failSuffix.isEmpty() && core.path.endsWith(failSuffix)) {
+                fail = true;
+                failSuffix.clear();
+            }
         }
         if (hook)
             hook(core.path);
+        if (fail) {
+            *error = QStringLiteral("Input/output error (simulated)");
+            return 0;
+        }
     }
-    return sf_readf_float(core.file, dst, frames);
+    const sf_count_t n = sf_readf_float(core.file, dst, frames);
+    if (n < frames && sf_error(core.file) != SF_ERR_NO_ERROR)
+        *error = QString::fromUtf8(sf_strerror(core.file));
+    return std::max<sf_count_t>(n, 0);
 }
 
-// One per voice, from its first start until the voice is gone: tops up the ring and reports the
-// end. It owns a reference to the shared part, so a read that returns after the voice was
-// destroyed still has its buffers, and the last reference closes the file.
-void ReaderLoop(std::shared_ptr<VoiceCore> core) {
-    onReaderThread = true;
-    while (!core->released.load() && !readersQuit.load()) {
-        SDL_SemWaitTimeout(core->wake, core->feeding.load() ? RefillIntervalMs : IdleWaitMs);
-        core->ReportEnd();
-        if (!core->feeding.load())
-            continue;
-        std::lock_guard<std::mutex> lock(core->decodeMutex);
-        if (core->feeding.load() && core->file && !core->drained.load(std::memory_order_relaxed))
-            core->Fill(SIZE_MAX);
+// Mono plays on both sides; of more than two channels the first two (front left and right).
+void ToStereo(const float* in, int channels, size_t frames, float* out) {
+    for (size_t i = 0; i < frames; ++i) {
+        const float* f = in + i * size_t(channels);
+        out[i * 2] = f[0];
+        out[i * 2 + 1] = channels > 1 ? f[1] : f[0];
     }
-    core.reset();
-    readersAlive.fetch_sub(1);
-}
-
-// SDL's converter resamples each chunk on its own and rounds its output down to whole frames.
-// A chunk of a whole number of the two rates' common period converts exactly, so no frame is
-// lost and no phase jumps between chunks.
-size_t ChunkFrames(int fileRate, int deviceRate) {
-    const size_t period = size_t(fileRate / std::gcd(fileRate, deviceRate));
-    if (period > 16 * DecodeChunkFrames)
-        return DecodeChunkFrames; // an odd rate: a tiny drift is the lesser evil
-    return (DecodeChunkFrames + period - 1) / period * period;
 }
 
 PlaybackError Fail(int number, const QString& description) {
@@ -104,6 +102,11 @@ void SetBackgroundReadHook(std::function<void(const QString& path)> hook) {
     readHook = std::move(hook);
 }
 
+void FailBackgroundReadForTest(const QString& suffix) {
+    std::lock_guard<std::mutex> lock(readHookMutex);
+    failSuffix = suffix;
+}
+
 void StopVoiceReaders(int waitMs) {
     readersQuit = true;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
@@ -111,112 +114,235 @@ void StopVoiceReaders(int waitMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
+int LiveVoiceCores() {
+    return coresAlive.load();
+}
+
+VoiceCore::VoiceCore(size_t ringSamples) : takes{VoiceTake(ringSamples), VoiceTake(ringSamples)} {
+    coresAlive.fetch_add(1);
+}
+
 VoiceCore::~VoiceCore() {
+    coresAlive.fetch_sub(1);
     if (wake)
         SDL_DestroySemaphore(wake);
-    if (stream)
-        SDL_FreeAudioStream(stream);
+    if (resampler)
+        soxr_delete(resampler);
     if (file)
         sf_close(file);
 }
 
-size_t VoiceCore::Produce(float* dst, size_t maxFrames) {
-    if (maxFrames == 0)
-        return 0;
-    if (!stream) {
-        if (fileEnded)
-            return 0;
-        const sf_count_t n = ReadFrames(*this, dst, sf_count_t(maxFrames));
-        // A short read is the end of the file, or a read error, which ends it too.
-        if (n < sf_count_t(maxFrames))
-            fileEnded = true;
-        return n > 0 ? size_t(n) : 0;
+// Reads the next chunk of the file (up to the end point) and converts it; at the end of the
+// input, flushes the resampler. Leaves converted frames in outBuffer from outAt.
+void VoiceCore::Convert() {
+    outLen = outAt = 0;
+    if (fileEnded) {
+        size_t odone = 0;
+        soxr_process(resampler, nullptr, 0, nullptr, outBuffer.data(), outBuffer.size() / 2,
+                     &odone);
+        outLen = odone;
+        if (odone == 0 && framesMade < framesDue) {
+            // The resampler gave less than the input's exact length: silence makes it up, so
+            // that the length and every later position stay true.
+            outLen = std::min<size_t>(outBuffer.size() / 2, size_t(framesDue - framesMade));
+            std::fill(outBuffer.begin(), outBuffer.begin() + std::ptrdiff_t(outLen * 2), 0.0f);
+        }
+        return;
     }
-    constexpr int frameBytes = 2 * sizeof(float);
-    for (;;) {
-        size_t room = maxFrames;
-        if (fileEnded) {
-            // Exactly the converted length of what was read: the converter's own flush loses
-            // its held-back frames at some lengths, so silence pushes them out and is cut off.
-            if (framesMade >= framesDue)
-                return 0;
+    sf_count_t want = sf_count_t(DecodeChunkFrames);
+    if (endFrame >= 0)
+        want = std::min<sf_count_t>(want, std::max<int64_t>(endFrame - readFrom - framesIn, 0));
+    fileBuffer.resize(DecodeChunkFrames * size_t(fileChannels));
+    stereoBuffer.resize(DecodeChunkFrames * 2);
+    const sf_count_t n = want > 0 ? ReadFrames(*this, fileBuffer.data(), want, &readError) : 0;
+    ToStereo(fileBuffer.data(), fileChannels, size_t(n), stereoBuffer.data());
+    framesIn += n;
+    if (n < want || want == 0) {
+        fileEnded = true;
+        framesDue = std::llround(double(framesIn) * deviceRate / fileRate);
+    }
+    size_t used = 0;
+    while (used < size_t(n)) {
+        if (outBuffer.size() / 2 - outLen < 256)
+            outBuffer.resize(outBuffer.size() * 2);
+        size_t idone = 0, odone = 0;
+        soxr_process(resampler, stereoBuffer.data() + used * 2, size_t(n) - used, &idone,
+                     outBuffer.data() + outLen * 2, outBuffer.size() / 2 - outLen, &odone);
+        used += idone;
+        outLen += odone;
+    }
+}
+
+size_t VoiceCore::Produce(float* dst, size_t maxFrames) {
+    size_t done = 0;
+    while (done < maxFrames && !Exhausted()) {
+        size_t room = maxFrames - done;
+        if (framesDue >= 0)
             room = std::min<size_t>(room, size_t(framesDue - framesMade));
-        }
-        const int avail = SDL_AudioStreamAvailable(stream);
-        if (avail >= frameBytes) {
-            const int want = int(std::min<size_t>(size_t(avail) / frameBytes, room)) * frameBytes;
-            const int got = SDL_AudioStreamGet(stream, dst, want);
-            if (got > 0) {
-                framesMade += got / frameBytes;
-                return size_t(got) / frameBytes;
-            }
-            if (got < 0) {
-                framesDue = framesMade;
+        if (!resampler) {
+            sf_count_t want = sf_count_t(std::min(room, DecodeChunkFrames));
+            if (endFrame >= 0)
+                want = std::min<sf_count_t>(want,
+                                            std::max<int64_t>(endFrame - readFrom - framesIn, 0));
+            fileBuffer.resize(DecodeChunkFrames * size_t(fileChannels));
+            const sf_count_t n =
+                want > 0 ? ReadFrames(*this, fileBuffer.data(), want, &readError) : 0;
+            ToStereo(fileBuffer.data(), fileChannels, size_t(n), dst + done * 2);
+            framesIn += n;
+            framesMade += n;
+            done += size_t(n);
+            if (n < want || want == 0) {
                 fileEnded = true;
-                return 0;
+                framesDue = framesMade;
             }
-        }
-        fileBuffer.resize(chunkFrames * size_t(fileChannels));
-        if (fileEnded) {
-            if (padFrames > int64_t(4 * chunkFrames)) {
-                framesDue = framesMade; // the converter gives nothing more
-                return 0;
-            }
-            std::fill(fileBuffer.begin(), fileBuffer.end(), 0.0f);
-            SDL_AudioStreamPut(stream, fileBuffer.data(),
-                               int(chunkFrames) * fileChannels * int(sizeof(float)));
-            padFrames += int64_t(chunkFrames);
             continue;
         }
-        const sf_count_t n = ReadFrames(*this, fileBuffer.data(), sf_count_t(chunkFrames));
-        if (n > 0 && SDL_AudioStreamPut(stream, fileBuffer.data(),
-                                        int(n) * fileChannels * int(sizeof(float))) == 0)
-            framesIn += n;
-        if (n < sf_count_t(chunkFrames)) {
-            fileEnded = true;
-            framesDue = std::llround(double(framesIn) * deviceRate / fileRate);
+        if (outAt == outLen) {
+            Convert(); // at the end it flushes, then makes up any shortfall: never empty twice
+            if (outLen == 0)
+                continue;
         }
+        const size_t take = std::min(room, outLen - outAt);
+        std::copy_n(outBuffer.data() + outAt * 2, take * 2, dst + done * 2);
+        outAt += take;
+        framesMade += int64_t(take);
+        done += take;
     }
+    return done;
 }
 
 bool VoiceCore::Exhausted() const {
-    return fileEnded && (!stream || framesMade >= framesDue);
+    return framesDue >= 0 && framesMade >= framesDue;
 }
 
-void VoiceCore::Fill(size_t maxFrames) {
-    while (maxFrames > 0) {
+void VoiceCore::Fill(VoiceTake& take, size_t maxFrames) {
+    while (maxFrames > 0 && !Exhausted()) {
         size_t len = 0;
-        float* span = ring.WriteSpan(&len);
+        float* span = take.ring.WriteSpan(&len);
         const size_t frames = std::min(len / 2, maxFrames);
         if (frames == 0)
             break;
         const size_t got = Produce(span, frames);
-        ring.Commit(got * 2);
+        take.ring.Commit(got * 2);
         maxFrames -= got;
-        if (got == 0)
-            break;
     }
     if (Exhausted())
-        drained.store(true, std::memory_order_release);
+        take.drained.store(true, std::memory_order_release);
 }
 
 void VoiceCore::Rewind(int64_t frame) {
+    readFrom = frame;
+    framesIn = framesMade = 0;
+    framesDue = -1;
+    outLen = outAt = 0;
+    readError.clear();
+    fileEnded = false;
+    if (resampler)
+        soxr_clear(resampler);
     // A file that cannot get there has nothing more to play.
-    fileEnded = sf_seek(file, frame, SEEK_SET) < 0;
-    if (stream)
-        SDL_AudioStreamClear(stream);
-    framesIn = framesMade = framesDue = padFrames = 0;
-    drained.store(false, std::memory_order_relaxed);
+    if (sf_seek(file, frame, SEEK_SET) < 0) {
+        fileEnded = true;
+        framesDue = 0;
+    }
 }
 
-void VoiceCore::ReportEnd() {
-    if (!ended.load(std::memory_order_acquire))
+namespace {
+// Posts an event to the voice's handler on its context's thread. Only the reader posts, so a
+// voice's events arrive in the order they were posted. One that arrives after its start was
+// stopped or replaced is dropped there.
+void Post(const std::shared_ptr<VoiceCore>& core, const VoiceEvent& event) {
+    std::lock_guard<std::mutex> lock(core->requestMutex);
+    if (!core->context || !core->handler)
         return;
-    std::lock_guard<std::mutex> lock(endMutex);
-    // Checked again under the lock: a restart clears ended before it installs its onEnded.
-    if (ended.load(std::memory_order_acquire) && onEnded && !endReported.exchange(true))
-        onEnded();
+    QMetaObject::invokeMethod(
+        core->context,
+        [core, handler = core->handler, event] {
+            if (core->current.load(std::memory_order_acquire) == event.start)
+                handler(event);
+        },
+        Qt::QueuedConnection);
 }
+
+// One per voice, from its first start until the voice is gone: prepares each start and jump,
+// keeps the ring filled and reports what happened. It owns a reference to the shared part, so a
+// read that returns after the voice was destroyed still has its buffers, and the last reference
+// closes the file.
+void ReaderLoop(std::shared_ptr<VoiceCore> core) {
+    onReaderThread = true;
+    VoiceTake* mine = nullptr; // the take this thread writes
+    quint64 sentBegan = 0, sentFailed = 0, sentEnded = 0, failedStart = 0;
+    QString failure;
+    auto noteFailure = [&](quint64 start) {
+        if (!core->readError.isEmpty() && failedStart != start) {
+            failedStart = start;
+            failure = core->readError;
+        }
+    };
+    while (!core->released.load() && !readersQuit.load()) {
+        const bool filling = mine && !mine->drained.load(std::memory_order_relaxed);
+        SDL_SemWaitTimeout(core->wake, filling ? RefillIntervalMs : IdleWaitMs);
+        VoiceCore::Request request;
+        {
+            std::lock_guard<std::mutex> lock(core->requestMutex);
+            request = core->request;
+            core->request.pending = false;
+        }
+        // A jump that comes after the end is too late: the next file has begun.
+        if (request.pending && request.seek && core->endedStart.load() == request.start)
+            request.pending = false;
+        if (request.pending) {
+            std::lock_guard<std::mutex> lock(core->decodeMutex);
+            if (!core->file)
+                break;
+            // The take not in the callback's hands: the one handed over and not yet taken, or
+            // else the other one (the callback has let it go when it took the last one).
+            VoiceTake* back = core->pending.exchange(nullptr, std::memory_order_acq_rel);
+            VoiceTake* target = back && back == mine      ? mine
+                                : mine == &core->takes[0] ? &core->takes[1]
+                                                          : &core->takes[0];
+            core->endFrame = request.endFrame;
+            core->Rewind(request.frame);
+            target->ring.Reset();
+            target->start.store(request.start, std::memory_order_relaxed);
+            target->fromFrame.store(request.frame, std::memory_order_relaxed);
+            target->gain.store(request.gain, std::memory_order_relaxed);
+            target->drained.store(false, std::memory_order_relaxed);
+            target->framesOut.store(0, std::memory_order_relaxed);
+            core->Fill(*target, PrimeFrames);
+            noteFailure(request.start);
+            core->pending.store(target, std::memory_order_release);
+            mine = target;
+        }
+        const quint64 current = core->current.load(std::memory_order_acquire);
+        if (current != 0) {
+            if (core->beganStart.load(std::memory_order_acquire) == current &&
+                sentBegan != current) {
+                sentBegan = current;
+                Post(core, {VoiceEvent::Kind::Began, current, core->beganAt.load(), {}});
+            }
+            if (sentBegan == current && failedStart == current && sentFailed != current) {
+                sentFailed = current;
+                Post(core, {VoiceEvent::Kind::ReadFailed, current, 0, failure});
+            }
+            if (sentBegan == current && sentEnded != current &&
+                core->endedStart.load(std::memory_order_acquire) == current) {
+                sentEnded = current;
+                Post(core, {VoiceEvent::Kind::Ended, current, core->endedAt.load(), {}});
+            }
+        }
+        if (mine && mine->start.load(std::memory_order_relaxed) == current &&
+            !mine->drained.load(std::memory_order_relaxed)) {
+            std::lock_guard<std::mutex> lock(core->decodeMutex);
+            if (!core->file)
+                break;
+            core->Fill(*mine, SIZE_MAX);
+            noteFailure(current);
+        }
+    }
+    core.reset();
+    readersAlive.fetch_sub(1);
+}
+} // namespace
 
 std::unique_ptr<Voice> Voice::Open(const QString& path, PlaybackError* error) {
     AudioEngine& engine = AudioEngine::Instance();
@@ -249,22 +375,23 @@ std::shared_ptr<VoiceCore> OpenVoiceCore(const QString& path, int rate, Playback
     core->fileChannels = info.channels;
     core->fileFrames = info.frames;
     core->deviceRate = rate;
-    if (info.samplerate > 0)
-        core->chunkFrames = ChunkFrames(info.samplerate, rate);
     if (info.frames <= 0 || info.samplerate <= 0 || info.channels <= 0) {
         *error = Fail(ErrBadFormat, "Invalid file format: the file holds no audio");
         return nullptr;
     }
-    if (info.samplerate != rate || info.channels != 2) {
-        core->stream = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(std::min(info.channels, 255)),
-                                          info.samplerate, AUDIO_F32SYS, 2, rate);
-        if (!core->stream) {
-            *error = Fail(ErrBadFormat,
-                          QString("Invalid file format: %1 channels at %2 Hz cannot be played")
-                              .arg(info.channels)
-                              .arg(info.samplerate));
+    if (info.samplerate != rate) {
+        soxr_error_t failed = nullptr;
+        const soxr_quality_spec_t quality = soxr_quality_spec(ResampleQuality, 0);
+        core->resampler =
+            soxr_create(info.samplerate, rate, 2, &failed, nullptr, &quality, nullptr);
+        if (!core->resampler) {
+            *error =
+                Fail(ErrBadFormat, QString("Invalid file format: %1 Hz cannot be converted (%2)")
+                                       .arg(info.samplerate)
+                                       .arg(QString::fromUtf8(failed ? failed : "")));
             return nullptr;
         }
+        core->outBuffer.resize(DecodeChunkFrames * 8);
     }
     // The header may be sound while the audio is not: decode the first frames now, so that a
     // file that cannot be played is refused here and not met later as silence.
@@ -289,6 +416,11 @@ Voice::Voice(std::shared_ptr<VoiceCore> core) : core_(std::move(core)) {}
 // closes the file when it returns, with its last reference to the shared part.
 Voice::~Voice() {
     Stop();
+    {
+        std::lock_guard<std::mutex> lock(core_->requestMutex);
+        core_->context = nullptr;
+        core_->handler = nullptr;
+    }
     core_->released = true;
     SDL_SemPost(core_->wake);
     std::unique_lock<std::mutex> lock(core_->decodeMutex, std::try_to_lock);
@@ -298,13 +430,31 @@ Voice::~Voice() {
     }
 }
 
+void Voice::SetEventHandler(QObject* context, std::function<void(const VoiceEvent&)> handler) {
+    std::lock_guard<std::mutex> lock(core_->requestMutex);
+    core_->context = context;
+    core_->handler = std::move(handler);
+}
+
+void Voice::SetGain(float gain) {
+    gain_ = gain;
+}
+
+void Voice::SetEndMs(int ms) {
+    endMs_ = ms;
+}
+
 int Voice::LengthMs() const {
     return int(std::llround(double(core_->fileFrames) * 1000.0 / core_->fileRate));
 }
 
 int Voice::PositionMs() const {
-    const double ms = double(core_->startFrame.load()) * 1000.0 / core_->fileRate +
-                      double(core_->framesOut.load()) * 1000.0 / core_->deviceRate;
+    const quint64 current = core_->current.load(std::memory_order_acquire);
+    const VoiceTake* take = core_->playing.load(std::memory_order_acquire);
+    if (!take || current == 0 || take->start.load(std::memory_order_relaxed) != current)
+        return startMs_; // not begun yet
+    const double ms = double(take->fromFrame.load()) * 1000.0 / core_->fileRate +
+                      double(take->framesOut.load()) * 1000.0 / core_->deviceRate;
     return int(std::llround(ms));
 }
 
@@ -321,46 +471,48 @@ void Voice::StartReader() {
     std::thread(ReaderLoop, core_).detach();
 }
 
-void Voice::Prime(int ms, std::function<void()> onEnded) {
-    {
-        // Waits only for a read of this same file that is under way.
-        std::lock_guard<std::mutex> lock(core_->decodeMutex);
-        const int64_t frame = FrameAt(ms);
-        core_->Rewind(frame);
-        core_->ring.Reset(); // the callback does not see this voice now, the reader waits
-        core_->framesOut = 0;
-        core_->startFrame = frame;
-        core_->paused = false;
-        core_->ended = false;
-        core_->endReported = false;
-        core_->Fill(PrimeFrames);
+quint64 Voice::Request(int ms, bool seek) {
+    static std::atomic<quint64> starts{0};
+    std::lock_guard<std::mutex> lock(core_->requestMutex);
+    VoiceCore::Request& r = core_->request;
+    // A jump before the start was prepared moves the start.
+    const bool startWaiting = r.pending && !r.seek;
+    if (!seek) {
+        r.start = ++starts;
+        r.gain = gain_;
+        r.endFrame = endMs_ < 0 ? -1 : FrameAt(endMs_);
     }
-    {
-        std::lock_guard<std::mutex> lock(core_->endMutex);
-        core_->onEnded = std::move(onEnded);
-    }
-    core_->feeding = true;
+    r.seek = seek && !startWaiting;
+    r.frame = FrameAt(ms);
+    r.pending = true;
+    startMs_ = int(std::llround(double(r.frame) * 1000.0 / core_->fileRate));
+    return r.start;
 }
 
-void Voice::Start(int ms, std::function<void()> onEnded, AudioOutput output) {
+quint64 Voice::Start(int ms, AudioOutput output) {
     Stop();
-    Prime(ms, std::move(onEnded));
+    start_ = Request(ms, false);
+    core_->paused = false;
+    core_->current.store(start_, std::memory_order_release);
     output_ = output;
     StartReader();
     AudioEngine::Instance().Attach(core_, output_);
     attached_ = true;
     SDL_SemPost(core_->wake);
+    return start_;
 }
 
-void Voice::StartAfter(const Voice& previous, std::function<void()> onEnded) {
+quint64 Voice::StartAfter(const Voice& previous) {
     Stop();
-    // Primed before it is chained: the callback finds its first samples in the ring.
-    Prime(0, std::move(onEnded));
+    start_ = Request(0, false);
+    core_->paused = false;
+    core_->current.store(start_, std::memory_order_release);
     output_ = previous.output_;
     StartReader();
     AudioEngine::Instance().AttachAfter(previous.core_, core_, output_);
     attached_ = true;
     SDL_SemPost(core_->wake);
+    return start_;
 }
 
 void Voice::SetPaused(bool on) {
@@ -370,22 +522,8 @@ void Voice::SetPaused(bool on) {
 void Voice::Seek(int ms) {
     if (!attached_)
         return;
-    std::lock_guard<std::mutex> lock(core_->decodeMutex);
-    if (core_->ended)
-        return; // it has just played out; its end is on the way
-    const int64_t frame = FrameAt(ms);
-    core_->Rewind(frame);
-    std::vector<float> head(PrimeFrames * 2);
-    const size_t got = core_->Produce(head.data(), PrimeFrames);
-    const bool drainedNow = core_->Exhausted();
-    AudioEngine& engine = AudioEngine::Instance();
-    engine.LockMixer(output_);
-    core_->ring.Reset();
-    core_->ring.Write(head.data(), got * 2);
-    core_->framesOut = 0;
-    core_->startFrame = frame;
-    core_->drained.store(drainedNow, std::memory_order_release);
-    engine.UnlockMixer(output_);
+    Request(ms, true);
+    SDL_SemPost(core_->wake);
 }
 
 // Takes no lock a read may hold: a reader in a stalled read finds the voice stopped when it
@@ -393,15 +531,19 @@ void Voice::Seek(int ms) {
 void Voice::Stop() {
     if (!attached_)
         return;
-    AudioEngine::Instance().Detach(core_.get(), output_);
-    core_->feeding = false;
+    core_->current.store(0, std::memory_order_release);
     {
-        std::lock_guard<std::mutex> lock(core_->endMutex);
-        core_->onEnded = nullptr;
+        std::lock_guard<std::mutex> lock(core_->requestMutex);
+        core_->request.pending = false;
     }
+    AudioEngine::Instance().Detach(core_, output_);
     attached_ = false;
 }
 
 bool Voice::Started() const {
     return attached_;
+}
+
+quint64 Voice::CurrentStart() const {
+    return start_;
 }

@@ -1,16 +1,16 @@
 #pragma once
-// One loaded audio file of a playback control. The file is decoded (libsndfile), converted to the
-// device's rate and channels, and queued in a ring that the device callback mixes from. The UI
-// thread opens, starts, seeks and stops; the voice's own reader thread keeps the ring filled; the
-// device callback only reads the ring, so it never waits for the disk. A read that stalls (a
-// network share, a disk spinning up) holds up only its own voice: Stop and the destructor never
-// wait for it.
+// One loaded audio file of a playback control. The file is decoded (libsndfile), converted to
+// stereo at the device's rate by the voice's own resampler (libsoxr), and handed to the device
+// callback through lock-free rings. The UI thread opens, starts, seeks and stops; the voice's own
+// reader thread decodes and reports what happened; the device callback only reads rings, so it
+// never waits for the disk. A read that stalls (a network share, a disk spinning up) holds up only
+// its own voice: Start, Seek, Stop and the destructor never wait for it.
 #include "audioengine.h"
 #include "playbackerror.h"
 #include "samplering.h"
 
+#include <QObject>
 #include <QString>
-#include <SDL_audio.h>
 #include <SDL_mutex.h>
 #include <atomic>
 #include <cstdint>
@@ -18,65 +18,115 @@
 #include <memory>
 #include <mutex>
 #include <sndfile.h>
+#include <soxr.h>
 #include <vector>
 
-// The part of a voice shared by the UI thread, the decoding thread and the device callback.
+// What happened to one start of a voice. Every start gives Began, then at most one ReadFailed,
+// then Ended (unless it is stopped or started again first).
+struct VoiceEvent {
+    enum class Kind {
+        Began,      // its first sample went to the device
+        Ended,      // its last sample went to the device (the file's end, or its end point)
+        ReadFailed, // the file could not be read on; it ends where the readable part ends
+    };
+    Kind kind = Kind::Began;
+    // The number Start or StartAfter returned for the start this is about.
+    quint64 start = 0;
+    // Began and Ended: the output's device frame (AudioEngine::OutputFrames) at which the first
+    // sample went out, or the one after the last.
+    qint64 deviceFrame = 0;
+    QString reason; // ReadFailed: why, as the system put it
+};
+
+// One start or jump of a voice: the frames the reader made for it and what the callback did with
+// them. A voice has two, so that a jump is prepared beside the one that plays and swapped in.
+struct VoiceTake {
+    explicit VoiceTake(size_t ringSamples) : ring(ringSamples) {}
+    SampleRing ring; // device frames, interleaved stereo
+    // Written by the reader before the take is handed to the callback.
+    std::atomic<quint64> start{0};
+    std::atomic<int64_t> fromFrame{0}; // file frame it begins at
+    std::atomic<float> gain{1.0f};
+    std::atomic<bool> drained{false}; // every frame of it is in the ring
+    // Written by the callback.
+    std::atomic<int64_t> framesOut{0}; // device frames handed out
+};
+
+// The part of a voice shared by the UI thread, the reader thread and the device callback.
 struct VoiceCore {
-    VoiceCore(size_t ringSamples) : ring(ringSamples) {}
+    explicit VoiceCore(size_t ringSamples);
     ~VoiceCore();
 
     QString path;
-    // Guards the decoder, the converter, the writing side of the ring and the fields below it.
-    // Held by the reader during a file read; Stop and the destructor never wait for it.
+    // Guards the decoder and the resampler. Held by the reader during a file read; the UI thread
+    // never takes it once the voice is open.
     std::mutex decodeMutex;
     SNDFILE* file = nullptr;
-    SDL_AudioStream* stream = nullptr; // null when the file already has the device's format
+    soxr_t resampler = nullptr; // null when the file is already at the device's rate
     int fileRate = 0, fileChannels = 0;
     int64_t fileFrames = 0;
     int deviceRate = 0;
-    size_t chunkFrames = 1024; // file frames decoded at a time
-    bool fileEnded = false;    // the decoder has given its last frame
-    // Since the last rewind, when converting: file frames put in, device frames taken out, the
-    // device frames due once the file has ended, and the silence put in after the end.
-    int64_t framesIn = 0, framesMade = 0, framesDue = 0, padFrames = 0;
-    std::vector<float> fileBuffer; // decoded frames in the file's own layout
+    bool fileEnded = false; // the decoder has given its last frame (or failed)
+    QString readError;      // why the last read failed; empty when it did not
+    // Since the last rewind (to readFrom): file frames taken from the decoder, device frames
+    // made, and the device frames due once the input has ended (-1 until then).
+    int64_t readFrom = 0, framesIn = 0, framesMade = 0, framesDue = -1;
+    int64_t endFrame = -1; // file frame to stop at (exclusive); -1 for the file's end
+    std::vector<float> fileBuffer, stereoBuffer;
+    std::vector<float> outBuffer; // converted frames, handed out from outAt to outLen
+    size_t outLen = 0, outAt = 0;
 
-    SampleRing ring; // device frames, interleaved stereo
-
-    // Guards onEnded only; never held during a read, so Stop can always take it at once.
-    std::mutex endMutex;
-    std::function<void()> onEnded; // called on the reader thread, once per start
-
-    SDL_sem* wake = nullptr;           // the reader's alarm: started, ended, or let go
-    std::atomic<bool> feeding{false};  // started: the reader keeps the ring filled
-    std::atomic<bool> released{false}; // the voice is gone; the reader ends
-    bool readerRunning = false;        // UI thread only
-    std::atomic<bool> drained{false};  // every frame of the file is in the ring
-    std::atomic<bool> paused{false};   // the callback skips the voice
-    std::atomic<bool> ended{false};    // the callback handed the last frame to the device
-    std::atomic<bool> endReported{false};
-    std::atomic<int64_t> framesOut{0};  // device frames handed to the device since the start
-    std::atomic<int64_t> startFrame{0}; // file frame the current start or seek began at
-    // The voice that begins at the sample after this one's last, in the same device buffer.
-    // Set and taken only under the mixing lock of its output's stream.
-    std::shared_ptr<VoiceCore> follower;
-
-    // Produces up to maxFrames device frames into dst; 0 once the file is over. decodeMutex held.
+    // Produces up to maxFrames device frames into dst; 0 once over. decodeMutex held.
     size_t Produce(float* dst, size_t maxFrames);
-    // The decoder and the converter have given everything.
+    // Everything up to the end (or the end point) has been produced.
     bool Exhausted() const;
-    // Tops up the ring by at most maxFrames. decodeMutex held.
-    void Fill(size_t maxFrames);
+    // Tops up a take's ring by at most maxFrames. decodeMutex held.
+    void Fill(VoiceTake& take, size_t maxFrames);
     // Seeks the decoder to a file frame and forgets what was converted. decodeMutex held.
     void Rewind(int64_t frame);
-    // Calls onEnded once when the callback has handed out the last frame of the current start.
-    // The one place a voice's end is reported; on the reader thread.
-    void ReportEnd();
+    // Reads and converts the next chunk into outBuffer (flushing the resampler at the end).
+    void Convert();
+
+    // What the UI asked for, taken by the reader. Guarded by requestMutex, held only to copy.
+    struct Request {
+        bool pending = false;
+        bool seek = false; // a jump within the current start
+        quint64 start = 0;
+        int64_t frame = 0;
+        int64_t endFrame = -1;
+        float gain = 1.0f;
+    };
+    std::mutex requestMutex;
+    Request request;
+    QObject* context = nullptr; // guarded by requestMutex; cleared when the Voice goes
+    std::function<void(const VoiceEvent&)> handler; // guarded by requestMutex
+
+    VoiceTake takes[2];
+    // The take the reader handed over last and not yet taken by the callback.
+    std::atomic<VoiceTake*> pending{nullptr};
+    // The take the callback mixes (also read by the UI for the position).
+    std::atomic<VoiceTake*> playing{nullptr};
+    // The start the UI wants heard; a take of another start is not mixed.
+    std::atomic<quint64> current{0};
+    std::atomic<bool> paused{false};
+    // Written by the callback: the start that began and the one that ended, with their device
+    // frames (the frame is stored before the start's number).
+    std::atomic<quint64> beganStart{0}, endedStart{0};
+    std::atomic<int64_t> beganAt{0}, endedAt{0};
+
+    SDL_sem* wake = nullptr;           // the reader's alarm
+    std::atomic<bool> released{false}; // the voice is gone; the reader ends
+    bool readerRunning = false;        // UI thread only
 };
 
-// Test hook: called before every read a reader thread makes (not the reads of Open, Start or
-// Seek on the caller's thread), with the file's path. A hook that blocks stalls that voice only.
+// Test hook: called before every read a reader thread makes (not the reads of Open on the
+// caller's thread), with the file's path. A hook that blocks stalls that voice only.
 void SetBackgroundReadHook(std::function<void(const QString& path)> hook);
+// Test hook: the next background read of a file whose path ends with suffix fails.
+void FailBackgroundReadForTest(const QString& suffix);
+
+// Voices whose shared part still exists (the engine keeps the audio driver up while any does).
+int LiveVoiceCores();
 
 // Lets every reader thread end, waiting up to waitMs for those that are in a read.
 void StopVoiceReaders(int waitMs);
@@ -91,32 +141,48 @@ public:
     static std::unique_ptr<Voice> Open(const QString& path, PlaybackError* error);
     ~Voice();
 
+    // Events of every start go to handler on context's thread, in the order they happened; none
+    // arrive once context is gone. Set before the first start.
+    void SetEventHandler(QObject* context, std::function<void(const VoiceEvent&)> handler);
+
+    // The linear gain of the next start (1: as the file is).
+    void SetGain(float gain);
+    // The next start plays up to this file position, then ends as at the file's end; a negative
+    // value (the default) plays to the file's end.
+    void SetEndMs(int ms);
+
     int LengthMs() const;
     // Where playback stands: the start position plus the frames handed to the device.
     int PositionMs() const;
 
-    // Plays from ms (clamped to the file) on the given output. onEnded runs on the voice's reader
-    // thread once the last frame has gone to the device, unless the voice was stopped or
-    // restarted before.
-    void Start(int ms, std::function<void()> onEnded, AudioOutput output = AudioOutput::Programme);
-    // Primes this voice and has the engine begin it at the sample after previous's last one,
-    // inside the same device buffer, on previous's output. When previous has already played out,
-    // it begins at once.
-    void StartAfter(const Voice& previous, std::function<void()> onEnded);
+    // Plays from ms (clamped to the file) on the given output and returns the number of this
+    // start, which its events carry. Returns at once: the voice begins when its first frames are
+    // decoded, and says so with Began.
+    quint64 Start(int ms, AudioOutput output = AudioOutput::Programme);
+    // Has the engine begin this voice at the sample after previous's last one, inside the same
+    // device buffer, on previous's output. When previous has already played out, or is not
+    // playing, it begins at once.
+    quint64 StartAfter(const Voice& previous);
     void SetPaused(bool on);
-    // Jumps while started; nothing otherwise. The ring is swapped at once, without silence.
+    // Jumps while started; nothing otherwise. The jump is decoded beside the playing part and
+    // swapped in without silence when ready.
     void Seek(int ms);
-    // Returns at once, also while the reader is in a read.
+    // Silences the voice at once; no event of the stopped start follows.
     void Stop();
     bool Started() const;
+    // The number of the start that plays (or played last); 0 before the first.
+    quint64 CurrentStart() const;
 
 private:
     explicit Voice(std::shared_ptr<VoiceCore> core);
     int64_t FrameAt(int ms) const;
     void StartReader();
-    // Rewinds to ms, primes the ring and arms onEnded; the voice is not attached yet.
-    void Prime(int ms, std::function<void()> onEnded);
+    quint64 Request(int ms, bool seek);
     std::shared_ptr<VoiceCore> core_;
     bool attached_ = false;
     AudioOutput output_ = AudioOutput::Programme;
+    float gain_ = 1.0f;
+    int endMs_ = -1;
+    quint64 start_ = 0;
+    int startMs_ = 0; // where the current start or jump begins, until it has begun
 };

@@ -19,10 +19,17 @@ PlaybackError WaveControl::setWaveFileName(const QString& path) {
     if (path.isEmpty())
         return {};
     PlaybackError error;
-    voice_ = Voice::Open(path, &error);
+    voice_ = OpenVoice(path, &error);
     if (voice_)
         fileName_ = path;
     return error;
+}
+
+std::unique_ptr<Voice> WaveControl::OpenVoice(const QString& path, PlaybackError* error) {
+    auto voice = Voice::Open(path, error);
+    if (voice)
+        voice->SetEventHandler(this, [this](const VoiceEvent& event) { OnEvent(event); });
+    return voice;
 }
 
 QString WaveControl::WaveFileName() const {
@@ -34,8 +41,9 @@ void WaveControl::setWaveCommand(int command) {
         return;
     switch (command) {
     case 1: {
-        start_ = ++starts_;
-        voice_->Start(startPosition_, EndReporter(start_), output_);
+        voice_->SetGain(gain_);
+        voice_->SetEndMs(endMs_);
+        start_ = voice_->Start(startPosition_, output_);
         startPosition_ = 0;
         SetState(1);
         break;
@@ -61,25 +69,32 @@ void WaveControl::setWaveCommand(int command) {
     }
 }
 
-// Runs on the decoding thread; the end is handled on the UI thread.
-std::function<void()> WaveControl::EndReporter(quint64 start) {
-    return [this, start] {
-        QMetaObject::invokeMethod(
-            this, [this, start] { VoiceEnded(start); }, Qt::QueuedConnection);
-    };
+void WaveControl::OnEvent(const VoiceEvent& event) {
+    switch (event.kind) {
+    case VoiceEvent::Kind::Began:
+        emit Began(event.start, event.deviceFrame);
+        break;
+    case VoiceEvent::Kind::ReadFailed:
+        emit ReadFailed(event.start, event.reason);
+        break;
+    case VoiceEvent::Kind::Ended:
+        emit Ended(event.start, event.deviceFrame);
+        VoiceEnded(event.start);
+        break;
+    }
 }
 
 PlaybackError WaveControl::QueueAfter(const QString& path, const Voice* previous) {
     DropQueued();
     PlaybackError error;
-    queued_ = Voice::Open(path, &error);
+    queued_ = OpenVoice(path, &error);
     if (!queued_)
         return error;
     queuedName_ = path;
-    queuedStart_ = ++starts_;
+    queued_->SetGain(gain_);
+    queued_->SetEndMs(endMs_);
     // With nothing playing to follow, it waits and starts when taken.
-    if (previous)
-        queued_->StartAfter(*previous, EndReporter(queuedStart_));
+    queuedStart_ = previous ? queued_->StartAfter(*previous) : 0;
     return {};
 }
 
@@ -88,7 +103,7 @@ void WaveControl::TakeQueued() {
         return;
     voice_ = std::move(queued_);
     if (!voice_->Started())
-        voice_->Start(0, EndReporter(queuedStart_), output_);
+        queuedStart_ = voice_->Start(0, output_);
     fileName_ = std::exchange(queuedName_, QString());
     start_ = queuedStart_;
     startPosition_ = 0;

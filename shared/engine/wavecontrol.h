@@ -5,10 +5,10 @@
 #include "playbackerror.h"
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 
 class Voice;
+struct VoiceEvent;
 
 class WaveControl : public QObject {
     Q_OBJECT
@@ -43,24 +43,41 @@ public:
     // The voice that plays or is paused; null otherwise.
     const Voice* PlayingVoice() const;
 
+    // The linear gain and the end point (ms into the file; negative: its end) of the next start;
+    // a file queued takes them when it is queued.
+    void setGain(float gain) { gain_ = gain; }
+    void setEndPosition(int ms) { endMs_ = ms; }
+    // The number of the start that plays or played last, and of the queued file's start: the
+    // numbers that Began, Ended and ReadFailed carry.
+    quint64 CurrentStart() const { return start_; }
+    quint64 QueuedStart() const { return queued_ ? queuedStart_ : 0; }
+
 signals:
     // The loaded file has played to its end (delivered on the UI thread).
     void WaveDone();
     void StateChanged(int state);
 
+    // Every event of the loaded and the queued file, in the order it happened, on the UI thread.
+    // An event of a start that was stopped or started again since is not raised.
+    void Began(quint64 start, qint64 deviceFrame);
+    void Ended(quint64 start, qint64 deviceFrame);
+    // The file could not be read on; it ends where its readable part ends (Ended, WaveDone follow).
+    void ReadFailed(quint64 start, const QString& reason);
+
 private:
+    void OnEvent(const VoiceEvent& event);
     void SetState(int state);
     void VoiceEnded(quint64 start);
-
-    std::function<void()> EndReporter(quint64 start);
+    std::unique_ptr<Voice> OpenVoice(const QString& path, PlaybackError* error);
 
     std::unique_ptr<Voice> voice_;
+    float gain_ = 1.0f;
+    int endMs_ = -1;
     AudioOutput output_ = AudioOutput::Programme;
     QString fileName_;
     int startPosition_ = 0;
     int state_ = 4;
-    // Each start has its number, so that the end of an earlier one is not taken.
-    quint64 starts_ = 0;
+    // The voice's number of the start that plays, so that the end of an earlier one is not taken.
     quint64 start_ = 0; // the number of the start that plays
     std::unique_ptr<Voice> queued_;
     QString queuedName_;

@@ -163,9 +163,7 @@ TEST_F(Engine, StalledReadHoldsUpOnlyItsOwnVoice) {
     ASSERT_FALSE(stalled.setWaveFileName(slow));
     stalled.setWaveCommand(1);
     ASSERT_TRUE(WaitUntil([&] { return latch->Entered(); }));
-    // What the stalled file had ready plays out; then only the other file is heard.
-    ASSERT_TRUE(WaitUntil([&] { return capture.Peak() == 0.125f; }));
-    ASSERT_TRUE(WaitUntil([&] { return capture.Peak() == 0.0f; }));
+    // The start returned at once; the stalled file begins only when its read comes back.
 
     capture.Reset({0.25f, 0.375f});
     ASSERT_FALSE(playing.setWaveFileName(fast));
@@ -173,6 +171,7 @@ TEST_F(Engine, StalledReadHoldsUpOnlyItsOwnVoice) {
     ASSERT_TRUE(WaitUntil([&] { return playing.WaveState() == 4; }));
     EXPECT_FALSE(latch->IsOpen()) << "the file ended only once the other read came back";
     EXPECT_EQ(capture.Count(0.25f), long(0.5 * 44100) * 2) << "the file dropped out";
+    EXPECT_EQ(capture.Count(0.375f), 0) << "the stalled file was heard before its read returned";
 
     stalled.setWaveCommand(4);
     EXPECT_FALSE(latch->IsOpen()) << "Stop waited for the read";
