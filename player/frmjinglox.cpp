@@ -2,6 +2,8 @@
 
 #include "analysiscache.h"
 #include "analysisqueue.h"
+#include "momentarymeter.h"
+#include "silencealarm.h"
 
 #include "audioengine.h"
 #include "frmjinglox_twips.h"
@@ -165,6 +167,7 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     lblAudioHealth->setStyleSheet("QLabel { color: white; background: #b00000; padding: 0 4px; }");
     lblAudioHealth->hide();
     StatusBar1->addPermanentWidget(lblAudioHealth);
+    CreateSoundControls();
 
     Wave1 = new WaveControl(this);
     MP3Player1 = new Mp3Control(this);
@@ -189,15 +192,10 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     tmrChainPause->setSingleShot(true);
     tmrChainPause->setTimerType(Qt::PreciseTimer); // a coarse timer may fire early
 
-    Output = std::make_unique<PlayerOutput>(Wave1, MP3Player1);
+    Output = std::make_unique<PlayerOutput>(Wave1, MP3Player1,
+                                            [this](const QString& path) { return PlanFor(path); });
     Sequencer = new RunSequencer(
-        Output.get(),
-        [](const QString& path) {
-            // The operator heard about a damaged file when the list was loaded.
-            const QuietMsgBoxes quiet;
-            return qint64(std::llround(GetFileLength(path) * 1000));
-        },
-        this);
+        Output.get(), [this](const QString& path) { return PlayingLengthMs(path); }, this);
     Sequencer->FollowingEntries = [this] { return FollowingEntries(); };
 
     // ---- Menus ----

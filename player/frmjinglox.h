@@ -22,6 +22,7 @@
 //   frmjinglox_sound.cpp      loudness, cue points and the silence alarm
 #include "commondialog.h"
 #include "onair.h"
+#include "playplan.h"
 #include "soundsettings.h"
 
 #include <QMainWindow>
@@ -49,6 +50,9 @@ class StreamMetadata;
 class NowPlayingWriter;
 class AnalysisCache;
 class AnalysisQueue;
+class LevelMeter;
+class MomentaryMeter;
+class SilenceAlarm;
 
 class frmJinglox : public QMainWindow {
     Q_OBJECT
@@ -301,12 +305,30 @@ public:
     QString NowPlayingError; // the last failure of the now-playing files, logged once
 
     // ---- Sound (frmjinglox_sound.cpp) -------------------------------------------------------
+    // The level meter and its timer, made with the window.
+    void CreateSoundControls();
     // Reads [Sound]; in force from the next file that starts.
     void ApplySoundSettings();
     // Has every entry of the list measured in the background, so that its figures are ready
     // before it plays; soon puts them ahead of the files already waiting.
     void AnalyseEntries(const QStringList& paths, bool soon = false);
+    // How path goes to air now: its gain and cue points when it has been analysed (it is asked
+    // for when not), else as it is.
+    PlayPlan PlanFor(const QString& path);
+    // The time path plays for: its length between its cue points where they are known.
+    qint64 PlayingLengthMs(const QString& path);
+    // Where the file of the run ends, in ms into it (its cue out); negative: at its end.
+    int PlayingEndMs() const;
+    // Reads the programme output's level every tick: the meters and the silence alarm.
+    void tmrLevels_Timer();
+    // The silence alarm has been raised (on) or cleared.
+    void DeadAirChanged(bool on);
     SoundSettings Sound;
+    QTimer* tmrLevels = nullptr;
+    LevelMeter* mtrProgramme = nullptr; // in the status bar
+    std::unique_ptr<SilenceAlarm> DeadAir;
+    std::unique_ptr<MomentaryMeter> ProgrammeLoudness;
+    double ProgrammePeakDbfs = -INFINITY;
     std::unique_ptr<AnalysisCache> SoundCache;
     std::unique_ptr<AnalysisQueue> SoundQueue; // after the cache: it goes first
 

@@ -94,6 +94,9 @@ void frmJinglox::tmrCountDown_Timer() {
         length = MP3Player1->Mp3Length();
         position = MP3Player1->Mp3Position();
     }
+    // A file with cue points counts down to its last sound.
+    if (PlayingEndMs() >= 0)
+        length = std::min(length, PlayingEndMs());
     {
         // The countdown moves the bar; only the operator dragging the thumb seeks, also when
         // the thumb is held down while the bar moves under it.

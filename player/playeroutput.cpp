@@ -13,13 +13,26 @@ int Ms(qint64 ms) {
 }
 } // namespace
 
+PlayPlan PlayerOutput::Apply(const QString& path) {
+    const PlayPlan plan = plan_ ? plan_(path) : PlayPlan();
+    wave_->setGain(plan.Gain);
+    wave_->setEndPosition(plan.EndMs);
+    mp3_->setGain(plan.Gain);
+    mp3_->setEndPosition(plan.EndMs);
+    return plan;
+}
+
 bool PlayerOutput::Start(const QString& path, qint64 startMs) {
     const QString kind = AudioKind(path);
+    const PlayPlan plan = Apply(path);
+    // A resume position inside the leading silence starts at the sound too.
+    startMs = std::max<qint64>(startMs, plan.StartMs);
     if (kind == "WAV") {
         if (wave_->setWaveFileName(path))
             return false;
         wave_->setWaveStartPosition(Ms(startMs));
         wave_->setWaveCommand(1);
+        playing_ = plan;
         return true;
     }
     if (kind == "MP3") {
@@ -28,6 +41,7 @@ bool PlayerOutput::Start(const QString& path, qint64 startMs) {
         mp3_->Mp3Play();
         if (startMs > 0)
             mp3_->Mp3Seek(Ms(startMs));
+        playing_ = plan;
         return true;
     }
     return false;
@@ -42,15 +56,15 @@ const Voice* PlayerOutput::Playing() const {
 bool PlayerOutput::Queue(const QString& path) {
     DropQueued();
     const QString kind = AudioKind(path);
-    if (kind == "WAV" && !wave_->QueueAfter(path, Playing())) {
+    const PlayPlan plan = Apply(path);
+    if (kind == "WAV" && !wave_->QueueAfter(path, Playing(), plan.StartMs))
         queued_ = Kind::Wav;
-        return true;
-    }
-    if (kind == "MP3" && !mp3_->QueueAfter(path, Playing())) {
+    else if (kind == "MP3" && !mp3_->QueueAfter(path, Playing(), plan.StartMs))
         queued_ = Kind::Mp3;
-        return true;
-    }
-    return false;
+    else
+        return false;
+    queuedPlan_ = plan;
+    return true;
 }
 
 void PlayerOutput::TakeQueued() {
@@ -58,6 +72,8 @@ void PlayerOutput::TakeQueued() {
         wave_->TakeQueued();
     else if (queued_ == Kind::Mp3)
         mp3_->TakeQueued();
+    if (queued_ != Kind::None)
+        playing_ = queuedPlan_;
     queued_ = Kind::None;
 }
 
@@ -69,6 +85,7 @@ void PlayerOutput::DropQueued() {
 
 void PlayerOutput::Stop() {
     DropQueued();
+    playing_ = {};
     wave_->setWaveFileName(QString());
     mp3_->Mp3Close();
 }

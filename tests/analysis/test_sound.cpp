@@ -1,8 +1,10 @@
 // The [Sound] settings and the silence alarm, in virtual time.
+#include "playplan.h"
 #include "silencealarm.h"
 #include "soundsettings.h"
 #include "testenv.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 TEST(SoundSettings, DefaultsRoundTripAndBadValues) {
@@ -64,4 +66,41 @@ TEST(SilenceAlarm, RaisedAfterTheSetTimeOnAir) {
     EXPECT_EQ(feed(-60, 1, false), C::Cleared); // off air: silence is no dead air
     EXPECT_EQ(feed(-90, 100, false), C::None);
     EXPECT_EQ(alarm.SilentMs(now), 0);
+}
+
+// The gain, start and end a file gets on air, by what is switched on.
+TEST(PlayPlan, FromFiguresAndSettings) {
+    FileAnalysis padded; // -23 LUFS, peaks at -10 dBTP, sound from 1.5 s to 9 s of 10 s
+    padded.IntegratedLufs = -23;
+    padded.TruePeakDbtp = -10;
+    padded.CueInMs = 1500;
+    padded.CueOutMs = 9000;
+    padded.LengthMs = 10000;
+    FileAnalysis silent;
+    silent.CueOutMs = silent.LengthMs = 10000;
+    SoundSettings on, off;
+    off.Loudness = false;
+    off.CuePoints = false;
+    const float plus5 = float(std::pow(10.0, 5.0 / 20)), plus7 = float(std::pow(10.0, 7.0 / 20));
+    struct Case {
+        const char* what;
+        const FileAnalysis* figures;
+        const SoundSettings& settings;
+        bool carts;
+        PlayPlan plan;
+    } cases[] = {
+        {"not analysed yet", nullptr, on, false, {}},
+        {"programme", &padded, on, false, {plus5, 1500, 9000}},
+        {"carts, louder target", &padded, on, true, {plus7, 1500, 9000}},
+        {"both off", &padded, off, false, {}},
+        {"silence: no gain, no cue", &silent, on, false, {}},
+    };
+    for (const Case& c : cases) {
+        const PlayPlan p = PlanPlay(c.figures, c.settings, c.carts);
+        EXPECT_FLOAT_EQ(p.Gain, c.plan.Gain) << c.what;
+        EXPECT_EQ(p.StartMs, c.plan.StartMs) << c.what;
+        EXPECT_EQ(p.EndMs, c.plan.EndMs) << c.what;
+    }
+    EXPECT_EQ(PlayedLengthMs(PlanPlay(&padded, on, false), 10000), 7500);
+    EXPECT_EQ(PlayedLengthMs({}, 10000), 10000);
 }
