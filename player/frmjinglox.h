@@ -317,6 +317,12 @@ public:
     PlayPlan PlanFor(const QString& path);
     // The time path plays for: its length between its cue points where they are known.
     qint64 PlayingLengthMs(const QString& path);
+    // What the list editor shows of path: its loudness and the gain it will get on the
+    // programme or the carts output; "analysing" while it is measured.
+    QString LoudnessTextFor(const QString& path, bool carts);
+    // The silence the cue points take off the files of a list, in ms (0 for files not measured
+    // yet, and with cue points off).
+    qint64 CueTrimMs(const QStringList& paths);
     // Where the file of the run ends, in ms into it (its cue out); negative: at its end.
     int PlayingEndMs() const;
     // Reads the programme output's level every tick: the meters and the silence alarm.

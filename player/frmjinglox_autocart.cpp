@@ -124,7 +124,7 @@ void frmJinglox::LoadNextGroup(bool showOnly) {
     QStringList entries;
     for (int i = 0; i < lstAutoCart->count(); ++i)
         entries << lstAutoCart->item(i)->text();
-    AutoCartTotal = RoundHalfEven(ListTotalTime(entries, int(entries.size())));
+    AutoCartTotal = RoundHalfEven(ListTotalTime(entries, int(entries.size()))) - CueTrimMs(entries);
     lblAutoCartTotal->setText(FormatTime(AutoCartTotal / 1000.0));
     AnalyseEntries(entries);
 

@@ -121,3 +121,25 @@ qint64 frmJinglox::PlayingLengthMs(const QString& path) {
 int frmJinglox::PlayingEndMs() const {
     return Output->EndMs();
 }
+
+QString frmJinglox::LoudnessTextFor(const QString& path, bool carts) {
+    AnalyseEntries({}); // the queue and the cache exist from here on
+    FileAnalysis figures;
+    if (!SoundCache->Lookup(path, &figures)) {
+        AnalyseEntries({path}, true);
+        return SoundQueue->Pending() > 0 ? QString("analysing") : QString();
+    }
+    return LoudnessText(figures, carts ? Sound.CartsTargetLufs : Sound.ProgrammeTargetLufs,
+                        Sound.TruePeakCeilingDbtp, Sound.Loudness);
+}
+
+qint64 frmJinglox::CueTrimMs(const QStringList& paths) {
+    qint64 trim = 0;
+    FileAnalysis figures;
+    for (const QString& path : paths)
+        if (SoundCache && SoundCache->Lookup(path, &figures)) {
+            const PlayPlan plan = PlanPlay(&figures, Sound, false);
+            trim += figures.LengthMs - PlayedLengthMs(plan, figures.LengthMs);
+        }
+    return trim;
+}
