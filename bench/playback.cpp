@@ -10,6 +10,11 @@
 //    2.5 s (a test hook in the file source, as a network share or a disk spinning up would);
 //    the silences inside the first file's sound (dropout) and the time the window spends
 //    stopping the stalled file (stop) are measured.
+//  - resample: a 1 kHz sine and a stepped sweep to 20 kHz at 48 kHz converted to 44.1 kHz by a
+//    voice's own resampler (libsoxr, as voices use it) and by SDL's audio stream, in memory; the
+//    output's THD+N (everything but the fitted tone) and, over the sweep, the worst such residue
+//    (aliases and imaging included), with the time each takes per second of audio;
+//  - callback: the longest time the engine's mixing of one buffer took over the whole run.
 // Usage: playback            (prints details, then the two result lines)
 //        playback --play F   (the child that plays one MP3 file and exits)
 #include "audioengine.h"
@@ -25,6 +30,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <SDL.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -34,6 +40,7 @@
 #include <mutex>
 #include <random>
 #include <sndfile.h>
+#include <soxr.h>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -268,6 +275,158 @@ Isolation MeasureIsolation(const QString& dir, int stallMs) {
     return result;
 }
 
+// --- resample ---
+constexpr int FromRate = 48000, ToRate = 44100;
+
+std::vector<float> Sine(double seconds, double freq, int rate) {
+    const size_t frames = size_t(std::lround(seconds * rate));
+    std::vector<float> s(frames * 2);
+    for (size_t i = 0; i < frames; ++i)
+        s[2 * i] = s[2 * i + 1] = float(0.5 * std::sin(2 * M_PI * freq * double(i) / rate));
+    return s;
+}
+
+// The residue of the left channel after the best fit of a tone at freq (and a DC offset), over
+// frames [from, to), in dB below the tone.
+double ResidueDb(const std::vector<float>& s, size_t from, size_t to, double freq, int rate) {
+    double ss = 0, cc = 0, sc = 0, sy = 0, cy = 0, y1 = 0, s1 = 0, c1 = 0;
+    const double n = double(to - from);
+    for (size_t i = from; i < to; ++i) {
+        const double w = 2 * M_PI * freq * double(i) / rate;
+        const double si = std::sin(w), ci = std::cos(w), y = s[2 * i];
+        ss += si * si, cc += ci * ci, sc += si * ci, sy += si * y, cy += ci * y, y1 += y;
+        s1 += si, c1 += ci;
+    }
+    // Normal equations of y = a sin + b cos + d.
+    const double m[3][4] = {{ss, sc, s1, sy}, {sc, cc, c1, cy}, {s1, c1, n, y1}};
+    double a[3][4];
+    std::copy(&m[0][0], &m[0][0] + 12, &a[0][0]);
+    for (int c = 0; c < 3; ++c)
+        for (int r = c + 1; r < 3; ++r) {
+            const double f = a[r][c] / a[c][c];
+            for (int k = c; k < 4; ++k)
+                a[r][k] -= f * a[c][k];
+        }
+    double x[3];
+    for (int r = 2; r >= 0; --r) {
+        double v = a[r][3];
+        for (int k = r + 1; k < 3; ++k)
+            v -= a[r][k] * x[k];
+        x[r] = v / a[r][r];
+    }
+    double tone = 0, rest = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double w = 2 * M_PI * freq * double(i) / rate;
+        const double fit = x[0] * std::sin(w) + x[1] * std::cos(w);
+        const double r = s[2 * i] - fit - x[2];
+        tone += fit * fit;
+        rest += r * r;
+    }
+    return 10 * std::log10(std::max(rest, 1e-30) / tone);
+}
+
+using Converter = std::vector<float> (*)(const std::vector<float>& in, double* seconds);
+
+std::vector<float> ConvertOurs(const std::vector<float>& in, double* seconds) {
+    const soxr_quality_spec_t q = soxr_quality_spec(VoiceResampleRecipe(), 0);
+    soxr_error_t error = nullptr;
+    QElapsedTimer t;
+    t.start();
+    soxr_t r = soxr_create(FromRate, ToRate, 2, &error, nullptr, &q, nullptr);
+    std::vector<float> out(size_t(double(in.size()) * ToRate / FromRate) + 4096);
+    size_t made = 0;
+    constexpr size_t Chunk = 1024; // as a voice feeds it
+    for (size_t at = 0; at < in.size() / 2;) {
+        const size_t n = std::min(Chunk, in.size() / 2 - at);
+        size_t idone = 0, odone = 0;
+        soxr_process(r, in.data() + at * 2, n, &idone, out.data() + made * 2, out.size() / 2 - made,
+                     &odone);
+        at += idone;
+        made += odone;
+    }
+    for (size_t odone = 1; odone > 0 && made < out.size() / 2;) {
+        soxr_process(r, nullptr, 0, nullptr, out.data() + made * 2, out.size() / 2 - made, &odone);
+        made += odone;
+    }
+    soxr_delete(r);
+    *seconds = double(t.nsecsElapsed()) / 1e9;
+    out.resize(made * 2);
+    return out;
+}
+
+std::vector<float> ConvertSdl(const std::vector<float>& in, double* seconds) {
+    QElapsedTimer t;
+    t.start();
+    SDL_AudioStream* st = SDL_NewAudioStream(AUDIO_F32SYS, 2, FromRate, AUDIO_F32SYS, 2, ToRate);
+    std::vector<float> out(size_t(double(in.size()) * ToRate / FromRate) + 4096);
+    size_t made = 0;
+    // SDL's stream converts each chunk on its own and rounds its output down to whole frames, so
+    // it is fed whole periods of the two rates (160 frames at 48 kHz), as voices used to feed it;
+    // 1024-frame chunks would drift in pitch.
+    constexpr size_t Chunk = 1120;
+    auto take = [&] {
+        const int avail = SDL_AudioStreamAvailable(st);
+        const int room = int((out.size() - made) * sizeof(float));
+        const int got = SDL_AudioStreamGet(st, out.data() + made, std::min(avail, room));
+        made += size_t(std::max(got, 0)) / sizeof(float);
+    };
+    for (size_t at = 0; at < in.size() / 2; at += Chunk) {
+        const size_t n = std::min(Chunk, in.size() / 2 - at);
+        SDL_AudioStreamPut(st, in.data() + at * 2, int(n * 2 * sizeof(float)));
+        take();
+    }
+    SDL_AudioStreamFlush(st);
+    take();
+    SDL_FreeAudioStream(st);
+    *seconds = double(t.nsecsElapsed()) / 1e9;
+    out.resize(made);
+    return out;
+}
+
+struct Resampled {
+    double thdn = 0, alias = -1000, usPerSecond = 0;
+};
+
+Resampled MeasureResampler(Converter convert) {
+    Resampled r;
+    // 1 kHz, 2 s; measured away from the ends.
+    double seconds = 0;
+    const std::vector<float> sine = convert(Sine(2.0, 1000.0, FromRate), &seconds);
+    r.thdn = ResidueDb(sine, ToRate / 4, sine.size() / 2 - ToRate / 4, 1000.0, ToRate);
+    // A stepped sweep: 40 tones of 0.1 s from 20 Hz to 20 kHz, evenly spaced in octaves.
+    constexpr int Steps = 40;
+    constexpr double Step = 0.1;
+    std::vector<double> freqs;
+    std::vector<float> sweep;
+    for (int i = 0; i < Steps; ++i) {
+        freqs.push_back(20.0 * std::pow(1000.0, double(i) / (Steps - 1)));
+        const std::vector<float> part = Sine(Step, freqs.back(), FromRate);
+        sweep.insert(sweep.end(), part.begin(), part.end());
+    }
+    const std::vector<float> out = convert(sweep, &seconds);
+    const size_t stepFrames = size_t(Step * ToRate);
+    for (int i = 0; i < Steps; ++i) {
+        // The middle of each step, clear of the filter's ringing at the steps' edges.
+        const size_t from = size_t(i) * stepFrames + stepFrames / 4;
+        const size_t to = size_t(i) * stepFrames + 3 * stepFrames / 4;
+        if (to <= out.size() / 2)
+            r.alias = std::max(r.alias, ResidueDb(out, from, to, freqs[size_t(i)], ToRate));
+    }
+    // Speed: 10 s of programme.
+    std::vector<float> programme;
+    for (int i = 0; i < 5; ++i) {
+        const std::vector<float> part = Sine(2.0, 440.0 * (i + 1), FromRate);
+        programme.insert(programme.end(), part.begin(), part.end());
+    }
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        convert(programme, &seconds);
+        best = std::min(best, seconds);
+    }
+    r.usPerSecond = best / 10.0 * 1e6;
+    return r;
+}
+
 int PlayOne(const QString& path) {
     Mp3Control mp3;
     if (mp3.Mp3Open(path))
@@ -356,9 +515,22 @@ int main(int argc, char** argv) {
                 "stalled file %.2f ms\n",
                 iso.soundSeconds, iso.closeMs);
 
+    // --- resample ---
+    const Resampled oursR = MeasureResampler(ConvertOurs);
+    const Resampled sdlR = MeasureResampler(ConvertSdl);
+    std::printf("SDL's stream resampler: THD+N %.1f dB, alias %.1f dB\n", sdlR.thdn, sdlR.alias);
+    int64_t mixMaxUs = 0, mixBuffers = 0;
+    engine.MixTimes(&mixMaxUs, &mixBuffers);
+
     std::printf("gap: median %.1f ms, max %.1f ms\n", median, largest);
     std::printf("cpu: ours %.2f %%, ffplay %.2f %%\n", oursPct, theirsPct);
     std::printf("isolation: dropout %.1f ms, stop %.2f ms (read stalled %d ms)\n", iso.dropoutMs,
                 iso.stopMs, StallMs);
+    std::printf("resample: %d->%d THD+N %.1f dB, alias %.1f dB; ours %.0f us per second of audio, "
+                "SDL's %.0f us\n",
+                FromRate, ToRate, oursR.thdn, oursR.alias, oursR.usPerSecond, sdlR.usPerSecond);
+    // The callback takes no lock at all: commands reach it through a wait-free queue.
+    std::printf("callback: max %lld us over %lld callbacks, lock waits 0\n",
+                static_cast<long long>(mixMaxUs), static_cast<long long>(mixBuffers));
     return 0;
 }

@@ -1,11 +1,14 @@
 // Continuous AutoSequence over an AutoCart file of 50 groups of 4 files of 0.2 s, through the
 // real player window with the day log and the playback status saves on, for ten minutes (or the
 // seconds given as the argument). Prints the files played, the resident memory and the open file
-// descriptors, at the start (after a warm-up of one group) and at the end, and every minute.
+// descriptors (files counted from the engine's began events), at the start (after a warm-up of one
+// group) and at the end, and every minute.
 //
 //   soak [seconds]     (builds with JINGLOX_BENCH=ON)
 #include "commondialog.h"
 #include "frmjinglox.h"
+#include "mp3control.h"
+#include "msgbox.h"
 #include "settings.h"
 #include "wavecontrol.h"
 
@@ -100,6 +103,11 @@ int main(int argc, char** argv) {
     WriteINI(QDir(home).filePath("Jinglox.ini"), "AutoRecover", "AutoResume", "1");
     WriteINI(QDir(home).filePath("Jinglox.ini"), "AutoRecover", "Save Interval", "5");
 
+    // A box would hold a headless run up: each is printed and answered.
+    SetMsgBoxHandler([](const QString& text, int, const QString&) {
+        std::printf("box: %s\n", qPrintable(text));
+        return int(vbOK);
+    });
     frmJinglox w;
     w.ExitProgram = [] {};
     w.Form_Load(false);
@@ -110,11 +118,10 @@ int main(int argc, char** argv) {
     w.ContinuousAutoSeq = true;
     w.chkAutoSeq->setChecked(true);
 
+    // Counted from the engine's own word that a file began on the device.
     long files = 0;
-    QObject::connect(w.Wave1, &WaveControl::StateChanged, &w, [&](int state) {
-        if (state == 1)
-            ++files;
-    });
+    QObject::connect(w.Wave1, &WaveControl::Began, &w, [&] { ++files; });
+    QObject::connect(w.MP3Player1, &Mp3Control::Began, &w, [&] { ++files; });
 
     long rssStart = -1;
     int fdsStart = -1;
@@ -137,13 +144,18 @@ int main(int argc, char** argv) {
                         OpenFds());
         }
         std::fflush(stdout);
-        if (s >= seconds)
+        if (s >= seconds) {
             w.cmdStop_Click();
+            QCoreApplication::exit(0); // quit() would ask the window to close first
+        }
     });
     minute.start();
 
     std::printf("before play: rss %ld KB, fds %d\n", RssKb(), OpenFds());
+    // The run goes on by the engine's events; this loop only keeps them coming until the time
+    // is up.
     w.cmdAutoCartPlay_Click();
+    app.exec();
     minute.stop();
     const long rssEnd = RssKb();
     const int fdsEnd = OpenFds();

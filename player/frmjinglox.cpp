@@ -361,6 +361,13 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
             [this](const QString& message) { AudioEngine_OutputRestored(message); });
     connect(&engine, &AudioEngine::HealthChanged, this, [this] { AudioEngine_HealthChanged(); });
     connect(MP3Player1, &Mp3Control::Mp3Done, this, [this] { MP3Player1_Mp3Done(); });
+    connect(Wave1, &WaveControl::ReadFailed, this, [this](quint64 start, const QString& reason) {
+        Sequencer->FileReadFailed(Wave1->FileOfStart(start), reason);
+    });
+    connect(MP3Player1, &Mp3Control::ReadFailed, this,
+            [this](quint64 start, const QString& reason) {
+                Sequencer->FileReadFailed(MP3Player1->FileOfStart(start), reason);
+            });
     connect(Sequencer, &RunSequencer::EntrySelected, this,
             [this](int index) { Run_EntrySelected(index); });
     connect(Sequencer, &RunSequencer::EntryStarted, this,

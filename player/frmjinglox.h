@@ -280,6 +280,9 @@ public:
     void AudioEngine_OutputTrouble(const QString& message);
     void AudioEngine_OutputRestored(const QString& message);
     void AudioEngine_HealthChanged();
+    // Troubles already told (the engine's queued report may follow the window's own question);
+    // emptied when an output plays again, so that a new loss is told again.
+    QStringList AudioTroubleTold;
     // The output of the next file: Programme for the AutoCart list, Carts for the carts.
     void SetOutputForPlayingList();
     QLabel* lblAudioHealth = nullptr; // in the status bar while an output is in trouble

@@ -20,10 +20,18 @@ void frmJinglox::ApplyAudioSettings() {
     engine.SetDiagnosticsFile(JoinPath(LogDir, "AudioEngine.txt"));
     for (AudioOutput output : {AudioOutput::Programme, AudioOutput::Carts, AudioOutput::Preview})
         engine.SetOutputDevice(output, ReadINI(IniFile, "Audio", AudioOutputName(output), ""));
+    // What went wrong before the window could listen (a device missing at start) is told now,
+    // as a loss during a run is.
+    for (const QString& message : engine.CurrentTrouble())
+        AudioEngine_OutputTrouble(message);
     AudioEngine_HealthChanged();
 }
 
 void frmJinglox::AudioEngine_OutputTrouble(const QString& message) {
+    // Before the settings are read there is no log to write to; it is asked for again then.
+    if (LogDir.isEmpty() || AudioTroubleTold.contains(message))
+        return;
+    AudioTroubleTold << message;
     WriteAudioErrorLog(LogDir, message);
     if (LoggingOn)
         WriteAudioNotice(LogDir, message);
@@ -31,6 +39,7 @@ void frmJinglox::AudioEngine_OutputTrouble(const QString& message) {
 }
 
 void frmJinglox::AudioEngine_OutputRestored(const QString& message) {
+    AudioTroubleTold.clear();
     if (LoggingOn)
         WriteAudioNotice(LogDir, message);
 }

@@ -71,6 +71,15 @@ void RunSequencer::FileEnded() {
     Started(next.index);
 }
 
+void RunSequencer::FileReadFailed(const QString& path, const QString& reason) {
+    if (!active_)
+        return;
+    const QString text = "'" + path + "' could not be read (" + reason + ")";
+    if (options_.dayLog)
+        WriteAudioNotice(options_.logDir, text);
+    WriteErrorLogMessage(options_.logDir, "Error Playing file " + text);
+}
+
 void RunSequencer::Skip() {
     if (!active_ || current_ < 0)
         return;

@@ -47,6 +47,8 @@ public:
     void Begin(const Options& options, const QStringList& entries, int first, qint64 firstStartMs);
     // The playing file has played to its end.
     void FileEnded();
+    // A file of the run could not be read to its end (it ends where the readable part ends).
+    void FileReadFailed(const QString& path, const QString& reason);
     // The operator skipped the playing file (already silenced).
     void Skip();
     // The operator stopped the run (the files already silenced).

@@ -4,6 +4,7 @@
 #include "voice.h"
 
 #include <algorithm>
+#include <utility>
 
 Mp3Control::Mp3Control(QObject* parent) : QObject(parent) {
     AudioEngine::Instance(); // the device opens with the first control, not with the first file
@@ -15,6 +16,8 @@ PlaybackError Mp3Control::Mp3Open(const QString& path) {
     Mp3Close();
     PlaybackError error;
     voice_ = OpenVoice(path, &error);
+    if (voice_)
+        fileName_ = path;
     return error;
 }
 
@@ -71,6 +74,7 @@ PlaybackError Mp3Control::QueueAfter(const QString& path, const Voice* previous,
     queued_ = OpenVoice(path, &error);
     if (!queued_)
         return error;
+    queuedName_ = path;
     queued_->SetGain(gain_);
     queued_->SetEndMs(endMs_);
     // With nothing playing to follow, it waits and starts when taken.
@@ -83,6 +87,7 @@ void Mp3Control::TakeQueued() {
     if (!queued_)
         return;
     voice_ = std::move(queued_);
+    fileName_ = std::exchange(queuedName_, QString());
     if (!voice_->Started())
         queuedStart_ = voice_->Start(queuedFromMs_, output_);
     start_ = queuedStart_;
@@ -93,6 +98,15 @@ void Mp3Control::TakeQueued() {
 
 void Mp3Control::DropQueued() {
     queued_.reset();
+    queuedName_.clear();
+}
+
+QString Mp3Control::FileOfStart(quint64 start) const {
+    if (start != 0 && start == start_)
+        return fileName_;
+    if (start != 0 && queued_ && start == queuedStart_)
+        return queuedName_;
+    return {};
 }
 
 const Voice* Mp3Control::PlayingVoice() const {
@@ -118,6 +132,7 @@ void Mp3Control::Mp3Resume() {
 void Mp3Control::Mp3Close() {
     Mp3Stop();
     voice_.reset();
+    fileName_.clear();
 }
 
 void Mp3Control::Mp3Seek(int ms) {

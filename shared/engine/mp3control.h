@@ -47,6 +47,8 @@ public:
     // numbers that Began, Ended and ReadFailed carry.
     quint64 CurrentStart() const { return start_; }
     quint64 QueuedStart() const { return queued_ ? queuedStart_ : 0; }
+    // The file of the loaded or the queued start; empty for another.
+    QString FileOfStart(quint64 start) const;
 
 signals:
     void StateChanged();
@@ -74,6 +76,7 @@ private:
     // The voice's number of the start that plays, so that the end of an earlier one is not taken.
     quint64 start_ = 0;
     std::unique_ptr<Voice> queued_;
+    QString fileName_, queuedName_;
     quint64 queuedStart_ = 0;
     int queuedFromMs_ = 0; // where the queued file starts
 };

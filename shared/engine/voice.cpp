@@ -31,6 +31,7 @@ const unsigned long ResampleQuality = SOXR_HQ;
 std::mutex readHookMutex;
 std::function<void(const QString&)> readHook; // guarded by readHookMutex
 QString failSuffix;                           // guarded by readHookMutex
+int64_t failFrom = 0;                         // guarded by readHookMutex
 std::atomic<bool> readersQuit{false};
 std::atomic<int> readersAlive{0};
 std::atomic<int> coresAlive{0};
@@ -45,10 +46,8 @@ sf_count_t ReadFrames(VoiceCore& core, float* dst, sf_count_t frames, QString* e
         {
             std::lock_guard<std::mutex> lock(readHookMutex);
             hook = readHook;
-            if (!failSuffix.isEmpty() && core.path.endsWith(failSuffix)) {
-                fail = true;
-                failSuffix.clear();
-            }
+            fail = !failSuffix.isEmpty() && core.path.endsWith(failSuffix) &&
+                   core.readFrom + core.framesIn >= failFrom;
         }
         if (hook)
             hook(core.path);
@@ -102,9 +101,10 @@ void SetBackgroundReadHook(std::function<void(const QString& path)> hook) {
     readHook = std::move(hook);
 }
 
-void FailBackgroundReadForTest(const QString& suffix) {
+void FailBackgroundReadForTest(const QString& suffix, int64_t fromFrame) {
     std::lock_guard<std::mutex> lock(readHookMutex);
     failSuffix = suffix;
+    failFrom = fromFrame;
 }
 
 void StopVoiceReaders(int waitMs) {
@@ -112,6 +112,10 @@ void StopVoiceReaders(int waitMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     while (readersAlive.load() > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+unsigned long VoiceResampleRecipe() {
+    return ResampleQuality;
 }
 
 int LiveVoiceCores() {
@@ -269,7 +273,9 @@ void Post(const std::shared_ptr<VoiceCore>& core, const VoiceEvent& event) {
 // closes the file.
 void ReaderLoop(std::shared_ptr<VoiceCore> core) {
     onReaderThread = true;
-    VoiceTake* mine = nullptr; // the take this thread writes
+    VoiceTake* mine = nullptr;   // the take this thread writes
+    VoiceTake* handed = nullptr; // handed to the callback, perhaps not taken yet
+    VoiceTake* taken = nullptr;  // the one the callback may be playing
     quint64 sentBegan = 0, sentFailed = 0, sentEnded = 0, failedStart = 0;
     QString failure;
     auto noteFailure = [&](quint64 start) {
@@ -294,24 +300,37 @@ void ReaderLoop(std::shared_ptr<VoiceCore> core) {
             std::lock_guard<std::mutex> lock(core->decodeMutex);
             if (!core->file)
                 break;
-            // The take not in the callback's hands: the one handed over and not yet taken, or
-            // else the other one (the callback has let it go when it took the last one).
-            VoiceTake* back = core->pending.exchange(nullptr, std::memory_order_acq_rel);
-            VoiceTake* target = back && back == mine      ? mine
-                                : mine == &core->takes[0] ? &core->takes[1]
-                                                          : &core->takes[0];
+            // Written is only the take the callback cannot be playing: when what was handed over
+            // is still there it was never taken; else the callback took it and let the other go.
+            if (!core->pending.exchange(nullptr, std::memory_order_acq_rel) && handed)
+                taken = handed;
+            handed = nullptr;
+            VoiceTake* target = taken == &core->takes[0] ? &core->takes[1] : &core->takes[0];
             core->endFrame = request.endFrame;
             core->Rewind(request.frame);
             target->ring.Reset();
             target->start.store(request.start, std::memory_order_relaxed);
             target->fromFrame.store(request.frame, std::memory_order_relaxed);
+            target->request.store(request.number, std::memory_order_relaxed);
             target->gain.store(request.gain, std::memory_order_relaxed);
             target->drained.store(false, std::memory_order_relaxed);
             target->framesOut.store(0, std::memory_order_relaxed);
             core->Fill(*target, PrimeFrames);
             noteFailure(request.start);
-            core->pending.store(target, std::memory_order_release);
             mine = target;
+            // A jump asked for meanwhile (a start and then a jump to a resume point) replaces
+            // this take before the device hears any of it.
+            bool newer = false;
+            {
+                std::lock_guard<std::mutex> requestLock(core->requestMutex);
+                newer = core->request.pending;
+            }
+            if (newer) {
+                SDL_SemPost(core->wake);
+                continue;
+            }
+            core->pending.store(target, std::memory_order_release);
+            handed = target;
         }
         const quint64 current = core->current.load(std::memory_order_acquire);
         if (current != 0) {
@@ -451,8 +470,9 @@ int Voice::LengthMs() const {
 int Voice::PositionMs() const {
     const quint64 current = core_->current.load(std::memory_order_acquire);
     const VoiceTake* take = core_->playing.load(std::memory_order_acquire);
-    if (!take || current == 0 || take->start.load(std::memory_order_relaxed) != current)
-        return startMs_; // not begun yet
+    // A start or jump not under way yet stands where it was asked to.
+    if (!take || current == 0 || take->request.load(std::memory_order_relaxed) != requests_)
+        return startMs_;
     const double ms = double(take->fromFrame.load()) * 1000.0 / core_->fileRate +
                       double(take->framesOut.load()) * 1000.0 / core_->deviceRate;
     return int(std::llround(ms));
@@ -484,6 +504,7 @@ quint64 Voice::Request(int ms, bool seek) {
     }
     r.seek = seek && !startWaiting;
     r.frame = FrameAt(ms);
+    r.number = ++requests_;
     r.pending = true;
     startMs_ = int(std::llround(double(r.frame) * 1000.0 / core_->fileRate));
     return r.start;

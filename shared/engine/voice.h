@@ -46,6 +46,7 @@ struct VoiceTake {
     // Written by the reader before the take is handed to the callback.
     std::atomic<quint64> start{0};
     std::atomic<int64_t> fromFrame{0}; // file frame it begins at
+    std::atomic<quint64> request{0};   // the start's or jump's request number
     std::atomic<float> gain{1.0f};
     std::atomic<bool> drained{false}; // every frame of it is in the ring
     // Written by the callback.
@@ -92,6 +93,7 @@ struct VoiceCore {
         bool pending = false;
         bool seek = false; // a jump within the current start
         quint64 start = 0;
+        quint64 number = 0; // counts every start and jump asked for
         int64_t frame = 0;
         int64_t endFrame = -1;
         float gain = 1.0f;
@@ -122,8 +124,12 @@ struct VoiceCore {
 // Test hook: called before every read a reader thread makes (not the reads of Open on the
 // caller's thread), with the file's path. A hook that blocks stalls that voice only.
 void SetBackgroundReadHook(std::function<void(const QString& path)> hook);
-// Test hook: the next background read of a file whose path ends with suffix fails.
-void FailBackgroundReadForTest(const QString& suffix);
+// Test hook: background reads of a file whose path ends with suffix fail from file frame
+// fromFrame on (an empty suffix ends this).
+void FailBackgroundReadForTest(const QString& suffix, int64_t fromFrame);
+
+// The libsoxr quality recipe every voice converts with (for the benchmark's comparison).
+unsigned long VoiceResampleRecipe();
 
 // Voices whose shared part still exists (the engine keeps the audio driver up while any does).
 int LiveVoiceCores();
@@ -185,4 +191,5 @@ private:
     int endMs_ = -1;
     quint64 start_ = 0;
     int startMs_ = 0; // where the current start or jump begins, until it has begun
+    quint64 requests_ = 0;
 };

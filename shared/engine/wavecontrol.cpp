@@ -117,6 +117,14 @@ void WaveControl::DropQueued() {
     queuedName_.clear();
 }
 
+QString WaveControl::FileOfStart(quint64 start) const {
+    if (start != 0 && start == start_)
+        return fileName_;
+    if (start != 0 && queued_ && start == queuedStart_)
+        return queuedName_;
+    return {};
+}
+
 const Voice* WaveControl::PlayingVoice() const {
     return state_ == 1 || state_ == 2 ? voice_.get() : nullptr;
 }

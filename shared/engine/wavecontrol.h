@@ -51,6 +51,8 @@ public:
     // numbers that Began, Ended and ReadFailed carry.
     quint64 CurrentStart() const { return start_; }
     quint64 QueuedStart() const { return queued_ ? queuedStart_ : 0; }
+    // The file of the loaded or the queued start; empty for another.
+    QString FileOfStart(quint64 start) const;
 
 signals:
     // The loaded file has played to its end (delivered on the UI thread).

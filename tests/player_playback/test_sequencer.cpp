@@ -101,6 +101,20 @@ TEST_F(SequencerTest, NextFileIsQueuedAndTakenAtTheEnd) {
                                      "[AutoCart Ended at 07:08:09 on 05-06-2026]", ""}));
 }
 
+// A file that cannot be read on in the middle is told in the day log, after its own line, and
+// in ERROR.LOG; the run goes on with the next file at its end.
+TEST_F(SequencerTest, ReadErrorIsLoggedInBothLogs) {
+    const QString a = File("a.wav", 500), b = File("b.wav", 300);
+    seq.Begin(AutoCart(), {a, b}, 0, 0);
+    seq.FileReadFailed(a, "Input/output error");
+    seq.FileEnded();
+    const QString told = "'" + a + "' could not be read (Input/output error)";
+    EXPECT_EQ(DayLog().mid(1, 3),
+              QStringList({"07:08:09  " + a, "07:08:09  [" + told + "]", "07:08:09  " + b}));
+    const QString errors = QString::fromUtf8(ReadBytes(QDir(logDir).filePath("ERROR.LOG")));
+    EXPECT_TRUE(errors.startsWith("Error Playing file " + told + "\r\n")) << errors.toStdString();
+}
+
 // Entries that cannot be played are found while the file before them plays and passed over; the
 // file after them is queued all the same. Each is recorded when the run reaches it, a missing
 // file and one that cannot be played in their own words, in the day log or ERROR.LOG.
