@@ -1,5 +1,7 @@
 #include "frmmain.h"
 
+#include "analysiscache.h"
+#include "analysisqueue.h"
 #include "appdir.h"
 #include "audioengine.h"
 #include "autocart.h"

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -22,6 +23,9 @@ class QPushButton;
 class StatusBar;
 class WaveControl;
 class Mp3Control;
+class AnalysisCache;
+class AnalysisQueue;
+struct FileAnalysis;
 
 // The editor's message box title.
 extern const QString EditorTitle; // "AutoCart Editor"
@@ -173,6 +177,14 @@ public:
     void cmdStop_Click();
     void Wave1_WaveDone();
 
+    // ---- Loudness (frmmain_sound.cpp) ---------------------------------------------------------
+    // Every audio file of the directory File1 lists is analysed in the background.
+    void AnalyseListedFiles();
+    // The loudness of path and the gain the player will give it, or "analysing" while it is
+    // measured; empty when the file cannot be analysed.
+    // inGroup: the text is shown for the group list's selection, else for File1's.
+    QString SoundText(const QString& path, bool inGroup);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -207,6 +219,14 @@ private:
     // Disables the commands that would store or change the partly filled lists of LoadList.
     void SetEditingEnabled(bool on);
 
+    void StartSoundAnalysis();
+    void SoundReady(const QString& path, const FileAnalysis& figures);
+
+    // The queue works on the cache: it is declared after it, so it is gone first.
+    std::unique_ptr<AnalysisCache> soundCache_;
+    std::unique_ptr<AnalysisQueue> soundQueue_;
+    QString soundShownFor_; // the file whose figures the status bar shows or awaits
+    bool soundShownInGroup_ = false;
     bool loading_ = false;
     QWidget* focusBeforeLoading_ = nullptr; // a control of this window, given the focus back
     QList<DocumentState> undo_, redo_;

@@ -266,6 +266,7 @@ void frmMain::File1_Click() {
         return;
     FileTime = GetFileLength(path, LengthCopy::Editor);
     lblFileTime->setText(FormatTimeTenths(FileTime));
+    StatusBar1->setPanelText(2, SoundText(path, false));
 }
 
 void frmMain::lstGroup_Click() {
@@ -279,8 +280,10 @@ void frmMain::lstGroup_Click() {
         lstGroupNoPath->setCurrentRow(row);
     const double length = LengthIfExists(entry);
     const double subtotal = ListTotalTime(lstGroup, row + 1, LengthCopy::Editor);
+    const QString sound = SoundText(entry, true);
     StatusBar1->setPanelText(2, "File:" + FormatTimeTenths(length) +
-                                    "   Subtotal:" + FormatTimeTenths(subtotal));
+                                    "   Subtotal:" + FormatTimeTenths(subtotal) +
+                                    (sound.isEmpty() ? QString() : "   " + sound));
 }
 
 void frmMain::lstGroupNoPath_Click() {
@@ -303,6 +306,7 @@ void frmMain::File1_Refresh() {
     const QStringList names =
         QDir(Path).entryList(AudioNameFilters, QDir::Files, QDir::Name | QDir::IgnoreCase);
     File1->addItems(names);
+    AnalyseListedFiles();
 }
 
 QString frmMain::SelectedFilePath() const {

@@ -1,5 +1,7 @@
 #include "frmadd.h"
 
+#include "analysisqueue.h"
+
 #include "appdir.h"
 #include "audioengine.h"
 #include "decodedlength.h"
@@ -53,6 +55,7 @@ frmAdd::frmAdd(frmJinglox* owner) : QDialog(owner), CMDialog1(this), owner_(owne
     cmdStop = Button("&Stop");
     cmdDelete = Button("&Delete");
     lblSeconds = new QLabel;
+    lblLoudness = new QLabel;
     lblTotalTime = new QLabel;
     cmdDone = Button("Do&ne");
     cmdCancel = Button("&Cancel");
@@ -73,6 +76,7 @@ frmAdd::frmAdd(frmJinglox* owner) : QDialog(owner), CMDialog1(this), owner_(owne
     auto* timeRow = new QHBoxLayout;
     timeRow->addWidget(new QLabel("Time:"));
     timeRow->addWidget(lblSeconds, 1);
+    timeRow->addWidget(lblLoudness);
     auto* previewRow = new QHBoxLayout;
     previewRow->addWidget(cmdPlay);
     previewRow->addWidget(cmdStop);
@@ -228,8 +232,10 @@ void frmAdd::ShowTotal() {
 
 void frmAdd::File1_Click() {
     const QString path = SelectedFile1Path();
-    if (!path.isEmpty())
+    if (!path.isEmpty()) {
         lblSeconds->setText(FormatTime(GetFileLength(path)));
+        ShowLoudness(path);
+    }
 }
 
 void frmAdd::cmdAdd_Click() {
@@ -279,6 +285,7 @@ void frmAdd::List1_Click(QListWidget* clicked) {
     if (row < 0)
         return;
     twin->setCurrentRow(row);
+    ShowLoudness(List1->item(row)->text());
     StatusBar1->setPanelText(
         2, "File:" + FormatTime(GetFileLength(List1->item(row)->text())) +
                "   Subtotal:" + FormatTime(ListTotalTime(List1, row + 1) / 1000.0));
@@ -388,4 +395,18 @@ void frmAdd::cmdDone_Click() {
 
 void frmAdd::cmdCancel_Click() {
     reject();
+}
+
+void frmAdd::ShowLoudness(const QString& path) {
+    loudnessOf_ = path;
+    // The list edited plays on the programme output (the AutoCart list) or the carts output.
+    const bool carts = owner_->EditListNum != 1;
+    lblLoudness->setText(owner_->LoudnessTextFor(path, carts));
+    connect(
+        owner_->SoundQueue.get(), &AnalysisQueue::Ready, this,
+        [this, carts](const QString& done) {
+            if (done == loudnessOf_)
+                lblLoudness->setText(owner_->LoudnessTextFor(done, carts));
+        },
+        Qt::UniqueConnection);
 }

@@ -36,6 +36,7 @@ public:
     QPushButton* cmdStop = nullptr;
     QPushButton* cmdDelete = nullptr;
     QLabel* lblSeconds = nullptr;
+    QLabel* lblLoudness = nullptr; // loudness of the file last clicked, and the gain it will get
     QLabel* lblTotalTime = nullptr;
     QPushButton* cmdDone = nullptr;
     QPushButton* cmdCancel = nullptr;
@@ -79,7 +80,10 @@ private:
     void ShowTotal();
     int ChosenRow() const;
 
+    // Shows the loudness of path in lblLoudness, now or once it has been measured.
+    void ShowLoudness(const QString& path);
     frmJinglox* owner_;
+    QString loudnessOf_;                    // the file lblLoudness speaks of
     QListWidget* mainList_ = nullptr;       // the full-path list edited
     QListWidget* mainListNoPath_ = nullptr; // its name-only twin
     bool addMode_ = false;

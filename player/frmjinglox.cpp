@@ -1,5 +1,10 @@
 #include "frmjinglox.h"
 
+#include "analysiscache.h"
+#include "analysisqueue.h"
+#include "momentarymeter.h"
+#include "silencealarm.h"
+
 #include "audioengine.h"
 #include "frmjinglox_twips.h"
 
@@ -164,6 +169,7 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     lblLogTrouble->setText("Log not written");
     lblLogTrouble->hide();
     StatusBar1->addPermanentWidget(lblLogTrouble);
+    CreateSoundControls();
 
     deck = new Deck(this);
     Joystick1 = new Joystick(this);
@@ -176,6 +182,9 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     tmrAutoSave = new QTimer(this);
     tmrAutoSave->setInterval(1000);
     tmrAutoSave->setSingleShot(true);
+    // How each file goes to air (loudness gain, cue points) and the time it plays for.
+    deck->PlanFor = [this](const QString& path) { return PlanFor(path); };
+    deck->PlayingLengthMs = [this](const QString& path) { return PlayingLengthMs(path); };
 
     // ---- Menus ----
     QMenuBar* mb = menuBar();

@@ -17,9 +17,12 @@
 //   frmjinglox_audio.cpp      audio outputs: their devices, and what the operator is told
 //   frmjinglox_onair.cpp      what is on air: the on-air monitor, the now-playing files, the
 //                             stream title
+//   frmjinglox_sound.cpp      loudness, cue points and the silence alarm
 #include "commondialog.h"
 #include "deckstate.h"
 #include "onair.h"
+#include "playplan.h"
+#include "soundsettings.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -43,6 +46,11 @@ class Joystick;
 class frmMonitor;
 class StreamMetadata;
 class NowPlayingWriter;
+class AnalysisCache;
+class AnalysisQueue;
+class LevelMeter;
+class MomentaryMeter;
+class SilenceAlarm;
 
 class frmJinglox : public QMainWindow {
     Q_OBJECT
@@ -269,6 +277,40 @@ public:
     QByteArray NowPlayingWritten;           // the now-playing document last handed to the writer
     QString NowPlayingError; // the last failure of the now-playing files, logged once
 
+    // ---- Sound (frmjinglox_sound.cpp) -------------------------------------------------------
+    // The level meter and its timer, made with the window.
+    void CreateSoundControls();
+    // Reads [Sound]; in force from the next file that starts.
+    void ApplySoundSettings();
+    // Has every entry of the list measured in the background, so that its figures are ready
+    // before it plays; soon puts them ahead of the files already waiting.
+    void AnalyseEntries(const QStringList& paths, bool soon = false);
+    // How path goes to air now: its gain and cue points when it has been analysed (it is asked
+    // for when not), else as it is.
+    PlayPlan PlanFor(const QString& path);
+    // The time path plays for: its length between its cue points where they are known.
+    qint64 PlayingLengthMs(const QString& path);
+    // What the list editor shows of path: its loudness and the gain it will get on the
+    // programme or the carts output; "analysing" while it is measured.
+    QString LoudnessTextFor(const QString& path, bool carts);
+    // The silence the cue points take off the files of a list, in ms (0 for files not measured
+    // yet, and with cue points off).
+    qint64 CueTrimMs(const QStringList& paths);
+    // Where the file of the run ends, in ms into it (its cue out); negative: at its end.
+    int PlayingEndMs() const;
+    // Reads the programme output's level every tick: the meters and the silence alarm.
+    void tmrLevels_Timer();
+    // The silence alarm has been raised (on) or cleared.
+    void DeadAirChanged(bool on);
+    SoundSettings Sound;
+    QTimer* tmrLevels = nullptr;
+    LevelMeter* mtrProgramme = nullptr; // in the status bar
+    std::unique_ptr<SilenceAlarm> DeadAir;
+    std::unique_ptr<MomentaryMeter> ProgrammeLoudness;
+    double ProgrammePeakDbfs = -INFINITY;
+    std::unique_ptr<AnalysisCache> SoundCache;
+    std::unique_ptr<AnalysisQueue> SoundQueue; // after the cache: it goes first
+
 signals:
     // Raised by OnAirChanged.
     void onAirChanged();
@@ -281,6 +323,7 @@ private:
     // ---- What the window shows of the deck (frmjinglox_run.cpp) -----------------------------
     void ShowStatus(const QString& text);
     void Deck_StateChanged(const DeckState& state);
+    QString RenderedStatus; // the deck's status text last shown
     void PlayCart(int cart);
     // An exit asked for by the operator while on air: true when it may go on (frmjinglox_startup).
     bool ConfirmExitOnAir();

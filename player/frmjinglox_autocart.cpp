@@ -125,8 +125,9 @@ void frmJinglox::LoadNextGroup(bool showOnly) {
     QStringList entries;
     for (int i = 0; i < lstAutoCart->count(); ++i)
         entries << lstAutoCart->item(i)->text();
-    AutoCartTotal = RoundHalfEven(ListTotalTime(entries, int(entries.size())));
+    AutoCartTotal = RoundHalfEven(ListTotalTime(entries, int(entries.size()))) - CueTrimMs(entries);
     lblAutoCartTotal->setText(FormatTime(AutoCartTotal / 1000.0));
+    AnalyseEntries(entries);
 
     // The deck takes the group as the file holds it now; after a run, with AutoSequence, it
     // goes on with it.

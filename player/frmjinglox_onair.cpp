@@ -2,6 +2,9 @@
 // on-air monitor, the now-playing files and the stream's title.
 #include "frmjinglox.h"
 
+#include "momentarymeter.h"
+#include "silencealarm.h"
+
 #include "autocart.h"
 #include "clock.h"
 #include "deck.h"
@@ -86,9 +89,15 @@ OnAir frmJinglox::OnAirNow() const {
     } else {
         a = OnAir();
     }
+    // A file with cue points counts down to its last sound.
+    if (PlayingEndMs() >= 0)
+        length = std::min<qint64>(length, PlayingEndMs());
     a.fileRemainingMs = length - position;
     a.totalRemainingMs = s.totalRemainingMs - position;
     a.silentOutput = OutputIsSilent();
+    a.deadAir = DeadAir && DeadAir->IsRaised();
+    a.peakDbfs = ProgrammePeakDbfs;
+    a.momentaryLufs = ProgrammeLoudness ? ProgrammeLoudness->LoudnessLufs() : -INFINITY;
     return a;
 }
 

@@ -1,5 +1,6 @@
 #include "frmjinglox.h"
 #include "frmjinglox_twips.h"
+#include "levelmeter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,6 +42,8 @@ void frmJinglox::Form_Resize() {
         lblAudioHealth->setFixedWidth(notice);
         barWidth = qMax(0, barWidth - notice - kStatusBarSpacingPixels);
     }
+    if (mtrProgramme)
+        barWidth = qMax(0, barWidth - mtrProgramme->width() - kStatusBarSpacingPixels);
     StatusBar1->setPanelWidth(1, qRound(0.6 * barWidth));
     StatusBar1->setPanelWidth(2, barWidth - qRound(0.6 * barWidth));
 

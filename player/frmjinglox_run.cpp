@@ -106,8 +106,12 @@ bool frmJinglox::IsOnAir() const {
 // ---- Rendering ---------------------------------------------------------------------------------
 
 void frmJinglox::Deck_StateChanged(const DeckState& s) {
-    if (StatusBar1->panelText(1) != s.status)
+    // Shown when the deck's text changes, so that what the window says meanwhile (dead air, a
+    // failed save) stays until the deck has news.
+    if (s.status != RenderedStatus) {
+        RenderedStatus = s.status;
         ShowStatus(s.status);
+    }
     // A log that cannot be written is told beside what plays, until a line reaches it again.
     if (lblLogTrouble->toolTip() != s.logTrouble) {
         lblLogTrouble->setToolTip(s.logTrouble);

@@ -64,6 +64,7 @@ void frmJinglox::Form_Load(bool showSplash) {
     deck->LogDir = LogDir;
     deck->LoggingOn = ReadINI(IniFile, "Options", "Logging", "0") == "1";
     ApplyAudioSettings();
+    ApplySoundSettings();
 
     if (ReadINI(IniFile, "Options", "RememberWaveDir", "0") == "1")
         WaveDir = ReadINI(IniFile, "Options", "WaveDir", AppDir);

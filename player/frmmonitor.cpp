@@ -1,5 +1,7 @@
 #include "frmmonitor.h"
 
+#include "levelmeter.h"
+
 #include "clock.h"
 
 #include <QFontMetrics>
@@ -90,6 +92,11 @@ frmMonitor::frmMonitor(QWidget* parent) : QWidget(parent, Qt::Window) {
     lblSilent->setWordWrap(true);
     SetColors(lblSilent, Qt::white, QColor(0xC0, 0x00, 0x00));
     lblSilent->hide();
+    lblDeadAir = MakeLabel(this, Qt::AlignCenter);
+    lblDeadAir->setText("DEAD AIR");
+    SetColors(lblDeadAir, Qt::white, QColor(0xC0, 0x00, 0x00));
+    lblDeadAir->hide();
+    mtrProgramme = new LevelMeter(this);
     for (QLabel* l : {lblList, lblClock, lblTitle, lblNext, lblTotalLeft})
         SetColors(l, kText, kBackground);
     for (QLabel* l : {lblFileCaption, lblTotalCaption})
@@ -158,6 +165,15 @@ void frmMonitor::ShowOnAir(const OnAir& a) {
     lblSilent->setVisible(silent);
     if (silent)
         lblSilent->raise();
+    // A silent output explains the silence itself; dead air is silence with a working output.
+    lblDeadAir->setVisible(a.deadAir && !silent);
+    if (a.deadAir && !silent)
+        lblDeadAir->raise();
+    ShowLevels(a.peakDbfs, a.momentaryLufs);
+}
+
+void frmMonitor::ShowLevels(double peakDbfs, double momentaryLufs) {
+    mtrProgramme->SetLevels(peakDbfs, momentaryLufs);
 }
 
 void frmMonitor::Arrange() {
@@ -176,8 +192,12 @@ void frmMonitor::Arrange() {
     lblFileLeft->setGeometry(row(0.39, 0.66));
     lblTotalCaption->setGeometry(row(0.66, 0.71));
     lblTotalLeft->setGeometry(row(0.71, 0.88));
-    lblNext->setGeometry(row(0.89, 0.99));
+    const QRect bottom = row(0.89, 0.99);
+    lblNext->setGeometry(bottom.left(), bottom.top(), bottom.width() * 7 / 10, bottom.height());
+    mtrProgramme->setGeometry(bottom.left() + bottom.width() * 7 / 10, bottom.top(),
+                              bottom.width() * 3 / 10, bottom.height());
     lblSilent->setGeometry(0, int(h * 0.36), w, int(h * 0.28));
+    lblDeadAir->setGeometry(lblSilent->geometry());
 
     FitFont(lblList, "Commercial Break - group 999", lblList->width(), lblList->height());
     FitFont(lblClock, "00:00:00", lblClock->width(), lblClock->height());
@@ -189,6 +209,7 @@ void frmMonitor::Arrange() {
     FitFont(lblTotalLeft, "0:00:00", lblTotalLeft->width(), lblTotalLeft->height());
     FitFont(lblNext, "Next: " + QString(40, 'M'), lblNext->width(), lblNext->height());
     FitFont(lblSilent, "SILENT OUTPUT", w, lblSilent->height());
+    FitFont(lblDeadAir, "SILENT OUTPUT", w, lblDeadAir->height());
 }
 
 // The title as large as its row allows on one line; a long one wraps onto a second line rather

@@ -14,6 +14,8 @@
 class QLabel;
 class QTimer;
 
+class LevelMeter;
+
 class frmMonitor : public QWidget {
     Q_OBJECT
 public:
@@ -33,11 +35,15 @@ public:
     QLabel* lblTotalCaption = nullptr;
     QLabel* lblTotalLeft = nullptr;
     QLabel* lblNext = nullptr;
-    QLabel* lblSilent = nullptr; // "SILENT OUTPUT", over everything
+    QLabel* lblSilent = nullptr;  // "SILENT OUTPUT", over everything
+    QLabel* lblDeadAir = nullptr; // "DEAD AIR": the programme output has been silent too long
+    LevelMeter* mtrProgramme = nullptr;
     QTimer* tmrRefresh = nullptr;
 
     // Shows a state at once (also called by the main window at each change).
     void ShowOnAir(const OnAir& onAir);
+    // The programme output's level, at each tick of the main window's meter.
+    void ShowLevels(double peakDbfs, double momentaryLufs);
     void tmrRefresh_Timer();
     // The file countdown is in the warning colour.
     bool Warning() const { return warning_; }

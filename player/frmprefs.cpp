@@ -123,13 +123,19 @@ frmPrefs::frmPrefs(frmJinglox* owner)
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
 
-    auto* form = new QVBoxLayout(this);
+    // The sound settings take a column of their own beside the rest.
+    auto* outer = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout;
+    auto* form = new QVBoxLayout;
     form->addLayout(paths);
     form->addWidget(titles);
     form->addLayout(checks);
     form->addWidget(outputs);
     form->addWidget(MakeOnAirBlock());
-    form->addLayout(buttons);
+    columns->addLayout(form);
+    columns->addWidget(MakeSoundBlock());
+    outer->addLayout(columns);
+    outer->addLayout(buttons);
 
     connect(cmdBrowseLogViewer, &QPushButton::clicked, this,
             [this] { cmdBrowseLogViewer_Click(); });
@@ -166,6 +172,7 @@ void frmPrefs::Form_Load() {
     FillOutputChoice(cboPreviewOutput, ReadINI(ini, "Audio", "Preview", ""));
     // ---- end of audio outputs ----
     LoadOnAirBlock();
+    LoadSoundBlock();
     // A fixed window of at least its designed size.
     const QSize designed(TwipsToPixels(4950), TwipsToPixels(5400));
     setFixedSize(designed.expandedTo(sizeHint()));
@@ -294,6 +301,7 @@ void frmPrefs::cmdOK_Click() {
 
     w.deck->StartWithSelected = chkStartSelectedFile->isChecked();
     SaveOnAirBlock();
+    SaveSoundBlock();
     accept();
 }
 

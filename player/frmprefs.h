@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLineEdit;
 class QSpinBox;
 class QPushButton;
@@ -48,6 +49,18 @@ public:
     QLineEdit* txtStreamUser = nullptr;
     QLineEdit* txtStreamPassword = nullptr; // shown masked
     // ---- end of on air --------------------------------------------------------------------
+    // ---- Sound (frmprefs_sound.cpp) --------------------------------------------------------
+    QCheckBox* chkLoudness = nullptr;
+    QDoubleSpinBox* spnProgrammeTarget = nullptr;
+    QDoubleSpinBox* spnCartsTarget = nullptr;
+    QDoubleSpinBox* spnTruePeakCeiling = nullptr;
+    QCheckBox* chkCuePoints = nullptr;
+    QCheckBox* chkSegue = nullptr;
+    QDoubleSpinBox* spnSegueOverlap = nullptr;
+    QDoubleSpinBox* spnSilenceThreshold = nullptr;
+    QDoubleSpinBox* spnSilenceTime = nullptr;
+    QCheckBox* chkSkipOnSilence = nullptr;
+    // ---- end of sound ----------------------------------------------------------------------
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
     CommonDialog CMDialog1;
@@ -67,6 +80,9 @@ private:
     void SaveOnAirBlock();
     // Why the values entered cannot be stored; empty when they can.
     QString InputRefusal() const;
+    QWidget* MakeSoundBlock();
+    void LoadSoundBlock();
+    void SaveSoundBlock();
     void SetTitles(const QString& autoCart, const QString& cart1, const QString& cart2,
                    const QString& cart3);
     // The open dialog for a program; the chosen path, or "" on cancel.

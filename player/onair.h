@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <cmath>
 
 struct OnAir {
     enum class State { Stopped, Playing, Paused };
@@ -25,6 +26,11 @@ struct OnAir {
     QString listTitle;
     // The audio goes to no real output.
     bool silentOutput = false;
+    // The programme output has been silent too long while on air.
+    bool deadAir = false;
+    // The programme output's level: peak (dBFS) and momentary loudness (LUFS).
+    double peakDbfs = -INFINITY;
+    double momentaryLufs = -INFINITY;
 };
 
 // The title a file goes out under: the title its tags name when they do, else its file name

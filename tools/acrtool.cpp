@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     const std::map<QString, std::function<int(const QStringList&)>> commands{
         {"length", CmdLength},       {"groups", CmdGroups}, {"list", CmdList}, {"total", CmdTotal},
         {"normalize", CmdNormalize}, {"check", CmdCheck},   {"ini", CmdIni},   {"asrun", CmdAsRun},
+        {"analyse", CmdAnalyse},
     };
     const auto it = commands.find(command);
     if (it == commands.end())

@@ -40,6 +40,12 @@ const char* const UsageText =
                          print a setting (DEFAULT when the file, section or key is missing)
   ini set FILE SECTION KEY VALUE
                          store a setting; the file is replaced atomically
+  analyse [--json] AUDIO...|ACR
+                         loudness (LUFS), loudness range (LU), true peak (dBTP), cue in, cue
+                         out, segue point and length (seconds) of each file, or of every file
+                         an AutoCart file names; --json prints a JSON array instead of the
+                         table ("-inf" and null: silence). Figures are kept in the analysis
+                         cache of the program directory, which the player and the editor read
   --help                 this text
   --version              the version
 

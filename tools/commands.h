@@ -12,6 +12,7 @@ int CmdNormalize(const QStringList& args);
 int CmdCheck(const QStringList& args);
 int CmdIni(const QStringList& args);
 int CmdAsRun(const QStringList& args);
+int CmdAnalyse(const QStringList& args);
 
 // The usage text of --help.
 extern const char* const UsageText;

@@ -33,10 +33,14 @@ Deck::Deck(QObject* parent) : QObject(parent) {
     tmrChainPause->setSingleShot(true);
     tmrChainPause->setTimerType(Qt::PreciseTimer); // a coarse timer may fire early
 
-    output_ = std::make_unique<PlayerOutput>(Wave1, MP3Player1);
+    output_ = std::make_unique<PlayerOutput>(Wave1, MP3Player1, [this](const QString& path) {
+        return PlanFor ? PlanFor(path) : PlayPlan();
+    });
     sequencer_ = new RunSequencer(
         output_.get(),
-        [](const QString& path) {
+        [this](const QString& path) {
+            if (PlayingLengthMs)
+                return PlayingLengthMs(path);
             // The operator heard about a damaged file when the list was loaded.
             const QuietMsgBoxes quiet;
             return qint64(std::llround(GetFileLength(path) * 1000));
@@ -115,6 +119,9 @@ void Deck::tmrCountDown_Timer() {
         length = MP3Player1->Mp3Length();
         position = MP3Player1->Mp3Position();
     }
+    // A file with cue points counts down to its last sound.
+    if (output_->EndMs() >= 0)
+        length = std::min<qint64>(length, output_->EndMs());
     state_.scrollValue = int(RoundHalfEven(position / 1000.0));
     // A file that ends early, or a length measured wrong, never shows a time below zero.
     state_.fileLeft = FormatTime(std::max(0.0, (length - position) / 1000.0));
@@ -161,4 +168,8 @@ void Deck::SaveResumeStatus() {
 
 AsRunRecorder& Deck::AsRun() {
     return sequencer_->AsRun;
+}
+
+int Deck::PlayingEndMs() const {
+    return output_->EndMs();
 }

@@ -9,10 +9,12 @@
 //   deck_runs.cpp       AutoCart and cart runs, the chain of runs
 //   deck_transport.cpp  Pause, Skip, Stop, seek
 #include "deckstate.h"
+#include "playplan.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class AsRunRecorder;
@@ -46,6 +48,13 @@ public:
     bool LoggingOn = false;
     bool StartWithSelected = false;
     bool ContinuousAutoSeq = false;
+
+    // How a file goes to air (its loudness gain and cue points), and the time it plays for;
+    // without them files play as they are, for their measured length.
+    std::function<PlayPlan(const QString& path)> PlanFor;
+    std::function<qint64(const QString& path)> PlayingLengthMs;
+    // Where the playing file ends, in ms into it (its cue out); negative: at its end.
+    int PlayingEndMs() const;
 
     // ---- The playback controls and timers of the runs ------------------------------------
     WaveControl* Wave1 = nullptr;

@@ -13,8 +13,20 @@ int Ms(qint64 ms) {
 }
 } // namespace
 
+PlayPlan PlayerOutput::Apply(const QString& path) {
+    const PlayPlan plan = plan_ ? plan_(path) : PlayPlan();
+    wave_->setGain(plan.Gain);
+    wave_->setEndPosition(plan.EndMs);
+    mp3_->setGain(plan.Gain);
+    mp3_->setEndPosition(plan.EndMs);
+    return plan;
+}
+
 quint64 PlayerOutput::Start(const QString& path, qint64 startMs) {
     const QString kind = AudioKind(path);
+    const PlayPlan plan = Apply(path);
+    // A resume position inside the leading silence starts at the sound too.
+    startMs = std::max<qint64>(startMs, plan.StartMs);
     // The WAV control decodes every kind but MP3 (FLAC, Ogg Vorbis, Opus too).
     if (!kind.isEmpty() && kind != "MP3") {
         if (wave_->setWaveFileName(path))
@@ -22,6 +34,7 @@ quint64 PlayerOutput::Start(const QString& path, qint64 startMs) {
         wave_->setWaveStartPosition(Ms(startMs));
         wave_->setWaveCommand(1);
         playing_ = Kind::Wav;
+        playingPlan_ = plan;
         return wave_->CurrentStart();
     }
     if (kind == "MP3") {
@@ -29,6 +42,7 @@ quint64 PlayerOutput::Start(const QString& path, qint64 startMs) {
             return 0;
         mp3_->Mp3PlayFrom(Ms(startMs));
         playing_ = Kind::Mp3;
+        playingPlan_ = plan;
         return mp3_->CurrentStart();
     }
     return 0;
@@ -48,23 +62,33 @@ quint64 PlayerOutput::Queue(const QString& path) {
     // With nothing sounding to follow, the file waits and starts when taken; its ticket is
     // given then.
     const quint64 waiting = std::numeric_limits<quint64>::max();
-    if (!kind.isEmpty() && kind != "MP3" && !wave_->QueueAfter(path, Playing())) {
+    const PlayPlan plan = Apply(path);
+    if (!kind.isEmpty() && kind != "MP3" && !wave_->QueueAfter(path, Playing(), plan.StartMs)) {
         queued_ = Kind::Wav;
+        queuedPlan_ = plan;
         return wave_->QueuedStart() ? wave_->QueuedStart() : waiting;
     }
-    if (kind == "MP3" && !mp3_->QueueAfter(path, Playing())) {
+    if (kind == "MP3" && !mp3_->QueueAfter(path, Playing(), plan.StartMs)) {
         queued_ = Kind::Mp3;
+        queuedPlan_ = plan;
         return mp3_->QueuedStart() ? mp3_->QueuedStart() : waiting;
     }
     return 0;
 }
 
 qint64 PlayerOutput::RemainingMs() const {
-    if (playing_ == Kind::Wav)
-        return qMax(0, wave_->WaveLength() - wave_->WavePosition());
-    if (playing_ == Kind::Mp3)
-        return qMax(0, mp3_->Mp3Length() - mp3_->Mp3Position());
-    return 0;
+    int length = 0, position = 0;
+    if (playing_ == Kind::Wav) {
+        length = wave_->WaveLength();
+        position = wave_->WavePosition();
+    } else if (playing_ == Kind::Mp3) {
+        length = mp3_->Mp3Length();
+        position = mp3_->Mp3Position();
+    }
+    // A file with cue points ends at its cue out.
+    if (playingPlan_.EndMs >= 0)
+        length = std::min(length, playingPlan_.EndMs);
+    return qMax(0, length - position);
 }
 
 bool PlayerOutput::QueuedBegan() const {
@@ -84,6 +108,8 @@ quint64 PlayerOutput::TakeQueued() {
         mp3_->TakeQueued();
         ticket = mp3_->CurrentStart();
     }
+    if (queued_ != Kind::None)
+        playingPlan_ = queuedPlan_;
     playing_ = queued_;
     queued_ = Kind::None;
     return ticket;
@@ -98,6 +124,7 @@ void PlayerOutput::DropQueued() {
 void PlayerOutput::Stop() {
     DropQueued();
     playing_ = Kind::None;
+    playingPlan_ = {};
     wave_->setWaveFileName(QString());
     mp3_->Mp3Close();
 }

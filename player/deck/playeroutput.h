@@ -1,7 +1,12 @@
 #pragma once
 // A run's playback over the window's two controls: WAV files through the WAV control, MP3 files
-// through the MP3 control, the next file of either kind queued after the one that plays.
+// through the MP3 control, the next file of either kind queued after the one that plays. Each
+// file goes to air by its plan: its loudness gain, and its cue points (a file played from its
+// beginning starts at its first sound and ends after its last).
+#include "playplan.h"
 #include "runsequencer.h"
+
+#include <functional>
 
 class WaveControl;
 class Mp3Control;
@@ -9,7 +14,9 @@ class Voice;
 
 class PlayerOutput : public RunOutput {
 public:
-    PlayerOutput(WaveControl* wave, Mp3Control* mp3) : wave_(wave), mp3_(mp3) {}
+    using Planner = std::function<PlayPlan(const QString& path)>;
+    PlayerOutput(WaveControl* wave, Mp3Control* mp3, Planner plan = {})
+        : wave_(wave), mp3_(mp3), plan_(std::move(plan)) {}
 
     quint64 Start(const QString& path, qint64 startMs) override;
     quint64 Queue(const QString& path) override;
@@ -18,15 +25,21 @@ public:
     quint64 TakeQueued() override;
     void DropQueued() override;
     void Stop() override;
+    // Where the playing file ends, in ms into the file; negative: at its end.
+    int EndMs() const { return playingPlan_.EndMs; }
 
 private:
     const Voice* Playing() const;
+    // The plan of path, handed to both controls for their next start.
+    PlayPlan Apply(const QString& path);
 
     WaveControl* wave_;
     Mp3Control* mp3_;
+    Planner plan_;
     enum class Kind { None, Wav, Mp3 };
     Kind queued_ = Kind::None;
     // The control of the file that sounds, as the run knows it: the engine may have handed over
     // to the queued file before the control of the one before heard of its end.
     Kind playing_ = Kind::None;
+    PlayPlan playingPlan_, queuedPlan_;
 };

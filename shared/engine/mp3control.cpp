@@ -72,7 +72,7 @@ void Mp3Control::OnEvent(const VoiceEvent& event) {
     }
 }
 
-PlaybackError Mp3Control::QueueAfter(const QString& path, const Voice* previous) {
+PlaybackError Mp3Control::QueueAfter(const QString& path, const Voice* previous, int fromMs) {
     DropQueued();
     PlaybackError error;
     queued_ = OpenVoice(path, &error);
@@ -82,7 +82,8 @@ PlaybackError Mp3Control::QueueAfter(const QString& path, const Voice* previous)
     queued_->SetGain(gain_);
     queued_->SetEndMs(endMs_);
     // With nothing playing to follow, it waits and starts when taken.
-    queuedStart_ = previous ? queued_->StartAfter(*previous) : 0;
+    queuedFromMs_ = fromMs;
+    queuedStart_ = previous ? queued_->StartAfter(*previous, fromMs) : 0;
     return {};
 }
 
@@ -92,7 +93,7 @@ void Mp3Control::TakeQueued() {
     voice_ = std::move(queued_);
     fileName_ = std::exchange(queuedName_, QString());
     if (!voice_->Started())
-        queuedStart_ = voice_->Start(0, output_);
+        queuedStart_ = voice_->Start(queuedFromMs_, output_);
     start_ = queuedStart_;
     playing_ = true;
     paused_ = false;

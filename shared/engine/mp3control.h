@@ -36,7 +36,7 @@ public:
     void setOutput(AudioOutput output) { output_ = output; }
     AudioOutput Output() const { return output_; }
     // The hand-over of a run, as WaveControl's.
-    PlaybackError QueueAfter(const QString& path, const Voice* previous);
+    PlaybackError QueueAfter(const QString& path, const Voice* previous, int fromMs = 0);
     void TakeQueued();
     void DropQueued();
     const Voice* PlayingVoice() const;
@@ -82,4 +82,5 @@ private:
     std::unique_ptr<Voice> queued_;
     QString fileName_, queuedName_;
     quint64 queuedStart_ = 0;
+    int queuedFromMs_ = 0; // where the queued file starts
 };

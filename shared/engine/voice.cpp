@@ -523,9 +523,9 @@ quint64 Voice::Start(int ms, AudioOutput output) {
     return start_;
 }
 
-quint64 Voice::StartAfter(const Voice& previous) {
+quint64 Voice::StartAfter(const Voice& previous, int ms) {
     Stop();
-    start_ = Request(0, false);
+    start_ = Request(ms, false);
     core_->paused = false;
     core_->current.store(start_, std::memory_order_release);
     output_ = previous.output_;

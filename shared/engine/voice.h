@@ -167,8 +167,8 @@ public:
     quint64 Start(int ms, AudioOutput output = AudioOutput::Programme);
     // Has the engine begin this voice at the sample after previous's last one, inside the same
     // device buffer, on previous's output. When previous has already played out, or is not
-    // playing, it begins at once.
-    quint64 StartAfter(const Voice& previous);
+    // playing, it begins at once. It plays from ms into this file.
+    quint64 StartAfter(const Voice& previous, int ms = 0);
     void SetPaused(bool on);
     // Jumps while started; nothing otherwise. The jump is decoded beside the playing part and
     // swapped in without silence when ready.

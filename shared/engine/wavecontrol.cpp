@@ -84,7 +84,7 @@ void WaveControl::OnEvent(const VoiceEvent& event) {
     }
 }
 
-PlaybackError WaveControl::QueueAfter(const QString& path, const Voice* previous) {
+PlaybackError WaveControl::QueueAfter(const QString& path, const Voice* previous, int fromMs) {
     DropQueued();
     PlaybackError error;
     queued_ = OpenVoice(path, &error);
@@ -94,7 +94,8 @@ PlaybackError WaveControl::QueueAfter(const QString& path, const Voice* previous
     queued_->SetGain(gain_);
     queued_->SetEndMs(endMs_);
     // With nothing playing to follow, it waits and starts when taken.
-    queuedStart_ = previous ? queued_->StartAfter(*previous) : 0;
+    queuedFromMs_ = fromMs;
+    queuedStart_ = previous ? queued_->StartAfter(*previous, fromMs) : 0;
     return {};
 }
 
@@ -103,7 +104,7 @@ void WaveControl::TakeQueued() {
         return;
     voice_ = std::move(queued_);
     if (!voice_->Started())
-        queuedStart_ = voice_->Start(0, output_);
+        queuedStart_ = voice_->Start(queuedFromMs_, output_);
     fileName_ = std::exchange(queuedName_, QString());
     start_ = queuedStart_;
     startPosition_ = 0;

@@ -37,7 +37,7 @@ public:
     // The hand-over of a run: path is opened and primed now and begins at the sample after the
     // last one of previous (a voice of this control or of another). TakeQueued makes it the
     // loaded, playing file once previous has ended; DropQueued lets it go.
-    PlaybackError QueueAfter(const QString& path, const Voice* previous);
+    PlaybackError QueueAfter(const QString& path, const Voice* previous, int fromMs = 0);
     void TakeQueued();
     void DropQueued();
     // The voice that plays or is paused; null otherwise.
@@ -86,4 +86,5 @@ private:
     std::unique_ptr<Voice> queued_;
     QString queuedName_;
     quint64 queuedStart_ = 0;
+    int queuedFromMs_ = 0; // where the queued file starts
 };

@@ -7,6 +7,9 @@
 #include "testenv.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -308,8 +311,8 @@ TEST(Acrtool, Help) {
         const ToolRun r = acrtool({flag});
         EXPECT_EQ(r.status, 0);
         EXPECT_TRUE(r.out.startsWith("Usage: acrtool COMMAND"));
-        for (const char* command :
-             {"length", "groups", "list", "total", "normalize", "check", "ini get", "ini set"})
+        for (const char* command : {"length", "groups", "list", "total", "normalize", "check",
+                                    "ini get", "ini set", "analyse"})
             EXPECT_TRUE(r.out.contains(QString("  ") + command)) << command;
     }
 }
@@ -365,4 +368,39 @@ TEST(Acrtool, AsRunTotals) {
     p.start(QString(JINGLOX_BIN_DIR) + "/acrtool", {"asrun", "2026-05-06"});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).startsWith(file + "\n"));
+}
+
+// Figures of a padded tone, of silence and of every file of an AutoCart file, as a table and as
+// JSON; a missing file is reported and fails the command, and the cache the programs read is
+// filled.
+TEST(Acrtool, Analyse) {
+    const QString home = FreshHome(), dir = TempDir();
+    const QString tone = MakeToneWav(dir, "tone.wav", {{1, -INFINITY}, {3, -20}, {0.5, -INFINITY}});
+    const QString silent = MakeToneWav(dir, "silent.wav", {{1, -INFINITY}});
+    WriteBytes(dir + "/list.acr", "[Jinglox AutoCart File]\r\n[Group 1]\r\n" + tone.toUtf8() +
+                                      "\r\n" + dir.toUtf8() + "/gone.wav\r\n\r\n[End]\r\n");
+
+    const ToolRun table = acrtool({"analyse", tone, silent});
+    EXPECT_EQ(table.status, 0) << qPrintable(table.err);
+    const QStringList lines = table.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("    LUFS    LRA   dBTP     CUE-IN    CUE-OUT"));
+    EXPECT_EQ(lines[1].split(' ', Qt::SkipEmptyParts).mid(2),
+              QStringList({"-20.0", "1.000", "4.000", "4.000", "4.500", tone}));
+    EXPECT_EQ(lines[2].split(' ', Qt::SkipEmptyParts),
+              QStringList({"-inf", "0.0", "-inf", "0.000", "1.000", "1.000", "1.000", silent}));
+    EXPECT_TRUE(ReadBytes(home + "/Analysis.cache").contains(tone.toUtf8() + '\t'));
+
+    const ToolRun json = acrtool({"analyse", "--json", dir + "/list.acr"});
+    EXPECT_EQ(json.status, 2);
+    EXPECT_TRUE(json.err.contains("file not found: " + dir + "/gone.wav")) << qPrintable(json.err);
+    const QJsonArray files = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    ASSERT_EQ(files.size(), 1);
+    const QJsonObject o = files[0].toObject();
+    EXPECT_EQ(o["path"].toString(), tone);
+    EXPECT_NEAR(o["loudness_lufs"].toDouble(), -20.4, 0.6);
+    EXPECT_EQ(o["cue_in_s"].toDouble(), 1.0);
+    EXPECT_EQ(o["length_s"].toDouble(), 4.5);
+
+    EXPECT_EQ(acrtool({"analyse"}).status, 2);
 }

@@ -91,7 +91,9 @@ TEST(Document, BuildThreeGroupsAndSave) {
 }
 
 // Add Before with the last entry selected puts the new file in front of the last; selecting in
-// the name list selects the same entry in the path list with its length and subtotal.
+// the name list selects the same entry in the path list with its length and subtotal, and, once
+// the file is measured, its loudness and the gain the player will give it (these loud tones are
+// lowered to the programme target).
 TEST(Document, AddBeforeLastAndSelectionMirroring) {
     FreshHome();
     Audio audio;
@@ -101,7 +103,12 @@ TEST(Document, AddBeforeLastAndSelectionMirroring) {
     e->SetPath(audio.dir);
     ClickRow(e->lstGroupNoPath, 1);
     EXPECT_EQ(e->lstGroup->currentRow(), 1);
-    EXPECT_EQ(e->StatusBar1->panelText(2), "File: 0:00:02.0   Subtotal: 0:00:03.0");
+    const QString times = "File: 0:00:02.0   Subtotal: 0:00:03.0   ";
+    EXPECT_TRUE(e->StatusBar1->panelText(2).startsWith(times));
+    EXPECT_TRUE(WaitUntil([&] {
+        const QString text = e->StatusBar1->panelText(2);
+        return text.startsWith(times) && text.endsWith(" -6.5 LUFS, gain -11.5 dB");
+    })) << qPrintable(e->StatusBar1->panelText(2));
     EXPECT_EQ(e->lstGroup->toolTip(), audio.b);
     EXPECT_EQ(e->lstGroupNoPath->toolTip(), audio.b);
     SelectFile(*e.w, "c.wav");
@@ -115,7 +122,7 @@ TEST(Document, AddBeforeLastAndSelectionMirroring) {
     ASSERT_TRUE(e->lstGroup->isVisible());
     ClickRow(e->lstGroup, 0);
     EXPECT_EQ(e->lstGroupNoPath->currentRow(), 0);
-    EXPECT_EQ(e->StatusBar1->panelText(2), "File: 0:00:01.0   Subtotal: 0:00:01.0");
+    EXPECT_TRUE(e->StatusBar1->panelText(2).startsWith("File: 0:00:01.0   Subtotal: 0:00:01.0   "));
 }
 
 // Groups come and go only at the end: Next creates one, Previous or the selector drops an empty

@@ -2,11 +2,13 @@
 // window's menus; settings read back from the settings file.
 #include "frmautorecoverprefs.h"
 #include "frmprefs.h"
+
 #include "global.h"
 #include "msgbox.h"
 #include "playerfixture.h"
 #include "settings.h"
 #include "testenv.h"
+#include <QDoubleSpinBox>
 
 #include <QAction>
 #include <QApplication>
@@ -151,6 +153,26 @@ TEST_F(Dialogs, PreferencesDefaults) {
                              d.chkContAutoSeq})
             EXPECT_FALSE(c->isChecked()) << c->text().toStdString();
     });
+}
+
+// The sound settings: defaults shown, written on Ok and in force for the window at once.
+TEST_F(Dialogs, PreferencesSound) {
+    Use<frmPrefs>(w->mnuOptionsPreferences, [](frmPrefs& d) {
+        EXPECT_TRUE(d.chkLoudness->isChecked());
+        EXPECT_EQ(d.spnProgrammeTarget->value(), -18);
+        EXPECT_EQ(d.spnCartsTarget->value(), -16);
+        EXPECT_EQ(d.spnTruePeakCeiling->value(), -1);
+        EXPECT_TRUE(d.chkCuePoints->isChecked());
+        EXPECT_FALSE(d.chkSegue->isChecked());
+        EXPECT_EQ(d.spnSilenceTime->value(), 15);
+        d.spnProgrammeTarget->setValue(-23);
+        QTest::mouseClick(d.chkSegue, Qt::LeftButton);
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    EXPECT_EQ(Ini("Sound", "Programme Target"), "-23");
+    EXPECT_EQ(Ini("Sound", "Segue"), "1");
+    EXPECT_EQ(w->Sound.ProgrammeTargetLufs, -23);
+    EXPECT_TRUE(w->Sound.Segue);
 }
 
 // Satellite presets: cancelled they change nothing; confirmed they relabel lists and menus.

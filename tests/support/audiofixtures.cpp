@@ -91,3 +91,24 @@ QString MakeEncoded(const QString& dir, const QString& name, double seconds, con
     sf_close(f);
     return ok ? path : QString();
 }
+
+QString MakeToneWav(const QString& dir, const QString& name, const QList<ToneSegment>& segments,
+                    int rate, int channels) {
+    QByteArray samples;
+    for (const ToneSegment& seg : segments) {
+        const double amp = std::isfinite(seg.PeakDbfs) ? std::pow(10.0, seg.PeakDbfs / 20) : 0.0;
+        const int frames = int(std::lround(seg.Seconds * rate));
+        for (int i = 0; i < frames; ++i) {
+            const double v = amp * std::sin(2 * M_PI * seg.Freq * i / rate);
+            for (int c = 0; c < channels; ++c)
+                put16(samples, quint16(qint16(std::lround(v * 32767))));
+        }
+    }
+    QByteArray b = WavBytes(0, rate, channels, 16, 0); // the header of an empty file
+    qToLittleEndian(quint32(36 + samples.size()), b.data() + 4);
+    qToLittleEndian(quint32(samples.size()), b.data() + 40);
+    b += samples;
+    const QString path = QDir(dir).filePath(name);
+    WriteBytes(path, b);
+    return path;
+}

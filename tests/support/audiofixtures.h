@@ -1,6 +1,7 @@
 #pragma once
 // Audio fixtures made in code.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // A canonical PCM WAV file: a 44-byte header and a sine tone (silence when freq is 0).
@@ -15,3 +16,12 @@ QString MakeWav(const QString& dir, const QString& name, double seconds, int rat
 // format's own tags when given (Vorbis comments; a LIST INFO chunk in a WAV). "" on a failure.
 QString MakeEncoded(const QString& dir, const QString& name, double seconds,
                     const QString& title = QString(), const QString& artist = QString());
+// A stretch of a tone fixture: a sine of the given peak level (silence at -inf), in every channel.
+struct ToneSegment {
+    double Seconds;
+    double PeakDbfs;
+    double Freq = 997;
+};
+// A 16-bit PCM WAV file of the segments one after the other, written to dir/name.
+QString MakeToneWav(const QString& dir, const QString& name, const QList<ToneSegment>& segments,
+                    int rate = 48000, int channels = 2);

@@ -1,0 +1,41 @@
+#pragma once
+// The figures of files already analysed, kept in one file in the program directory (never beside
+// the audio). An entry holds for a file only while its path, size and modification time are as
+// they were when it was measured, so an edited file is measured again. The file is a cache: it
+// may be deleted at any time, and one that cannot be read is taken as empty.
+#include "analysis.h"
+
+#include <QHash>
+#include <QString>
+#include <mutex>
+
+class AnalysisCache {
+public:
+    // The cache file of the program directory.
+    static QString DefaultPath();
+
+    explicit AnalysisCache(const QString& file = DefaultPath());
+
+    // The figures of the file at path as it is now on disk; false when it is not in the cache
+    // or has changed since.
+    bool Lookup(const QString& path, FileAnalysis* figures) const;
+    // Remembers figures for the file at path as it is now on disk (nothing when it is gone).
+    void Store(const QString& path, const FileAnalysis& figures);
+    // Writes the cache, atomically, keeping entries another program added to the file since
+    // it was read. False with the reason when it cannot be written.
+    bool Save(QString* error = nullptr);
+    bool Dirty() const;
+
+private:
+    struct Entry {
+        qint64 Size = 0, Modified = 0;
+        FileAnalysis Figures;
+    };
+    static QHash<QString, Entry> Load(const QString& file);
+    static bool Stamp(const QString& path, qint64* size, qint64* modified);
+
+    QString file_;
+    mutable std::mutex mutex_;
+    QHash<QString, Entry> entries_; // by absolute path
+    bool dirty_ = false;
+};
