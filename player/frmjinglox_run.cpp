@@ -154,6 +154,21 @@ void frmJinglox::Deck_StateChanged(const DeckState& s) {
         shownPlaying_ = s.playingList;
     }
 
+    // A cart over the AutoCart run shows its own time left on its title label.
+    if (s.overList != shownOver_) {
+        if (!shownOver_.isEmpty())
+            ListControls(shownOver_).title->setText(overTitle_);
+        if (!s.overList.isEmpty())
+            overTitle_ = ListControls(s.overList).title->text();
+        shownOver_ = s.overList;
+    }
+    if (!s.overList.isEmpty()) {
+        QLabel* title = ListControls(s.overList).title;
+        const QString text = s.overLeft.isEmpty() ? overTitle_ : overTitle_ + " " + s.overLeft;
+        if (title->text() != text)
+            title->setText(text);
+    }
+
     // The run's entry is selected in both lists of the list it plays.
     if (!s.playingList.isEmpty() && s.playingList != shownList_) {
         shownList_ = s.playingList;

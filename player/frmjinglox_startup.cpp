@@ -143,6 +143,7 @@ void frmJinglox::Form_Load(bool showSplash) {
     PlaceGroupSelector();
 
     deck->StartWithSelected = ReadINI(IniFile, "Options", "Start With Selected File", "0") == "1";
+    deck->CartsOverProgramme = ReadINI(IniFile, "Options", "CartsOverProgramme", "0") == "1";
 
     SaveLayout(AutoSaveLayoutFile);
 }

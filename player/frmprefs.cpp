@@ -92,6 +92,8 @@ frmPrefs::frmPrefs(frmJinglox* owner)
     chkShowPaths = new QCheckBox("Show Path&names");
     chkStartSelectedFile = new QCheckBox("Start Play with Selected &File");
     chkContAutoSeq = new QCheckBox("Continuous AutoSe&quence");
+    // Every letter of this one is taken by the dialog's other access keys.
+    chkCartsOver = new QCheckBox("Carts play over the programme");
     auto* checks = new QGridLayout;
     checks->addWidget(chkLogging, 0, 0);
     checks->addWidget(chkWaveDir, 1, 0);
@@ -99,6 +101,7 @@ frmPrefs::frmPrefs(frmJinglox* owner)
     checks->addWidget(chkShowPaths, 0, 1);
     checks->addWidget(chkStartSelectedFile, 1, 1);
     checks->addWidget(chkContAutoSeq, 2, 1);
+    checks->addWidget(chkCartsOver, 3, 0, 1, 2);
 
     // ---- Audio outputs: one device for each of the three outputs ----
     // No access key on the title: "&Ok" holds O, and its rows have keys of their own.
@@ -166,6 +169,7 @@ void frmPrefs::Form_Load() {
     chkStartSelectedFile->setChecked(
         Val(ReadINI(ini, "Options", "Start with Selected File", "0")) == 1);
     chkContAutoSeq->setChecked(Val(ReadINI(ini, "Options", "Continuous AutoSequence", "0")) == 1);
+    chkCartsOver->setChecked(ReadINI(ini, "Options", "CartsOverProgramme", "0") == "1");
     // ---- Audio outputs ----
     FillOutputChoice(cboProgrammeOutput, ReadINI(ini, "Audio", "Programme", ""));
     FillOutputChoice(cboCartsOutput, ReadINI(ini, "Audio", "Carts", ""));
@@ -271,6 +275,7 @@ void frmPrefs::cmdOK_Click() {
     WriteINI(ini, "Options", "ShowPaths", OnOff(chkShowPaths->isChecked()));
     WriteINI(ini, "Options", "Start With Selected File", OnOff(chkStartSelectedFile->isChecked()));
     WriteINI(ini, "Options", "Continuous AutoSequence", OnOff(chkContAutoSeq->isChecked()));
+    WriteINI(ini, "Options", "CartsOverProgramme", OnOff(chkCartsOver->isChecked()));
     // ---- Audio outputs: stored, and the engine moves each output at once ----
     WriteINI(ini, "Audio", "Programme", ChosenOutput(cboProgrammeOutput));
     WriteINI(ini, "Audio", "Carts", ChosenOutput(cboCartsOutput));
@@ -296,6 +301,7 @@ void frmPrefs::cmdOK_Click() {
 
     // The window places the AutoSequence box by its caption.
     w.deck->ContinuousAutoSeq = chkContAutoSeq->isChecked();
+    w.deck->CartsOverProgramme = chkCartsOver->isChecked();
     w.chkAutoSeq->setText(w.deck->ContinuousAutoSeq ? "Auto Seque&nce - Loop" : "Auto Seque&nce");
     w.Form_Resize();
 

@@ -36,6 +36,7 @@ public:
     QCheckBox* chkShowPaths = nullptr;
     QCheckBox* chkStartSelectedFile = nullptr;
     QCheckBox* chkContAutoSeq = nullptr;
+    QCheckBox* chkCartsOver = nullptr;
     // ---- Audio outputs ----
     QComboBox* cboProgrammeOutput = nullptr;
     QComboBox* cboCartsOutput = nullptr;

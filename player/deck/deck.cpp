@@ -33,21 +33,27 @@ Deck::Deck(QObject* parent) : QObject(parent) {
     tmrChainPause->setSingleShot(true);
     tmrChainPause->setTimerType(Qt::PreciseTimer); // a coarse timer may fire early
 
-    output_ = std::make_unique<PlayerOutput>(Wave1, MP3Player1, [this](const QString& path) {
-        return PlanFor ? PlanFor(path) : PlayPlan();
-    });
-    sequencer_ = new RunSequencer(
-        output_.get(),
-        [this](const QString& path) {
-            if (PlayingLengthMs)
-                return PlayingLengthMs(path);
-            // The operator heard about a damaged file when the list was loaded.
-            const QuietMsgBoxes quiet;
-            return qint64(std::llround(GetFileLength(path) * 1000));
-        },
-        this);
+    const auto plan = [this](const QString& path) { return PlanFor ? PlanFor(path) : PlayPlan(); };
+    const auto measure = [this](const QString& path) {
+        if (PlayingLengthMs)
+            return PlayingLengthMs(path);
+        // The operator heard about a damaged file when the list was loaded.
+        const QuietMsgBoxes quiet;
+        return qint64(std::llround(GetFileLength(path) * 1000));
+    };
+    output_ = std::make_unique<PlayerOutput>(Wave1, MP3Player1, plan);
+    sequencer_ = new RunSequencer(output_.get(), measure, this);
     sequencer_->FollowingEntries = [this] { return FollowingEntries(); };
     sequencer_->AsRun.outputSilent = [] { return OutputIsSilent(); };
+
+    // A cart over the AutoCart run has a pair of controls and a sequencer of its own.
+    CartWave = new WaveControl(this);
+    CartMp3 = new Mp3Control(this);
+    CartWave->setOutput(AudioOutput::Carts);
+    CartMp3->setOutput(AudioOutput::Carts);
+    overOutput_ = std::make_unique<PlayerOutput>(CartWave, CartMp3, plan);
+    overSequencer_ = new RunSequencer(overOutput_.get(), measure, this);
+    overSequencer_->AsRun.outputSilent = [] { return OutputIsSilent(); };
 
     connect(tmrCountDown, &QTimer::timeout, this, [this] { tmrCountDown_Timer(); });
     connect(tmrScrollDelay, &QTimer::timeout, this, [this] { tmrScrollDelay_Timer(); });
@@ -69,6 +75,22 @@ Deck::Deck(QObject* parent) : QObject(parent) {
     connect(sequencer_, &RunSequencer::NextChanged, this, [this] { Publish(); });
     connect(sequencer_, &RunSequencer::RunEnded, this,
             [this](bool played, bool stopped) { RunEnded(played, stopped); });
+    connect(CartWave, &WaveControl::Began, overSequencer_, [this](quint64 start) {
+        overSequencer_->Began(start);
+        Publish();
+    });
+    connect(CartMp3, &Mp3Control::Began, overSequencer_, [this](quint64 start) {
+        overSequencer_->Began(start);
+        Publish();
+    });
+    connect(CartWave, &WaveControl::Ended, overSequencer_,
+            [this](quint64 start) { overSequencer_->Ended(start); });
+    connect(CartMp3, &Mp3Control::Ended, overSequencer_,
+            [this](quint64 start) { overSequencer_->Ended(start); });
+    connect(CartWave, &WaveControl::ReadFailed, overSequencer_, &RunSequencer::ReadFailed);
+    connect(CartMp3, &Mp3Control::ReadFailed, overSequencer_, &RunSequencer::ReadFailed);
+    connect(overSequencer_, &RunSequencer::EntryStarted, this, [this] { CartOverStarted(); });
+    connect(overSequencer_, &RunSequencer::RunEnded, this, [this] { CartOverEnded(); });
 }
 
 Deck::~Deck() = default;
@@ -79,7 +101,7 @@ void Deck::Began(quint64 start) {
 }
 
 bool Deck::IsOnAir() const {
-    return !PlayingList.isEmpty() || chainActive_;
+    return !PlayingList.isEmpty() || chainActive_ || !OverCart.isEmpty();
 }
 
 void Deck::Publish() {
@@ -109,6 +131,13 @@ void Deck::Publish() {
 }
 
 void Deck::tmrCountDown_Timer() {
+    if (!OverCart.isEmpty())
+        state_.overLeft = FormatTime(overOutput_->RemainingMs() / 1000.0);
+    // Only a cart over the programme counts down between two runs of a chain.
+    if (PlayingList.isEmpty()) {
+        Publish();
+        return;
+    }
     // Read the figures the way the countdown shows them: a paused or seeking file too.
     qint64 length = 0, position = 0;
     const int waveState = Wave1->WaveState();

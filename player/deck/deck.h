@@ -6,7 +6,7 @@
 // it publishes what a window shows as one DeckState at every change and on the countdown's
 // tick, and takes the operator's commands. The deck is spread over several files:
 //   deck.cpp            construction, the published state, the countdown, status saves
-//   deck_runs.cpp       AutoCart and cart runs, the chain of runs
+//   deck_runs.cpp       AutoCart and cart runs (also a cart over the AutoCart run), the chain
 //   deck_transport.cpp  Pause, Skip, Stop, seek
 #include "deckstate.h"
 #include "playplan.h"
@@ -48,6 +48,9 @@ public:
     bool LoggingOn = false;
     bool StartWithSelected = false;
     bool ContinuousAutoSeq = false;
+    // A cart started during an AutoCart run plays beside it on the Carts output ([Options]
+    // CartsOverProgramme); otherwise it is refused while the AutoCart list plays.
+    bool CartsOverProgramme = false;
 
     // How a file goes to air (its loudness gain and cue points), and the time it plays for;
     // without them files play as they are, for their measured length.
@@ -59,6 +62,12 @@ public:
     // ---- The playback controls and timers of the runs ------------------------------------
     WaveControl* Wave1 = nullptr;
     Mp3Control* MP3Player1 = nullptr;
+    // The controls of a cart played over the AutoCart run, and that cart ("cart1".."cart3";
+    // empty when none). Pause, Skip, Stop and the position bar leave it alone; its own key stops
+    // it.
+    WaveControl* CartWave = nullptr;
+    Mp3Control* CartMp3 = nullptr;
+    QString OverCart;
     QTimer* tmrCountDown = nullptr;
     QTimer* tmrScrollDelay = nullptr;
     QTimer* tmrAutoResume = nullptr;
@@ -128,6 +137,10 @@ private:
     void AutoCartRun();
     void AutoCartRunEnded(bool played, bool stopped);
     void CartRunEnded();
+    void PlayCartOver(const QString& cart, const List& list);
+    void StopCartOver();
+    void CartOverStarted();
+    void CartOverEnded();
     void ContinueChain(bool played);
     void EndChain();
     void tmrChainPause_Timer();
@@ -147,6 +160,8 @@ private:
 
     std::unique_ptr<PlayerOutput> output_;
     RunSequencer* sequencer_ = nullptr;
+    std::unique_ptr<PlayerOutput> overOutput_;
+    RunSequencer* overSequencer_ = nullptr;
     DeckState state_;
     List list_; // the list the current (or last) run plays
     AutoCartSource source_;

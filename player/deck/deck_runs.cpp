@@ -83,8 +83,8 @@ void Deck::AutoCartRun() {
     // A resume is over with the start of its run: left standing, it would stop the sequence
     // after this group and send a later run into its first file at a stale position.
     Resuming = false;
-    sequencer_->Begin({true, LoggingOn, LogDir, "autocart", source_.file.isEmpty() ? 0 : source_.group,
-                       PrepareLeadMs()},
+    sequencer_->Begin({true, LoggingOn, LogDir, "autocart",
+                       source_.file.isEmpty() ? 0 : source_.group, PrepareLeadMs()},
                       list_.entries, first, startMs);
     Publish();
 }
@@ -192,7 +192,20 @@ void Deck::SetAutoSequence(bool on) {
 // ---- Carts -------------------------------------------------------------------------------------
 
 bool Deck::PlayCart(int cart, const List& list) {
-    if (cart < 1 || cart > 3 || !MayStartRun(false)) {
+    if (cart < 1 || cart > 3)
+        return false;
+    const QString name = QStringLiteral("cart%1").arg(cart);
+    // The key of the cart over the programme stops it; another cart takes its place.
+    if (OverCart == name) {
+        StopCartOver();
+        return true;
+    }
+    if (CartsOverProgramme && PlayingList == "autocart") {
+        StopCartOver();
+        PlayCartOver(name, list);
+        return true;
+    }
+    if (!MayStartRun(false)) {
         // The AutoCart list has the output; the operator is told why nothing happens.
         if (PlayingList == "autocart") {
             state_.status = "Cart not started: the AutoCart list is playing.";
@@ -205,9 +218,46 @@ bool Deck::PlayCart(int cart, const List& list) {
     SetOutputForPlayingList();
     state_.caption = "Playing " + list.title + "...";
     const int first = StartWithSelected && list.selected >= 0 ? list.selected : 0;
-    sequencer_->Begin({false, false, LogDir, PlayingList, 0, PrepareLeadMs()}, list.entries, first, 0);
+    sequencer_->Begin({false, false, LogDir, PlayingList, 0, PrepareLeadMs()}, list.entries, first,
+                      0);
     Publish();
     return true;
+}
+
+void Deck::PlayCartOver(const QString& cart, const List& list) {
+    OverCart = cart;
+    state_.overList = cart;
+    state_.overLeft.clear();
+    const int first = StartWithSelected && list.selected >= 0 ? list.selected : 0;
+    overSequencer_->Begin({false, false, LogDir, cart, 0, PrepareLeadMs()}, list.entries, first, 0);
+    Publish();
+}
+
+void Deck::StopCartOver() {
+    if (OverCart.isEmpty())
+        return;
+    overSequencer_->CatchUp();
+    overOutput_->Stop();
+    overSequencer_->Stop();
+}
+
+void Deck::CartOverStarted() {
+    state_.overLeft = FormatTime(overOutput_->RemainingMs() / 1000.0);
+    EnableTimer(tmrCountDown);
+    Publish();
+}
+
+void Deck::CartOverEnded() {
+    if (!overSequencer_->Carrying()) {
+        CartWave->setWaveFileName(QString());
+        CartMp3->Mp3Close();
+    }
+    OverCart.clear();
+    state_.overList.clear();
+    state_.overLeft.clear();
+    if (PlayingList.isEmpty())
+        tmrCountDown->stop();
+    Publish();
 }
 
 void Deck::CartRunEnded() {
@@ -220,6 +270,8 @@ void Deck::CartRunEnded() {
 // ---- What every run shares ---------------------------------------------------------------------
 
 void Deck::ListEdited(const QString& list, const QStringList& entries) {
+    if (list == OverCart)
+        overSequencer_->SetEntries(entries);
     if (PlayingList != list)
         return;
     // A playing list counts down the files added to it (or taken from it), and the file
@@ -269,7 +321,8 @@ void Deck::ReleaseOutput() {
     }
     state_.status = "Ready.";
     state_.caption = "Jinglox";
-    tmrCountDown->stop();
+    if (OverCart.isEmpty())
+        tmrCountDown->stop();
     state_.fileLeft.clear();
     state_.totalLeft.clear();
 }
@@ -277,6 +330,7 @@ void Deck::ReleaseOutput() {
 void Deck::EndForExit() {
     // Nothing starts after this: no next group, no next run of the chain.
     exiting_ = true;
+    StopCartOver();
     Stop();
     // Stop ends a run with its end steps (the day log's end line among them); a run caught in a
     // WAV seek has no file loaded for Stop to find, and is ended here.

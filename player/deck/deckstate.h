@@ -31,6 +31,10 @@ struct DeckState {
     // Status panel 1 ("Ready.", "Playing: " and the path, "Stopped.") and the window caption.
     QString status = QStringLiteral("Ready.");
     QString caption = QStringLiteral("Jinglox");
+    // The cart that plays over the AutoCart run ("" when none) and its time left in the playing
+    // file ("" until its countdown has a figure).
+    QString overList;
+    QString overLeft;
     // Why a line of the day log or ERROR.LOG could not be written; empty while all were.
     QString logTrouble;
     // Counts the files started, so that a window can tell one file's start from the next.

@@ -315,3 +315,65 @@ TEST_F(PlayerTest, CartOfFlacOggAndOpusFiles) {
         EXPECT_EQ(log.entries[i].ended, AsRunEnd::Played);
     }
 }
+
+// With carts over the programme, F6 during an AutoCart run plays cart 1 on its own controls beside
+// the run; the cart's title label counts its time down and is itself again when the cart ends on
+// its own; the AutoCart run plays on to its end.
+TEST_F(PlayerTest, CartPlaysOverTheProgramme) {
+    w->deck->CartsOverProgramme = true;
+    QString a = Wav("a.wav", 1.2), c1 = Wav("c1.wav", 0.3);
+    SetList(0, {a});
+    SetList(1, {c1});
+    const QString title = w->lblCart1->text();
+    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    bool both = false, countdown = false, runGoesOn = false;
+    obs.when([&] { return w->deck->Wave1->WavePosition() > 100; }, [&] { PressKey(Qt::Key_F6); })
+        .when([&] { return w->deck->CartWave->WaveState() == 1; },
+              [&] {
+                  both = w->deck->Wave1->WaveState() == 1;
+                  countdown = w->lblCart1->text().startsWith(title + " ");
+              })
+        .when([&] { return w->deck->OverCart.isEmpty(); },
+              [&] { runGoesOn = w->deck->Wave1->WaveState() == 1; });
+    QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+    WaitIdle();
+    EXPECT_TRUE(obs.done());
+    EXPECT_TRUE(both);
+    EXPECT_TRUE(countdown);
+    EXPECT_TRUE(runGoesOn);
+    EXPECT_EQ(w->lblCart1->text(), title);
+    EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + a, "Ready."}));
+}
+
+// The cart's own key stops the cart over the programme, and Stop leaves it alone: it stops the
+// AutoCart run only.
+TEST_F(PlayerTest, CartOverTheProgrammeKeys) {
+    w->deck->CartsOverProgramme = true;
+    QString a = Wav("a.wav", 1.5), c1 = Wav("c1.wav", 2.0);
+    SetList(0, {a});
+    SetList(1, {c1});
+    for (bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst ? "Stop, then F6" : "F6 alone");
+        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+        bool cartStopped = false, cartLeft = false;
+        obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
+                 [&] { PressKey(Qt::Key_F6); })
+            .when([&] { return w->deck->CartWave->WaveState() == 1; },
+                  [&] {
+                      if (stopFirst) {
+                          QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+                          cartLeft =
+                              w->deck->CartWave->WaveState() == 1 && w->deck->PlayingList.isEmpty();
+                      }
+                      PressKey(Qt::Key_F6);
+                      cartStopped =
+                          w->deck->OverCart.isEmpty() && w->deck->CartWave->WaveState() != 1;
+                  });
+        QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+        WaitIdle();
+        EXPECT_TRUE(obs.done());
+        EXPECT_TRUE(cartStopped);
+        EXPECT_EQ(cartLeft, stopFirst);
+        EXPECT_EQ(obs.statuses().value(0), "Playing: " + a);
+    }
+}
