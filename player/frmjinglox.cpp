@@ -417,5 +417,9 @@ void frmJinglox::ShowPaths(const QString& flag) {
 }
 
 QString frmJinglox::ListTitle(QLabel* label) const {
-    return ReplaceText(ReplaceText(label->text(), "&", ""), ":", "");
+    return ListTitleText(label->text());
+}
+
+QString frmJinglox::ListTitleText(const QString& labelText) {
+    return ReplaceText(ReplaceText(labelText, "&", ""), ":", "");
 }

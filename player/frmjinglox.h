@@ -168,6 +168,7 @@ public:
     void ShowPaths(const QString& flag);
     // Title of a list label without "&" and ":".
     QString ListTitle(QLabel* label) const;
+    static QString ListTitleText(const QString& labelText);
     void mnuFileExit_Click();
 
     // ---- AutoCart loading and groups (frmjinglox_autocart.cpp) ------------------------------

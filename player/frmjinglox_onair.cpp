@@ -94,6 +94,8 @@ OnAir frmJinglox::OnAirNow() const {
         length = std::min<qint64>(length, PlayingEndMs());
     a.fileRemainingMs = length - position;
     a.totalRemainingMs = s.totalRemainingMs - position;
+    if (!s.overList.isEmpty() && a.state != OnAir::State::Stopped)
+        a.overCart = (ListTitleText(overTitle_) + " " + s.overLeft).trimmed();
     a.silentOutput = OutputIsSilent();
     a.deadAir = DeadAir && DeadAir->IsRaised();
     a.peakDbfs = ProgrammePeakDbfs;

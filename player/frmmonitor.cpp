@@ -142,6 +142,8 @@ void frmMonitor::ShowOnAir(const OnAir& a) {
         QString list = a.listTitle.isEmpty() ? a.list : a.listTitle;
         if (a.group > 0)
             list += QString(" - group %1").arg(a.group);
+        if (!a.overCart.isEmpty())
+            list += " + " + a.overCart;
         lblList->setText(list);
         if (lblTitle->text() != a.title) {
             lblTitle->setText(a.title);

@@ -24,6 +24,8 @@ struct OnAir {
     qint64 totalRemainingMs = 0;
     // Shown with the state: the list's title ("Auto Cart", a cart's title).
     QString listTitle;
+    // A cart playing over the programme: its title and time left ("" when none).
+    QString overCart;
     // The audio goes to no real output.
     bool silentOutput = false;
     // The programme output has been silent too long while on air.

@@ -331,7 +331,8 @@ TEST_F(PlayerTest, CartPlaysOverTheProgramme) {
         .when([&] { return w->deck->CartWave->WaveState() == 1; },
               [&] {
                   both = w->deck->Wave1->WaveState() == 1;
-                  countdown = w->lblCart1->text().startsWith(title + " ");
+                  countdown = w->lblCart1->text().startsWith(title + " ") &&
+                              w->OnAirNow().overCart.startsWith("Cart 1 ");
               })
         .when([&] { return w->deck->OverCart.isEmpty(); },
               [&] { runGoesOn = w->deck->Wave1->WaveState() == 1; });
