@@ -1,12 +1,17 @@
 // Full AutoCart runs of 20 short tone files through the real player window, with SDL's disk
 // driver writing every sample sent to the device into a file. Prints the silences between the
 // files as they went out: WAV files, the same tones as MP3 files, the WAV list while two threads
-// keep both cores busy, and the WAV list with Preferences open for the whole run. Details (every
+// keep both cores busy, and the WAV list with Preferences open for the whole run. Then files
+// delivered late (one that appears and one replaced 2.5 s before its slot): whether what aired
+// is what was delivered; and how long the window stops answering during a run whose every open
+// and read of an audio file is held 300 ms, as a slow share holds them. Details (every
 // gap, CPU time per second of audio next to ffplay) go to stderr.
 //
 //   run_gap            (builds with JINGLOX_BENCH=ON)
 #include "audioengine.h"
 #include "frmjinglox.h"
+#include "slowopen.h"
+#include "voice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +25,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
@@ -123,10 +129,10 @@ Result Summarize(std::vector<double> gaps) {
     return {(gaps[(n - 1) / 2] + gaps[n / 2]) / 2, gaps.back()};
 }
 
-// Plays paths as the AutoCart list from the Play command and returns the gaps the device saw.
-// during, when given, runs once the run has started (it may open a dialog that waits).
-std::vector<double> Run(frmJinglox& w, const QStringList& paths, const QString& deviceFile,
-                        const char* label, const std::function<void()>& during = {}) {
+// Plays paths as the AutoCart list from the Play command and returns the samples the device
+// received. during, when given, runs once the run has started (it may open a dialog that waits).
+QByteArray Play(frmJinglox& w, const QStringList& paths, const QString& deviceFile,
+                const std::function<void()>& during = {}) {
     w.lstAutoCart->clear();
     w.lstAutoCartNoPath->clear();
     for (const QString& p : paths) {
@@ -148,7 +154,13 @@ std::vector<double> Run(frmJinglox& w, const QStringList& paths, const QString& 
     QFile device(deviceFile);
     device.open(QIODevice::ReadOnly);
     device.seek(from);
-    const QByteArray raw = device.readAll();
+    return device.readAll();
+}
+
+// Plays paths as Play does and returns the gaps the device saw.
+std::vector<double> Run(frmJinglox& w, const QStringList& paths, const QString& deviceFile,
+                        const char* label, const std::function<void()>& during = {}) {
+    const QByteArray raw = Play(w, paths, deviceFile, during);
     std::vector<double> gaps = Gaps(raw, AudioEngine::Instance().SampleRate(), kFiles - 1);
     std::vector<double> sorted = gaps;
     std::sort(sorted.begin(), sorted.end());
@@ -163,6 +175,92 @@ std::vector<double> Run(frmJinglox& w, const QStringList& paths, const QString& 
         std::fprintf(stderr, " %.2f", g);
     std::fprintf(stderr, "\n");
     return gaps;
+}
+
+// The power of freq in the left channel of frames [from, to) of float stereo samples (Goertzel).
+double Power(const QByteArray& raw, int rate, qsizetype from, qsizetype to, double freq) {
+    const auto* f = reinterpret_cast<const float*>(raw.constData());
+    to = qMin(to, raw.size() / 8);
+    const double k = 2 * std::cos(2 * M_PI * freq / rate);
+    double s1 = 0, s2 = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const double s0 = f[2 * i] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - k * s1 * s2;
+}
+
+// Frequencies of the late-file run: the files as they were before the delivery, and as
+// delivered 2.5 s before their slot.
+constexpr double kSongHz = 440, kOldWeatherHz = 550, kNewsHz = 880, kNewWeatherHz = 990;
+constexpr double kSongSeconds = 4;
+
+// [song 4 s, news, weather, song] with "news" missing at the start and written 2.5 s before its
+// slot, and "weather" replaced by rename at that moment with another recording. Returns how many
+// of the two aired as delivered, told by the tone in the middle of each one's slot.
+int LateFilesAsDelivered(frmJinglox& w, const QTemporaryDir& tmp, const QString& deviceFile) {
+    const QString song = tmp.filePath("late-song.wav"), news = tmp.filePath("late-news.wav");
+    const QString weather = tmp.filePath("late-weather.wav");
+    WriteFile(song, ToneWav(kSongSeconds, kSongHz));
+    WriteFile(weather, ToneWav(kSeconds, kOldWeatherHz));
+    QFile::remove(news);
+    const QByteArray raw = Play(w, {song, news, weather, song}, deviceFile, [&] {
+        QTimer::singleShot(int((kSongSeconds - 2.5) * 1000) - 50, [&] {
+            WriteFile(news, ToneWav(kSeconds, kNewsHz));
+            const QString fresh = tmp.filePath("late-weather.new");
+            WriteFile(fresh, ToneWav(kSeconds, kNewWeatherHz));
+            QFile::remove(weather);
+            QFile::rename(fresh, weather);
+        });
+    });
+    const int rate = AudioEngine::Instance().SampleRate();
+    const auto* f = reinterpret_cast<const float*>(raw.constData());
+    qsizetype first = 0;
+    while (first < raw.size() / 8 && std::fabs(f[2 * first]) < 1e-4f)
+        ++first;
+    // The middle half of a slot that starts at seconds into the run.
+    auto slot = [&](double seconds) {
+        const qsizetype at = first + qsizetype((seconds + kSeconds / 4) * rate);
+        return std::pair(at, at + qsizetype(kSeconds / 2 * rate));
+    };
+    const auto [newsFrom, newsTo] = slot(kSongSeconds);
+    const auto [weatherFrom, weatherTo] = slot(kSongSeconds + kSeconds);
+    const bool newsAired = Power(raw, rate, newsFrom, newsTo, kNewsHz) >
+                           10 * Power(raw, rate, newsFrom, newsTo, kOldWeatherHz);
+    const bool weatherAired = Power(raw, rate, weatherFrom, weatherTo, kNewWeatherHz) >
+                              10 * Power(raw, rate, weatherFrom, weatherTo, kOldWeatherHz);
+    std::fprintf(stderr, "late: news %s, weather %s\n", newsAired ? "aired" : "not aired",
+                 weatherAired ? "this hour's" : "not this hour's");
+    return int(newsAired) + int(weatherAired);
+}
+
+// The longest time the window's event loop did not answer during a run of the WAV list with
+// every open and every background read of the audio files held 300 ms, in ms: a timer due every
+// 5 ms, and how late its ticks came.
+double WindowStallMs(frmJinglox& w, const QTemporaryDir& tmp, const QStringList& wavs,
+                     const QString& deviceFile) {
+    static constexpr int kHoldMs = 300, kTickMs = 5;
+    SlowOpensUnder(qPrintable(tmp.path()), kHoldMs);
+    SetBackgroundReadHook([dir = tmp.path()](const QString& path) {
+        if (path.startsWith(dir))
+            std::this_thread::sleep_for(std::chrono::milliseconds(kHoldMs));
+    });
+    QElapsedTimer since;
+    double worst = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        worst = std::max(worst, since.nsecsElapsed() / 1e6 - kTickMs);
+        since.restart();
+    });
+    since.start();
+    tick.start(kTickMs);
+    Run(w, wavs, deviceFile, "held reads");
+    tick.stop();
+    SetBackgroundReadHook({});
+    SlowOpensUnder("", 0);
+    return worst;
 }
 
 } // namespace
@@ -238,6 +336,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dialog: Preferences was open for %.1f s\n", open.elapsed() / 1000.0);
     }));
 
+    const int late = LateFilesAsDelivered(w, tmp, deviceFile);
+    const double stall = WindowStallMs(w, tmp, wavs, deviceFile);
+
     // ffplay on the same samples, as one file, through SDL's disk driver too.
     QString joined = tmp.filePath("joined.wav");
     QByteArray header = ToneWav(0, 0);
@@ -248,7 +349,7 @@ int main(int argc, char** argv) {
     pid_t pid = fork();
     if (pid == 0) {
         setenv("SDL_DISKAUDIOFILE", qPrintable(tmp.filePath("ffplay.raw")), 1);
-        // Only the two result lines go to stdout.
+        // Only the result lines go to stdout.
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         execlp("ffplay", "ffplay", "-nodisp", "-autoexit", "-loglevel", "quiet", qPrintable(joined),
@@ -267,5 +368,9 @@ int main(int argc, char** argv) {
                 "loaded max %.1f ms\n",
                 wav.median, wav.max, mp3.median, mp3.max, loaded.max);
     std::printf("dialog gap: max %.1f ms\n", dialog.max);
+    std::printf("late files: %d of 2 delivered 2.5 s before their slot aired as delivered\n", late);
+    std::printf("ui stall: window blocked max %.0f ms during a run with every file read held "
+                "300 ms\n",
+                stall);
     return 0;
 }

@@ -324,6 +324,11 @@ QWidget* frmPrefs::MakeOnAirBlock() {
     spnWarningSeconds = new QSpinBox;
     spnWarningSeconds->setRange(0, 600);
     spnWarningSeconds->setSuffix(" s");
+    // Late enough that a file delivered or replaced shortly before its slot is the one that airs,
+    // early enough that a slow share has time to answer.
+    spnPrepareNextSeconds = new QSpinBox;
+    spnPrepareNextSeconds->setRange(1, 600);
+    spnPrepareNextSeconds->setSuffix(" s");
     txtNowPlayingFile = new QLineEdit;
     txtNowPlayingFile->setPlaceholderText("none");
     txtStreamServer = new QLineEdit;
@@ -336,6 +341,7 @@ QWidget* frmPrefs::MakeOnAirBlock() {
     txtStreamPassword->setEchoMode(QLineEdit::Password);
     const QList<QPair<QString, QWidget*>> rows = {
         {"Monitor warnin&g before the end:", spnWarningSeconds},
+        {"Prepare ne&xt file before its slot:", spnPrepareNextSeconds},
         {"Now playing &JSON file:", txtNowPlayingFile},
         {"Stream server (&host:port):", txtStreamServer},
         {"Stream &mount:", txtStreamMount},
@@ -353,6 +359,7 @@ QWidget* frmPrefs::MakeOnAirBlock() {
 void frmPrefs::LoadOnAirBlock() {
     const QString& ini = owner_->IniFile;
     spnWarningSeconds->setValue(int(Val(ReadINI(ini, "Monitor", "Warning Seconds", "10"))));
+    spnPrepareNextSeconds->setValue(int(Val(ReadINI(ini, "Options", "Prepare Next File", "10"))));
     txtNowPlayingFile->setText(ReadINI(ini, "Now Playing", "File", ""));
     txtStreamServer->setText(ReadINI(ini, "Now Playing", "Server", ""));
     txtStreamMount->setText(ReadINI(ini, "Now Playing", "Mount", ""));
@@ -363,6 +370,7 @@ void frmPrefs::LoadOnAirBlock() {
 void frmPrefs::SaveOnAirBlock() {
     const QString& ini = owner_->IniFile;
     WriteINI(ini, "Monitor", "Warning Seconds", QString::number(spnWarningSeconds->value()));
+    WriteINI(ini, "Options", "Prepare Next File", QString::number(spnPrepareNextSeconds->value()));
     WriteINI(ini, "Now Playing", "File", txtNowPlayingFile->text());
     WriteINI(ini, "Now Playing", "Server", txtStreamServer->text());
     WriteINI(ini, "Now Playing", "Mount", txtStreamMount->text());

@@ -44,6 +44,7 @@ public:
     // ---- end of audio outputs ----
     // ---- On air: monitor warning, now-playing file, stream title -----------------------------
     QSpinBox* spnWarningSeconds = nullptr;
+    QSpinBox* spnPrepareNextSeconds = nullptr; // how early the next file is looked up and opened
     QLineEdit* txtNowPlayingFile = nullptr;
     QLineEdit* txtStreamServer = nullptr;
     QLineEdit* txtStreamMount = nullptr;

@@ -174,6 +174,7 @@ void Deck::SettingsChanged() {
             tmrAutoResume->stop();
         }
     }
+    sequencer_->SetPrepareLeadMs(PrepareLeadMs());
     sequencer_->Reprepare();
     Publish();
 }

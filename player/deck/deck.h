@@ -108,7 +108,8 @@ public:
     // handOver: the sequence goes on with it (AutoSequence, and nothing ended the sequence).
     void GroupLoaded(const List& list, const AutoCartSource& source, bool handOver);
     // The preferences or the AutoRecover settings were confirmed: what follows the playing file
-    // is chosen again, and status saves start or stop with the AutoResume setting.
+    // is chosen again (with the lead now set), and status saves start or stop with the
+    // AutoResume setting.
     void SettingsChanged();
     // Writes the playback status to ResumeFile.
     void SaveResumeStatus();

@@ -85,6 +85,8 @@ public:
     void Stop();
     // Pause, resume or a seek: what was prepared is dropped and prepared again.
     void Reprepare();
+    // A new lead for the preparations from now on (the next Reprepare or file start).
+    void SetPrepareLeadMs(qint64 ms) { options_.prepareLeadMs = ms; }
     // The list changed during the run (list editor): totals and preparation follow it.
     void SetEntries(const QStringList& entries);
     // The next run of a chain starts afresh: files recorded as unplayable may be recorded again.

@@ -324,7 +324,7 @@ TEST_F(SequencerTest, HandOverEventsInAnyOrderAreTakenOnce) {
 }
 
 // The next file is looked up and opened no earlier than the lead before its slot, and at once
-// when the playing file is shorter than the lead.
+// when the playing file is shorter than the lead; a new lead counts from the next preparation.
 TEST_F(SequencerTest, NextFileIsOpenedOnlyWithinTheLead) {
     const QString a = File("a.wav"), b = File("b.wav");
     RunSequencer::Options o = AutoCart(false);
@@ -336,6 +336,13 @@ TEST_F(SequencerTest, NextFileIsOpenedOnlyWithinTheLead) {
     out.remaining = 9000;         // a pause or a seek asks again
     seq.Reprepare();
     EXPECT_EQ(out.calls, QStringList({"start a.wav", "queue b.wav"}));
+    // A shorter lead set during the run holds the next preparation back until within it.
+    seq.SetPrepareLeadMs(5000);
+    seq.Reprepare();
+    EXPECT_EQ(out.calls.mid(2), QStringList({"drop"}));
+    out.remaining = 4000;
+    seq.Reprepare();
+    EXPECT_EQ(out.calls.mid(3), QStringList({"queue b.wav"}));
     seq.Stop();
 }
 

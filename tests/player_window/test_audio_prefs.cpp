@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -57,4 +58,29 @@ TEST(AudioOutputPrefs, MissingDeviceIsToldKeptAndReplacedOnOk) {
     WriteBytes(ini, "[Audio]\r\nCarts=Studio Monitor\r\n"); // as acrtool ini set would
     again.Form_Load();
     EXPECT_EQ(again.cboCartsOutput->currentText(), "Studio Monitor (not available)");
+}
+
+// The lead of the next file's preparation: 10 s when unset, stored in seconds on OK and shown
+// again; an out-of-range value in the settings is shown within the box's range.
+TEST(PrepareNextPrefs, StoredOnOkAndShownAgain) {
+    const QString home = FreshHome();
+    const QString ini = QDir(home).filePath("Jinglox.ini");
+    Player p(true, home);
+    {
+        frmPrefs prefs(p.w.get());
+        EXPECT_EQ(prefs.spnPrepareNextSeconds->value(), 10);
+        prefs.spnPrepareNextSeconds->setValue(45);
+        prefs.cmdOK_Click();
+    }
+    EXPECT_EQ(ReadINI(ini, "Options", "Prepare Next File", ""), "45");
+    {
+        frmPrefs prefs(p.w.get());
+        EXPECT_EQ(prefs.spnPrepareNextSeconds->value(), 45);
+        prefs.spnPrepareNextSeconds->setValue(3);
+        prefs.cmdCancel_Click();
+    }
+    EXPECT_EQ(ReadINI(ini, "Options", "Prepare Next File", ""), "45");
+    WriteINI(ini, "Options", "Prepare Next File", "0");
+    frmPrefs prefs(p.w.get());
+    EXPECT_EQ(prefs.spnPrepareNextSeconds->value(), 1);
 }
