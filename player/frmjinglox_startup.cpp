@@ -144,6 +144,7 @@ void frmJinglox::Form_Load(bool showSplash) {
 
     deck->StartWithSelected = ReadINI(IniFile, "Options", "Start With Selected File", "0") == "1";
     deck->CartsOverProgramme = ReadINI(IniFile, "Options", "CartsOverProgramme", "0") == "1";
+    deck->CartDuckDb = std::min(0.0, Val(ReadINI(IniFile, "Options", "CartDuckDb", "0")));
 
     SaveLayout(AutoSaveLayoutFile);
 }

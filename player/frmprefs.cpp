@@ -302,6 +302,7 @@ void frmPrefs::cmdOK_Click() {
     // The window places the AutoSequence box by its caption.
     w.deck->ContinuousAutoSeq = chkContAutoSeq->isChecked();
     w.deck->CartsOverProgramme = chkCartsOver->isChecked();
+    w.deck->CartDuckDb = std::min(0.0, Val(ReadINI(ini, "Options", "CartDuckDb", "0")));
     w.chkAutoSeq->setText(w.deck->ContinuousAutoSeq ? "Auto Seque&nce - Loop" : "Auto Seque&nce");
     w.Form_Resize();
 

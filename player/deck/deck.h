@@ -51,6 +51,9 @@ public:
     // A cart started during an AutoCart run plays beside it on the Carts output ([Options]
     // CartsOverProgramme); otherwise it is refused while the AutoCart list plays.
     bool CartsOverProgramme = false;
+    // How far the programme is lowered while a cart plays over it, in dB ([Options]
+    // CartDuckDb); 0 leaves it as it is.
+    double CartDuckDb = 0;
 
     // How a file goes to air (its loudness gain and cue points), and the time it plays for;
     // without them files play as they are, for their measured length.
@@ -142,6 +145,8 @@ private:
     void StopCartOver();
     void CartOverStarted();
     void CartOverEnded();
+    // Lowers the programme by db (0: restores it).
+    void DuckProgramme(double db);
     void ContinueChain(bool played);
     void EndChain();
     void tmrChainPause_Timer();

@@ -12,6 +12,7 @@
 #include "wavecontrol.h"
 
 #include <QTimer>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -226,6 +227,7 @@ bool Deck::PlayCart(int cart, const List& list) {
 
 void Deck::PlayCartOver(const QString& cart, const List& list) {
     OverCart = cart;
+    DuckProgramme(CartDuckDb);
     state_.overList = cart;
     state_.overLeft.clear();
     const int first = StartWithSelected && list.selected >= 0 ? list.selected : 0;
@@ -253,6 +255,7 @@ void Deck::CartOverEnded() {
         CartMp3->Mp3Close();
     }
     OverCart.clear();
+    DuckProgramme(0);
     state_.overList.clear();
     state_.overLeft.clear();
     if (PlayingList.isEmpty())
@@ -339,4 +342,10 @@ void Deck::EndForExit() {
     for (QTimer* t : {tmrCountDown, tmrScrollDelay, tmrAutoResume, tmrChainPause})
         t->stop();
     Publish();
+}
+
+void Deck::DuckProgramme(double db) {
+    const float factor = db < 0 ? float(std::pow(10.0, db / 20)) : 1.0f;
+    Wave1->setDuck(factor);
+    MP3Player1->setDuck(factor);
 }

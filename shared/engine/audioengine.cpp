@@ -190,7 +190,9 @@ static size_t MixVoice(float* out, size_t samples, VoiceCore& v, int64_t clock, 
         return samples;
     // Read before the ring: when it says drained, every frame is already in the ring.
     const bool drained = take->drained.load(std::memory_order_acquire);
-    const size_t got = take->ring.ReadAdd(out, samples, take->gain.load(std::memory_order_relaxed));
+    const float gain =
+        take->gain.load(std::memory_order_relaxed) * v.duck.load(std::memory_order_relaxed);
+    const size_t got = take->ring.ReadAdd(out, samples, gain);
     take->framesOut.fetch_add(int64_t(got / 2), std::memory_order_relaxed);
     bool wake = false;
     if (v.beganStart.load(std::memory_order_relaxed) != current && (got > 0 || drained)) {

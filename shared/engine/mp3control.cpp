@@ -23,9 +23,18 @@ PlaybackError Mp3Control::Mp3Open(const QString& path) {
 
 std::unique_ptr<Voice> Mp3Control::OpenVoice(const QString& path, PlaybackError* error) {
     auto voice = Voice::Open(path, error);
-    if (voice)
+    if (voice) {
         voice->SetEventHandler(this, [this](const VoiceEvent& event) { OnEvent(event); });
+        voice->SetDuck(duck_);
+    }
     return voice;
+}
+
+void Mp3Control::setDuck(float factor) {
+    duck_ = factor;
+    for (Voice* v : {voice_.get(), queued_.get()})
+        if (v)
+            v->SetDuck(factor);
 }
 
 void Mp3Control::Mp3Play() {

@@ -455,6 +455,10 @@ void Voice::SetEventHandler(QObject* context, std::function<void(const VoiceEven
     core_->handler = std::move(handler);
 }
 
+void Voice::SetDuck(float factor) {
+    core_->duck.store(factor, std::memory_order_relaxed);
+}
+
 void Voice::SetGain(float gain) {
     gain_ = gain;
 }

@@ -111,6 +111,9 @@ struct VoiceCore {
     // The start the UI wants heard; a take of another start is not mixed.
     std::atomic<quint64> current{0};
     std::atomic<bool> paused{false};
+    // A factor on top of the start's gain that may change while the voice plays (a programme
+    // lowered under a cart); 1 leaves it as it is.
+    std::atomic<float> duck{1.0f};
     // Written by the callback: the start that began and the one that ended, with their device
     // frames (the frame is stored before the start's number).
     std::atomic<quint64> beganStart{0}, endedStart{0};
@@ -153,6 +156,8 @@ public:
 
     // The linear gain of the next start (1: as the file is).
     void SetGain(float gain);
+    // Lowers (or restores, with 1) the voice at once, also while it plays.
+    void SetDuck(float factor);
     // The next start plays up to this file position, then ends as at the file's end; a negative
     // value (the default) plays to the file's end.
     void SetEndMs(int ms);

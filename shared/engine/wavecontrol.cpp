@@ -27,9 +27,18 @@ PlaybackError WaveControl::setWaveFileName(const QString& path) {
 
 std::unique_ptr<Voice> WaveControl::OpenVoice(const QString& path, PlaybackError* error) {
     auto voice = Voice::Open(path, error);
-    if (voice)
+    if (voice) {
         voice->SetEventHandler(this, [this](const VoiceEvent& event) { OnEvent(event); });
+        voice->SetDuck(duck_);
+    }
     return voice;
+}
+
+void WaveControl::setDuck(float factor) {
+    duck_ = factor;
+    for (Voice* v : {voice_.get(), queued_.get()})
+        if (v)
+            v->SetDuck(factor);
 }
 
 QString WaveControl::WaveFileName() const {

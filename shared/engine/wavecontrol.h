@@ -46,6 +46,9 @@ public:
     // The linear gain and the end point (ms into the file; negative: its end) of the next start;
     // a file queued takes them when it is queued.
     void setGain(float gain) { gain_ = gain; }
+    // Lowers (factor below 1) or restores the playing and the queued file at once, and every
+    // file opened later, until set again.
+    void setDuck(float factor);
     void setEndPosition(int ms) { endMs_ = ms; }
     // The number of the start that plays or played last, and of the queued file's start: the
     // numbers that Began, Ended and ReadFailed carry.
@@ -76,6 +79,7 @@ private:
 
     std::unique_ptr<Voice> voice_;
     float gain_ = 1.0f;
+    float duck_ = 1.0f;
     int endMs_ = -1;
     AudioOutput output_ = AudioOutput::Programme;
     QString fileName_;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -186,6 +187,27 @@ TEST(VoiceEvents, GainAndEndPointApplyFromTheStart) {
               rec.Find(VoiceEvent::Kind::Ended, one)->deviceFrame);
     // Both files sounded at 0.25 (0.5 at half gain): no louder sample reached the meters.
     EXPECT_NEAR(engine.TakeOutputPeak(AudioOutput::Programme), 0.25f, 0.01f);
+}
+
+// The duck lowers a control's playing file at once and restores it, while it plays.
+TEST(VoiceEvents, DuckLowersAPlayingFileAtOnce) {
+    AudioEngine& engine = AudioEngine::Instance();
+    WaveControl programme;
+    ASSERT_FALSE(programme.setWaveFileName(LevelFile("ducked.wav", 1.5, 0.5f)));
+    programme.setWaveCommand(1);
+    ASSERT_TRUE(WaitUntil([&] { return programme.WavePosition() > 100; }));
+    // Each reading of the peak covers what the device got since the one before.
+    const auto peakAfterChange = [&engine] {
+        QTest::qWait(100);
+        engine.TakeOutputPeak(AudioOutput::Programme);
+        QTest::qWait(150);
+        return engine.TakeOutputPeak(AudioOutput::Programme);
+    };
+    programme.setDuck(0.5f);
+    EXPECT_NEAR(peakAfterChange(), 0.25f, 0.01f);
+    programme.setDuck(1.0f);
+    EXPECT_NEAR(peakAfterChange(), 0.5f, 0.01f);
+    programme.setWaveCommand(4);
 }
 
 // The tap holds the mixed samples of the output, for a consumer on another thread.
