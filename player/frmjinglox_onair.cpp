@@ -81,7 +81,9 @@ OnAir frmJinglox::OnAirNow() const {
     const DeckState& s = deck->State();
     OnAir a = OnAirFile;
     qint64 length = 0, position = 0;
-    if (!s.playingList.isEmpty() && s.entry >= 0) {
+    // Between a start and its first sound nothing is on air yet: a run that has been asked to
+    // start but has not begun says "stopped", never "playing" without a file.
+    if (!s.playingList.isEmpty() && s.entry >= 0 && !OnAirFile.path.isEmpty()) {
         a.state = s.paused ? OnAir::State::Paused : OnAir::State::Playing;
         // During the second of a WAV seek the file is stopped and goes on from the new position.
         length = deck->Seeking ? a.lengthMs : s.lengthMs;

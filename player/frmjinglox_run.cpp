@@ -183,6 +183,9 @@ void frmJinglox::Deck_StateChanged(const DeckState& s) {
         shownRow_ = s.selectedRow;
     }
 
+    // A stopped run leaves no file behind for the next run's first moments to show.
+    if (s.playingList.isEmpty())
+        OnAirFile = OnAir();
     if (s.filesStarted != shownStarts_) {
         shownStarts_ = s.filesStarted;
         shownOnAir_ = s;
