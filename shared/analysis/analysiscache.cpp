@@ -31,7 +31,25 @@ QString AnalysisCache::DefaultPath() {
     return AppDir() + "/Analysis.cache";
 }
 
-AnalysisCache::AnalysisCache(const QString& file) : file_(file), entries_(Load(file)) {}
+AnalysisCache::AnalysisCache(const QString& file) : file_(file) {
+    Reload();
+}
+
+void AnalysisCache::Reload() const {
+    qint64 size = -1, modified = -1;
+    Stamp(file_, &size, &modified);
+    if (size == fileSize_ && modified == fileModified_)
+        return;
+    fileSize_ = size;
+    fileModified_ = modified;
+    // Figures measured here and not saved yet stay; the file's are newer for the others.
+    const QHash<QString, Entry> stored = Load(file_);
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        const auto mine = entries_.constFind(it.key());
+        if (mine == entries_.cend() || mine->Modified <= it->Modified)
+            entries_.insert(it.key(), it.value());
+    }
+}
 
 bool AnalysisCache::Stamp(const QString& path, qint64* size, qint64* modified) {
     const QFileInfo info(path);
@@ -46,10 +64,18 @@ bool AnalysisCache::Lookup(const QString& path, FileAnalysis* figures) const {
     qint64 size = 0, modified = 0;
     if (!Stamp(path, &size, &modified))
         return false;
+    const QString key = QFileInfo(path).absoluteFilePath();
     std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = entries_.constFind(QFileInfo(path).absoluteFilePath());
-    if (it == entries_.cend() || it->Size != size || it->Modified != modified)
-        return false;
+    auto holds = [&](QHash<QString, Entry>::const_iterator it) {
+        return it != entries_.cend() && it->Size == size && it->Modified == modified;
+    };
+    auto it = entries_.constFind(key);
+    if (!holds(it)) {
+        Reload();
+        it = entries_.constFind(key);
+        if (!holds(it))
+            return false;
+    }
     *figures = it->Figures;
     return true;
 }
@@ -123,5 +149,6 @@ bool AnalysisCache::Save(QString* error) {
         return false;
     entries_ = merged;
     dirty_ = false;
+    Stamp(file_, &fileSize_, &fileModified_);
     return true;
 }

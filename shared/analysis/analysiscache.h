@@ -2,7 +2,9 @@
 // The figures of files already analysed, kept in one file in the program directory (never beside
 // the audio). An entry holds for a file only while its path, size and modification time are as
 // they were when it was measured, so an edited file is measured again. The file is a cache: it
-// may be deleted at any time, and one that cannot be read is taken as empty.
+// may be deleted at any time, and one that cannot be read is taken as empty. Another program
+// (acrtool analyse overnight, the editor) may fill the file while this one runs: a file not
+// found here is looked for again in the file once it has changed.
 #include "analysis.h"
 
 #include <QHash>
@@ -33,9 +35,13 @@ private:
     };
     static QHash<QString, Entry> Load(const QString& file);
     static bool Stamp(const QString& path, qint64* size, qint64* modified);
+    // Takes in what other programs added to the file since it was last read or written.
+    void Reload() const;
 
     QString file_;
     mutable std::mutex mutex_;
-    QHash<QString, Entry> entries_; // by absolute path
+    mutable QHash<QString, Entry> entries_; // by absolute path
+    // Size and modification time of the file when last read or written.
+    mutable qint64 fileSize_ = -1, fileModified_ = -1;
     bool dirty_ = false;
 };

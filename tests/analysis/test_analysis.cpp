@@ -164,6 +164,16 @@ TEST(AnalysisCache, KeepsFiguresOfUnchangedFiles) {
     EXPECT_EQ(got, someFigures(10));
     ASSERT_TRUE(reread.Lookup(b, &got));
     EXPECT_EQ(got, someFigures(20));
+    // What another program measures while this one runs (acrtool analyse overnight) is found.
+    const QString c = MakeWav(dir, "c.wav", 0.1);
+    EXPECT_FALSE(reread.Lookup(c, &got));
+    {
+        AnalysisCache overnight(cacheFile);
+        overnight.Store(c, someFigures(30));
+        ASSERT_TRUE(overnight.Save());
+    }
+    ASSERT_TRUE(reread.Lookup(c, &got));
+    EXPECT_EQ(got, someFigures(30));
     // A file edited since is measured again.
     MakeWav(dir, "a.wav", 0.2);
     EXPECT_FALSE(reread.Lookup(a, &got));
