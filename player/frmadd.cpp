@@ -9,6 +9,7 @@
 #include "frmjinglox.h"
 #include "global.h"
 #include "lengths.h"
+#include "listrows.h"
 #include "mp3control.h"
 #include "msgbox.h"
 #include "statusbar.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -227,7 +229,7 @@ void frmAdd::RemoveEntry(int row) {
 }
 
 void frmAdd::ShowTotal() {
-    lblTotalTime->setText(FormatTime(ListTotalTime(List1, List1->count()) / 1000.0));
+    lblTotalTime->setText(FormatTime(owner_->OnAirTotalMs(Rows(List1, List1->count())) / 1000.0));
 }
 
 void frmAdd::File1_Click() {
@@ -286,9 +288,11 @@ void frmAdd::List1_Click(QListWidget* clicked) {
         return;
     twin->setCurrentRow(row);
     ShowLoudness(List1->item(row)->text());
+    const QString path = List1->item(row)->text();
+    const qint64 length = std::llround(GetFileLength(path) * 1000) - owner_->CueTrimMs({path});
     StatusBar1->setPanelText(
-        2, "File:" + FormatTime(GetFileLength(List1->item(row)->text())) +
-               "   Subtotal:" + FormatTime(ListTotalTime(List1, row + 1) / 1000.0));
+        2, "File:" + FormatTime(length / 1000.0) +
+               "   Subtotal:" + FormatTime(owner_->OnAirTotalMs(Rows(List1, row + 1)) / 1000.0));
 }
 
 void frmAdd::cmdChooseWaveDir_Click() {

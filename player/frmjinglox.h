@@ -297,6 +297,8 @@ public:
     // The silence the cue points take off the files of a list, in ms (0 for files not measured
     // yet, and with cue points off).
     qint64 CueTrimMs(const QStringList& paths);
+    // The time entries take on air: their lengths less what cue points trim from them.
+    qint64 OnAirTotalMs(const QStringList& paths);
     // Where the file of the run ends, in ms into it (its cue out); negative: at its end.
     int PlayingEndMs() const;
     // Reads the programme output's level every tick: the meters and the silence alarm.

@@ -125,7 +125,7 @@ void frmJinglox::LoadNextGroup(bool showOnly) {
     QStringList entries;
     for (int i = 0; i < lstAutoCart->count(); ++i)
         entries << lstAutoCart->item(i)->text();
-    AutoCartTotal = RoundHalfEven(ListTotalTime(entries, int(entries.size()))) - CueTrimMs(entries);
+    AutoCartTotal = OnAirTotalMs(entries);
     lblAutoCartTotal->setText(FormatTime(AutoCartTotal / 1000.0));
     AnalyseEntries(entries);
 

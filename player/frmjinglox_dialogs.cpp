@@ -50,7 +50,7 @@ void frmJinglox::EditList(int listNum) {
     QStringList entries;
     for (int i = 0; i < side.list->count(); ++i)
         entries << side.list->item(i)->text();
-    *side.total = RoundHalfEven(ListTotalTime(entries, int(entries.size())));
+    *side.total = OnAirTotalMs(entries);
     // A playing list counts down the files added to it (or taken from it), and the file
     // prepared to follow the playing one is chosen again.
     deck->ListEdited(QLatin1String(side.playing), entries);

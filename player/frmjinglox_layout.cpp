@@ -6,6 +6,7 @@
 #include "events.h"
 #include "global.h"
 #include "lengths.h"
+#include "listrows.h"
 #include "msgbox.h"
 #include "settings.h"
 #include "textcodec.h"
@@ -172,7 +173,7 @@ void frmJinglox::LoadLayout(const QString& path) {
     qint64* totals[4] = {&AutoCartTotal, &Cart1Total, &Cart2Total, &Cart3Total};
     QLabel* labels[4] = {lblAutoCartTotal, lblCart1Total, lblCart2Total, lblCart3Total};
     for (int l = 0; l < 4; ++l) {
-        *totals[l] = RoundHalfEven(ListTotalTime(full[l], full[l]->count()));
+        *totals[l] = OnAirTotalMs(Rows(full[l], full[l]->count()));
         labels[l]->setText(FormatTime(*totals[l] / 1000.0));
     }
     // A layout without the section leaves the monitor as it is.

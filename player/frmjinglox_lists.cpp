@@ -4,12 +4,14 @@
 
 #include "global.h"
 #include "lengths.h"
+#include "listrows.h"
 #include "msgbox.h"
 #include "statusbar.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
+#include <cmath>
 
 namespace {
 struct ListPair {
@@ -47,9 +49,9 @@ void frmJinglox::List_Click(QListWidget* fullPathList) {
     // A playing list keeps the player's own status texts.
     if (deck->PlayingList == p.playingName)
         return;
-    const double length = GetFileLength(path);
-    const float subtotal = ListTotalTime(fullPathList, index + 1);
-    StatusBar1->setPanelText(2, "File:" + FormatTime(length) +
+    const qint64 length = std::llround(GetFileLength(path) * 1000) - CueTrimMs({path});
+    const qint64 subtotal = OnAirTotalMs(Rows(fullPathList, index + 1));
+    StatusBar1->setPanelText(2, "File:" + FormatTime(length / 1000.0) +
                                     "   Subtotal:" + FormatTime(subtotal / 1000.0));
 }
 
@@ -73,7 +75,7 @@ void frmJinglox::List_DblClick(QListWidget* fullPathList) {
     delete fullPathList->takeItem(now);
     fullPathList->setToolTip(QString());
     p.twin->setToolTip(QString());
-    *p.total = RoundHalfEven(ListTotalTime(fullPathList, fullPathList->count()));
+    *p.total = OnAirTotalMs(Rows(fullPathList, fullPathList->count()));
     p.totalLabel->setText(FormatTime(*p.total / 1000.0));
     RequestAutoSave();
 }

@@ -7,6 +7,7 @@
 #include "deck.h"
 #include "frmjinglox.h"
 #include "frmmonitor.h"
+#include "global.h"
 #include "lengths.h"
 #include "levelmeter.h"
 #include "momentarymeter.h"
@@ -133,6 +134,10 @@ QString frmJinglox::LoudnessTextFor(const QString& path, bool carts) {
     }
     return LoudnessText(figures, carts ? Sound.CartsTargetLufs : Sound.ProgrammeTargetLufs,
                         Sound.TruePeakCeilingDbtp, Sound.Loudness);
+}
+
+qint64 frmJinglox::OnAirTotalMs(const QStringList& paths) {
+    return RoundHalfEven(ListTotalTime(paths, int(paths.size()))) - CueTrimMs(paths);
 }
 
 qint64 frmJinglox::CueTrimMs(const QStringList& paths) {

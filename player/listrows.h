@@ -3,6 +3,7 @@
 // selected together.
 #include <QListWidget>
 #include <QString>
+#include <QStringList>
 
 // Selects (only) entry row of both lists, or clears its selection. A cleared entry stops being
 // the current one as well: a list raises its Click handling only when its current entry changes,
@@ -26,6 +27,14 @@ inline int SelectedRow(QListWidget* list) {
         if (list->item(i)->isSelected())
             return i;
     return -1;
+}
+
+// The texts of the first n entries of a list.
+inline QStringList Rows(QListWidget* list, int n) {
+    QStringList rows;
+    for (int i = 0; i < n && i < list->count(); ++i)
+        rows << list->item(i)->text();
+    return rows;
 }
 
 // Text of an entry, empty when there is no such entry.

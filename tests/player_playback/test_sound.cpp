@@ -2,6 +2,7 @@
 #include "analysiscache.h"
 #include "audiofixtures.h"
 #include "playerfixture.h"
+#include "global.h"
 #include "settings.h"
 #include "statusbar.h"
 #include "wavecontrol.h"
@@ -35,6 +36,13 @@ TEST_F(PlayerTest, CuePointsTrimThePaddingOnAir) {
     EXPECT_GE(first, 400);
     EXPECT_LE(last, 1000);
     EXPECT_GT(last, 800);
+
+    // The lists' figures are the times on air: three padded files take 1.8 s, not 4.2 s.
+    SetList(1, {padded, padded, padded});
+    w->lstCart1->setCurrentRow(2);
+    w->List_Click(w->lstCart1);
+    EXPECT_EQ(w->StatusBar1->panelText(2),
+              "File:" + FormatTime(0.6) + "   Subtotal:" + FormatTime(1.8));
 }
 
 // A silent file on air raises the alarm once the set time has passed: the status bar says so
