@@ -18,14 +18,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <algorithm>
 
 namespace {
 
 const QString Section = QStringLiteral("AutoResume");
-
-qint64 LengthMs(const QString& path) {
-    return RoundHalfEven(GetFileLength(path) * 1000.0);
-}
 
 } // namespace
 
@@ -77,8 +74,13 @@ void frmJinglox::AutoResume() {
             lines = SplitAutoCartText(text);
     }
 
-    ResumePoint p =
-        FindResumePoint(s, status, SecondsSinceTimeStamp(timeStamp, Now()), list, lines, LengthMs);
+    // The downtime is counted in time on air: a file with cue points plays from its first sound
+    // to its last, so lengths are those on air and positions are counted from the first sound.
+    const auto cueIn = [this](const QString& path) { return qint64(PlanFor(path).StartMs); };
+    if (status.ListIndex >= 0 && status.ListIndex < list.size())
+        status.PositionMs = std::max<qint64>(status.PositionMs - cueIn(list[status.ListIndex]), 0);
+    ResumePoint p = FindResumePoint(s, status, SecondsSinceTimeStamp(timeStamp, Now()), list, lines,
+                                    [this](const QString& path) { return PlayingLengthMs(path); });
     if (statusGroup && p.Action == ResumeAction::InList) {
         p.Action = ResumeAction::InGroup;
         p.Group = statusGroup;
@@ -131,6 +133,7 @@ void frmJinglox::AutoResume() {
         deck->Resuming = false;
         return;
     }
+    p.PositionMs += qint32(cueIn(lstAutoCart->item(p.Entry)->text()));
     lstAutoCart->setCurrentRow(p.Entry);
     lstAutoCartNoPath->setCurrentRow(p.Entry);
     // The status now describes the resume point itself, so that a second crash before the next

@@ -106,8 +106,9 @@ void frmJinglox::AnalyseEntries(const QStringList& paths, bool soon) {
 }
 
 PlayPlan frmJinglox::PlanFor(const QString& path) {
+    AnalyseEntries({}); // the cache is read the first time it is asked
     FileAnalysis figures;
-    if (!SoundCache || !SoundCache->Lookup(path, &figures)) {
+    if (!SoundCache->Lookup(path, &figures)) {
         // Plays as it is this time; measured for the next.
         AnalyseEntries({path}, true);
         return {};
@@ -141,10 +142,11 @@ qint64 frmJinglox::OnAirTotalMs(const QStringList& paths) {
 }
 
 qint64 frmJinglox::CueTrimMs(const QStringList& paths) {
+    AnalyseEntries({});
     qint64 trim = 0;
     FileAnalysis figures;
     for (const QString& path : paths)
-        if (SoundCache && SoundCache->Lookup(path, &figures)) {
+        if (SoundCache->Lookup(path, &figures)) {
             const PlayPlan plan = PlanPlay(&figures, Sound, false);
             trim += figures.LengthMs - PlayedLengthMs(plan, figures.LengthMs);
         }

@@ -1,5 +1,6 @@
 // AutoResume inside the player's start-up after an abnormal end, and the playback status saves,
 // checked through the window, the resume file and the day log.
+#include "analysiscache.h"
 #include "audiofixtures.h"
 #include "clock.h"
 #include "global.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -113,6 +115,29 @@ TEST(AutoResume, ResumesInTheRestoredList) {
         EXPECT_EQ(seen.entry, c.Path(file));
         EXPECT_EQ(c.Resume("RecoverPosition"), position);
     }
+}
+
+// With cue points the downtime is counted in time on air. a.wav and b.wav sound from 0.4 s to
+// 1.6 s: the save 0.5 s into a.wav leaves 1.1 s of it on air, so 2 s later b.wav sounds 0.9 s
+// past its first sound, 1.3 s into the file (counted in file time, b.wav would start at 0.5 s).
+TEST(AutoResume, CountsTheTimeOnAirOfTrimmedFiles) {
+    Crashed c;
+    {
+        AnalysisCache cache(AnalysisCache::DefaultPath());
+        FileAnalysis padded;
+        padded.LengthMs = 2000;
+        padded.CueInMs = 400;
+        padded.CueOutMs = padded.SegueMs = 1600;
+        padded.IntegratedLufs = padded.TruePeakDbtp = -INFINITY;
+        cache.Store(c.Path("a.wav"), padded);
+        cache.Store(c.Path("b.wav"), padded);
+        ASSERT_TRUE(cache.Save());
+    }
+    const auto seen = c.StartAfter(2);
+    ASSERT_TRUE(seen.played);
+    EXPECT_EQ(seen.entry, c.Path("b.wav"));
+    EXPECT_EQ(c.Resume("RecoverPosition"), " 1300");
+    EXPECT_GE(seen.position, 1300);
 }
 
 // Killed within a second of a group change: the layout still holds the group before, the
