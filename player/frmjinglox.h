@@ -343,6 +343,7 @@ private:
     QString shownList_;       // the list the deck's selection refers to
     int shownRow_ = -1;       // ... and its row selected by the run
     QString shownOver_;       // the cart shown as playing over the AutoCart run
+    int shownOverRow_ = -1;   // ... and its row selected by that cart's run
     QString overTitle_;       // ... and its title label's text before the countdown was added
     QString shownPlaying_;    // the list shown as playing (its controls disabled)
     quint64 shownStarts_ = 0; // files started, as last shown

@@ -154,13 +154,26 @@ void frmJinglox::Deck_StateChanged(const DeckState& s) {
         shownPlaying_ = s.playingList;
     }
 
-    // A cart over the AutoCart run shows its own time left on its title label.
+    // A cart over the AutoCart run shows its own time left on its title label, and its entry
+    // selected in its list.
     if (s.overList != shownOver_) {
-        if (!shownOver_.isEmpty())
-            ListControls(shownOver_).title->setText(overTitle_);
+        if (!shownOver_.isEmpty()) {
+            const RunControls c = ListControls(shownOver_);
+            c.title->setText(overTitle_);
+            SelectRow(c.list, c.twin, shownOverRow_, false);
+            shownOverRow_ = -1;
+        }
         if (!s.overList.isEmpty())
             overTitle_ = ListControls(s.overList).title->text();
         shownOver_ = s.overList;
+    }
+    if (!s.overList.isEmpty() && s.overRow != shownOverRow_) {
+        const RunControls c = ListControls(s.overList);
+        if (s.overRow >= 0)
+            SelectRow(c.list, c.twin, s.overRow, true);
+        else
+            SelectRow(c.list, c.twin, shownOverRow_, false);
+        shownOverRow_ = s.overRow;
     }
     if (!s.overList.isEmpty()) {
         QLabel* title = ListControls(s.overList).title;

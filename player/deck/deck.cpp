@@ -90,6 +90,15 @@ Deck::Deck(QObject* parent) : QObject(parent) {
     connect(CartWave, &WaveControl::ReadFailed, overSequencer_, &RunSequencer::ReadFailed);
     connect(CartMp3, &Mp3Control::ReadFailed, overSequencer_, &RunSequencer::ReadFailed);
     connect(overSequencer_, &RunSequencer::EntryStarted, this, [this] { CartOverStarted(); });
+    connect(overSequencer_, &RunSequencer::EntrySelected, this, [this](int index) {
+        state_.overRow = index;
+        Publish();
+    });
+    connect(overSequencer_, &RunSequencer::EntryDone, this, [this](int index) {
+        if (state_.overRow == index)
+            state_.overRow = -1;
+        Publish();
+    });
     connect(overSequencer_, &RunSequencer::RunEnded, this, [this] { CartOverEnded(); });
 }
 

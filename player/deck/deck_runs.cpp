@@ -206,6 +206,10 @@ bool Deck::PlayCart(int cart, const List& list) {
         PlayCartOver(name, list);
         return true;
     }
+    // A cart over the programme outlives the AutoCart run it played over; another cart still
+    // takes its place.
+    if (!OverCart.isEmpty() && PlayingList.isEmpty())
+        StopCartOver();
     if (!MayStartRun(false)) {
         // The AutoCart list has the output; the operator is told why nothing happens.
         if (PlayingList == "autocart") {
@@ -258,6 +262,7 @@ void Deck::CartOverEnded() {
     DuckProgramme(0);
     state_.overList.clear();
     state_.overLeft.clear();
+    state_.overRow = -1;
     if (PlayingList.isEmpty())
         tmrCountDown->stop();
     Publish();

@@ -35,6 +35,8 @@ struct DeckState {
     // file ("" until its countdown has a figure).
     QString overList;
     QString overLeft;
+    // The entry of that cart the run has selected; -1 when none.
+    int overRow = -1;
     // Why a line of the day log or ERROR.LOG could not be written; empty while all were.
     QString logTrouble;
     // Counts the files started, so that a window can tell one file's start from the next.

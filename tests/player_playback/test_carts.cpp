@@ -318,7 +318,7 @@ TEST_F(PlayerTest, CartOfFlacOggAndOpusFiles) {
 
 // With carts over the programme, F6 during an AutoCart run plays cart 1 on its own controls beside
 // the run; the cart's title label counts its time down and is itself again when the cart ends on
-// its own; the AutoCart run plays on to its end.
+// its own, its entry selected in its list while it plays; the AutoCart run plays on to its end.
 TEST_F(PlayerTest, CartPlaysOverTheProgramme) {
     w->deck->CartsOverProgramme = true;
     QString a = Wav("a.wav", 1.2), c1 = Wav("c1.wav", 0.3);
@@ -326,11 +326,13 @@ TEST_F(PlayerTest, CartPlaysOverTheProgramme) {
     SetList(1, {c1});
     const QString title = w->lblCart1->text();
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    bool both = false, countdown = false, runGoesOn = false;
+    bool both = false, countdown = false, runGoesOn = false, selected = false;
     obs.when([&] { return w->deck->Wave1->WavePosition() > 100; }, [&] { PressKey(Qt::Key_F6); })
         .when([&] { return w->deck->CartWave->WaveState() == 1; },
               [&] {
                   both = w->deck->Wave1->WaveState() == 1;
+                  selected = w->lstCart1->item(0)->isSelected() &&
+                             w->lstCart1NoPath->item(0)->isSelected();
                   countdown = w->lblCart1->text().startsWith(title + " ") &&
                               w->OnAirNow().overCart.startsWith("Cart 1 ");
               })
@@ -342,6 +344,8 @@ TEST_F(PlayerTest, CartPlaysOverTheProgramme) {
     EXPECT_TRUE(both);
     EXPECT_TRUE(countdown);
     EXPECT_TRUE(runGoesOn);
+    EXPECT_TRUE(selected);
+    EXPECT_FALSE(w->lstCart1->item(0)->isSelected());
     EXPECT_EQ(w->lblCart1->text(), title);
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + a, "Ready."}));
 }
@@ -377,4 +381,28 @@ TEST_F(PlayerTest, CartOverTheProgrammeKeys) {
         EXPECT_EQ(cartLeft, stopFirst);
         EXPECT_EQ(obs.statuses().value(0), "Playing: " + a);
     }
+}
+
+// A cart over the programme outlives the AutoCart run it played over; another cart started then
+// takes its place, as it would during the run: the two never sound together.
+TEST_F(PlayerTest, AnotherCartTakesThePlaceOfTheCartOverTheProgramme) {
+    w->deck->CartsOverProgramme = true;
+    QString a = Wav("a.wav", 1.5), c1 = Wav("c1.wav", 2.0), c2 = Wav("c2.wav", 0.3);
+    SetList(0, {a});
+    SetList(1, {c1});
+    SetList(2, {c2});
+    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    bool alone = false;
+    obs.when([&] { return w->deck->Wave1->WavePosition() > 100; }, [&] { PressKey(Qt::Key_F6); })
+        .when([&] { return w->deck->CartWave->WaveState() == 1; },
+              [&] {
+                  QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+                  PressKey(Qt::Key_F7);
+              })
+        .when([&] { return w->deck->PlayingList == "cart2" && w->deck->Wave1->WaveState() == 1; },
+              [&] { alone = w->deck->OverCart.isEmpty() && w->deck->CartWave->WaveState() != 1; });
+    QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+    WaitIdle();
+    EXPECT_TRUE(obs.done());
+    EXPECT_TRUE(alone);
 }
