@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <cmath>
 
 QString DefaultAutoCartEditor() {
 #ifdef Q_OS_WIN
@@ -302,7 +303,6 @@ void frmPrefs::cmdOK_Click() {
     // The window places the AutoSequence box by its caption.
     w.deck->ContinuousAutoSeq = chkContAutoSeq->isChecked();
     w.deck->CartsOverProgramme = chkCartsOver->isChecked();
-    w.deck->CartDuckDb = std::min(0.0, Val(ReadINI(ini, "Options", "CartDuckDb", "0")));
     w.chkAutoSeq->setText(w.deck->ContinuousAutoSeq ? "Auto Seque&nce - Loop" : "Auto Seque&nce");
     w.Form_Resize();
 
@@ -330,6 +330,11 @@ QWidget* frmPrefs::MakeOnAirBlock() {
     spnPrepareNextSeconds = new QSpinBox;
     spnPrepareNextSeconds->setRange(1, 600);
     spnPrepareNextSeconds->setSuffix(" s");
+    // How far the programme is lowered while a cart plays over it; 0 leaves it as it is.
+    spnCartDuckDb = new QSpinBox;
+    spnCartDuckDb->setRange(0, 40);
+    spnCartDuckDb->setSuffix(" dB");
+    spnCartDuckDb->setSpecialValueText("not lowered");
     txtNowPlayingFile = new QLineEdit;
     txtNowPlayingFile->setPlaceholderText("none");
     txtStreamServer = new QLineEdit;
@@ -343,6 +348,7 @@ QWidget* frmPrefs::MakeOnAirBlock() {
     const QList<QPair<QString, QWidget*>> rows = {
         {"Monitor warnin&g before the end:", spnWarningSeconds},
         {"Prepare ne&xt file before its slot:", spnPrepareNextSeconds},
+        {"Programme under a cart lowered by:", spnCartDuckDb},
         {"Now playing &JSON file:", txtNowPlayingFile},
         {"Stream server (&host:port):", txtStreamServer},
         {"Stream &mount:", txtStreamMount},
@@ -361,6 +367,7 @@ void frmPrefs::LoadOnAirBlock() {
     const QString& ini = owner_->IniFile;
     spnWarningSeconds->setValue(int(Val(ReadINI(ini, "Monitor", "Warning Seconds", "10"))));
     spnPrepareNextSeconds->setValue(int(Val(ReadINI(ini, "Options", "Prepare Next File", "10"))));
+    spnCartDuckDb->setValue(int(std::lround(-Val(ReadINI(ini, "Options", "CartDuckDb", "0")))));
     txtNowPlayingFile->setText(ReadINI(ini, "Now Playing", "File", ""));
     txtStreamServer->setText(ReadINI(ini, "Now Playing", "Server", ""));
     txtStreamMount->setText(ReadINI(ini, "Now Playing", "Mount", ""));
@@ -372,6 +379,8 @@ void frmPrefs::SaveOnAirBlock() {
     const QString& ini = owner_->IniFile;
     WriteINI(ini, "Monitor", "Warning Seconds", QString::number(spnWarningSeconds->value()));
     WriteINI(ini, "Options", "Prepare Next File", QString::number(spnPrepareNextSeconds->value()));
+    WriteINI(ini, "Options", "CartDuckDb", QString::number(-spnCartDuckDb->value()));
+    owner_->deck->CartDuckDb = -spnCartDuckDb->value();
     WriteINI(ini, "Now Playing", "File", txtNowPlayingFile->text());
     WriteINI(ini, "Now Playing", "Server", txtStreamServer->text());
     WriteINI(ini, "Now Playing", "Mount", txtStreamMount->text());

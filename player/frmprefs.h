@@ -45,6 +45,7 @@ public:
     // ---- On air: monitor warning, now-playing file, stream title -----------------------------
     QSpinBox* spnWarningSeconds = nullptr;
     QSpinBox* spnPrepareNextSeconds = nullptr; // how early the next file is looked up and opened
+    QSpinBox* spnCartDuckDb = nullptr;         // how far the programme is lowered under a cart
     QLineEdit* txtNowPlayingFile = nullptr;
     QLineEdit* txtStreamServer = nullptr;
     QLineEdit* txtStreamMount = nullptr;

@@ -1,6 +1,7 @@
 // The audio outputs in the player's Preferences: read from and written to Jinglox.ini [Audio],
 // applied to the engine at start and on OK; a device that is not there is said so and kept.
 #include "audioengine.h"
+#include "deck.h"
 #include "frmprefs.h"
 #include "player_fixture.h"
 #include "settings.h"
@@ -83,4 +84,23 @@ TEST(PrepareNextPrefs, StoredOnOkAndShownAgain) {
     WriteINI(ini, "Options", "Prepare Next File", "0");
     frmPrefs prefs(p.w.get());
     EXPECT_EQ(prefs.spnPrepareNextSeconds->value(), 1);
+}
+
+// How far the programme is lowered under a cart over it: stored as a negative level in dB on OK,
+// taken by the deck at once, and shown again; unset, the programme is not lowered.
+TEST(CartDuckPrefs, StoredOnOkAndTakenAtOnce) {
+    const QString home = FreshHome();
+    const QString ini = QDir(home).filePath("Jinglox.ini");
+    Player p(true, home);
+    {
+        frmPrefs prefs(p.w.get());
+        EXPECT_EQ(prefs.spnCartDuckDb->value(), 0);
+        EXPECT_EQ(prefs.spnCartDuckDb->text(), "not lowered");
+        prefs.spnCartDuckDb->setValue(12);
+        prefs.cmdOK_Click();
+    }
+    EXPECT_EQ(ReadINI(ini, "Options", "CartDuckDb", ""), "-12");
+    EXPECT_EQ(p.w->deck->CartDuckDb, -12);
+    frmPrefs prefs(p.w.get());
+    EXPECT_EQ(prefs.spnCartDuckDb->value(), 12);
 }
