@@ -21,17 +21,19 @@ public:
     quint64 queuedTicket = 0;
     qint64 remaining = 0; // of the playing file, in ms
     bool queuedBegan = false;
+    QList<bool> segues; // of each file queued: whether it was queued as the same run's next
 
     quint64 Start(const QString& path, qint64 startMs) override {
         const QString name = QFileInfo(path).fileName();
         calls << "start " + name + (startMs ? "@" + QString::number(startMs) : QString());
         return refused.contains(name) ? 0 : ++tickets;
     }
-    quint64 Queue(const QString& path) override {
+    quint64 Queue(const QString& path, bool segue) override {
         const QString name = QFileInfo(path).fileName();
         if (refused.contains(name))
             return 0;
         calls << "queue " + name;
+        segues << segue;
         return queuedTicket = ++tickets;
     }
     bool QueuedBegan() const override { return queuedBegan; }
