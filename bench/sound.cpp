@@ -177,6 +177,22 @@ std::vector<float> Decode(const QString& path, int64_t from, int64_t to) {
     return x;
 }
 
+// Plays paths as the AutoCart list, and waits until the device has had all of it.
+void PlayAutoCart(frmJinglox& w, const QStringList& paths) {
+    w.lstAutoCart->clear();
+    w.lstAutoCartNoPath->clear();
+    for (const QString& p : paths) {
+        w.lstAutoCart->addItem(p);
+        w.lstAutoCartNoPath->addItem(QFileInfo(p).fileName());
+    }
+    w.cmdAutoCartPlay_Click();
+    while (w.IsOnAir())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QEventLoop settle;
+    QTimer::singleShot(400, &settle, &QEventLoop::quit);
+    settle.exec();
+}
+
 // Runs the two files with segue on (an overlap of 1 s), finds each in the device's samples by
 // its own samples times its gain, and takes the other's part as what is left of the mix.
 bool MeasureSegue(frmJinglox& w, const QString& deviceFile, const QStringList& paths,
@@ -203,18 +219,7 @@ bool MeasureSegue(frmJinglox& w, const QString& deviceFile, const QStringList& p
         return false;
     }
     const qint64 from = QFileInfo(deviceFile).size() / 8;
-    w.lstAutoCart->clear();
-    w.lstAutoCartNoPath->clear();
-    for (const QString& p : paths) {
-        w.lstAutoCart->addItem(p);
-        w.lstAutoCartNoPath->addItem(QFileInfo(p).fileName());
-    }
-    w.cmdAutoCartPlay_Click();
-    while (w.IsOnAir())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QEventLoop settle;
-    QTimer::singleShot(400, &settle, &QEventLoop::quit);
-    settle.exec();
+    PlayAutoCart(w, paths);
 
     QFile device(deviceFile);
     device.open(QIODevice::ReadOnly);
@@ -384,16 +389,7 @@ int main(int argc, char** argv) {
                      [&](quint64, qint64 frame) { began.push_back(frame); });
     QObject::connect(w.deck->Wave1, &WaveControl::Ended,
                      [&](quint64, qint64 frame) { ended.push_back(frame); });
-    for (const QString& p : paths) {
-        w.lstAutoCart->addItem(p);
-        w.lstAutoCartNoPath->addItem(QFileInfo(p).fileName());
-    }
-    w.cmdAutoCartPlay_Click();
-    while (w.IsOnAir())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QEventLoop settle;
-    QTimer::singleShot(400, &settle, &QEventLoop::quit);
-    settle.exec();
+    PlayAutoCart(w, paths);
     if (int(began.size()) != n || ended.empty()) {
         std::fprintf(stderr, "the run began %zu of %d files\n", began.size(), n);
         return 1;
