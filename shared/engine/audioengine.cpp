@@ -189,10 +189,11 @@ static int64_t PlayPosition(const VoiceCore& v, const VoiceTake& take) {
 // The per-voice step of the mixing: adds the voice's ready samples into out and marks its start
 // and its end (clock is the output's frame at out[0]), waking its reader to report them.
 // Returns the samples given, so that a follower can go on from there, and whether the voice is
-// over (decided here: the UI thread may stop an ended voice at any moment). cutAt (a play
-// position, -1 for none) ends the voice early, faded over its last frames; *from receives the
-// play position of out[0], or -1 when nothing of the voice was mixed.
-static size_t MixVoice(float* out, size_t samples, VoiceCore& v, int64_t clock, int64_t cutAt,
+// over (decided here: the UI thread may stop an ended voice at any moment). *cutAt (a play
+// position, -1 for none) ends the voice early, faded over its last frames; a voice found past it
+// (a jump into its ending) fades out from where it is, and *cutAt moves there. *from receives
+// the play position of out[0], or -1 when nothing of the voice was mixed.
+static size_t MixVoice(float* out, size_t samples, VoiceCore& v, int64_t clock, int64_t* cutAt,
                        bool* over, int64_t* from) {
     *from = -1;
     const quint64 current = v.current.load(std::memory_order_acquire);
@@ -216,13 +217,15 @@ static size_t MixVoice(float* out, size_t samples, VoiceCore& v, int64_t clock, 
     *from = at;
     size_t got = 0;
     bool cut = false;
-    if (cutAt < 0) {
+    if (*cutAt < 0) {
         got = take->ring.ReadAdd(out, samples, gain);
     } else {
-        const int64_t left = std::max<int64_t>(cutAt - at, 0);
-        const size_t want = std::min(samples, size_t(left) * 2);
         // The frames before the fade as they are, the rest falling to nothing at the cut.
         const int64_t fade = std::max<int64_t>(1, int64_t(v.deviceRate) * CutFadeMs / 1000);
+        if (at >= *cutAt)
+            *cutAt = at + fade;
+        const int64_t left = *cutAt - at;
+        const size_t want = std::min(samples, size_t(left) * 2);
         const size_t plain = std::min(want, size_t(std::max<int64_t>(left - fade, 0)) * 2);
         got = take->ring.ReadAdd(out, plain, gain);
         if (got == plain && want > plain) {
@@ -230,7 +233,7 @@ static size_t MixVoice(float* out, size_t samples, VoiceCore& v, int64_t clock, 
             const float step = gain / float(fade);
             got += take->ring.ReadAddFading(out + plain, want - plain, step * float(inFade), step);
         }
-        cut = at + int64_t(got / 2) >= cutAt;
+        cut = at + int64_t(got / 2) >= *cutAt;
     }
     take->framesOut.fetch_add(int64_t(got / 2), std::memory_order_relaxed);
     bool wake = false;
@@ -344,14 +347,14 @@ void AudioEngine::Impl::MixStream(Stream& s, float* out, size_t samples) {
         const int64_t clock = meters[size_t(e.output)].clock.load(std::memory_order_relaxed);
         bool over = false;
         int64_t from = -1;
-        const size_t got = MixVoice(out, samples, *e.voice, clock, e.cutAt, &over, &from);
+        const size_t got = MixVoice(out, samples, *e.voice, clock, &e.cutAt, &over, &from);
         if (!e.follower || s.mixCount >= MaxMixing)
             continue;
         // Where in out the follower begins: after the leader's last sample, or where the leader
         // passed the segue frame (at once when it was already past it).
         size_t at = got;
         bool join = over;
-        if (!over && e.followAt >= 0 && from >= 0 && from + int64_t(got / 2) > e.followAt) {
+        if (e.followAt >= 0 && from >= 0 && from + int64_t(got / 2) > e.followAt) {
             at = size_t(std::max<int64_t>(e.followAt - from, 0)) * 2;
             join = true;
         }
@@ -360,7 +363,8 @@ void AudioEngine::Impl::MixStream(Stream& s, float* out, size_t samples) {
         MixEntry next{std::exchange(e.follower, nullptr), e.output, nullptr};
         e.followAt = -1;
         int64_t ignored = -1;
-        MixVoice(out + at, samples - at, *next.voice, clock + int64_t(at / 2), -1, &over, &ignored);
+        MixVoice(out + at, samples - at, *next.voice, clock + int64_t(at / 2), &next.cutAt, &over,
+                 &ignored);
         s.mixing[s.mixCount++] = next;
     }
     for (size_t i = 0; i < samples; ++i)

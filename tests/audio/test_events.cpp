@@ -296,6 +296,26 @@ TEST(Segue, TheNextBeginsAtTheSegueFrameAndThePlayingOneIsCutAfterTheOverlap) {
     }
 }
 
+// Queued when the playing file is already past its segue point and its cut (a jump into its
+// ending): the next file begins at once and the playing one fades out from where it is.
+TEST(Segue, PastTheCutTheNextBeginsAtOnceAndThePlayingOneFadesOut) {
+    auto first = OpenOrFail(LevelFile("late_a.wav", 1.5, 0.25f));
+    auto second = OpenOrFail(LevelFile("late_b.wav", 0.2, 0.125f));
+    ASSERT_TRUE(first && second);
+    Recorder rec;
+    rec.Listen(*first);
+    rec.Listen(*second);
+    const quint64 one = first->Start(0);
+    ASSERT_TRUE(WaitUntil([&] { return first->PositionMs() > 500; }));
+    const quint64 two = second->SegueAfter(*first, 0, 200, 100);
+    ASSERT_TRUE(WaitUntil([&] { return rec.Has(VoiceEvent::Kind::Ended, two); }));
+    ASSERT_TRUE(rec.Has(VoiceEvent::Kind::Ended, one));
+    EXPECT_EQ(rec.Find(VoiceEvent::Kind::Ended, one)->deviceFrame -
+                  rec.Find(VoiceEvent::Kind::Began, two)->deviceFrame,
+              AudioEngine::Instance().SampleRate() * 5 / 1000)
+        << "not faded out over 5 ms from where the next file began";
+}
+
 // A device that keeps failing and coming back while resampled voices play, hand over and are
 // skipped: every file is told as ended (or was stopped), and the output is back on its device at
 // the end. Run under ThreadSanitizer this is the engine's lifetime and hand-over test.
