@@ -294,8 +294,8 @@ public:
     // What the list editor shows of path: its loudness and the gain it will get on the
     // programme or the carts output; "analysing" while it is measured.
     QString LoudnessTextFor(const QString& path, bool carts);
-    // The silence the cue points take off the files of a list, in ms (0 for files not measured
-    // yet, and with cue points off).
+    // The silence the cue points take off the files of a list, and the overlaps of its segues,
+    // in ms (0 for files not measured yet, and with cue points and segue off).
     qint64 CueTrimMs(const QStringList& paths);
     // Where the file of the run ends, in ms into it (its cue out); negative: at its end.
     int PlayingEndMs() const;

@@ -176,3 +176,20 @@ TEST_F(PlayerTest, SegueOverlapsTheNextFileAndTransportReachesBoth) {
         }
     }
 }
+
+// With segue on, a list's time on air counts each file that segues to its segue point; the
+// list's last file counts to its last sound.
+TEST_F(PlayerTest, ListTimeCountsToTheSeguePoints) {
+    const QString song = MakeToneWav(audio, "fades.wav", {{8, -20}, {4, -40}}, 44100);
+    const QString last = MakeToneWav(audio, "fades_too.wav", {{8, -20}, {4, -40}}, 44100);
+    w->AnalyseEntries({song, last});
+    FileAnalysis figures;
+    ASSERT_TRUE(WaitUntil([&] {
+        return w->SoundCache->Lookup(last, &figures) && w->SoundCache->Lookup(song, &figures);
+    }));
+    EXPECT_NEAR(figures.SegueMs, 8000, 500); // where the ending has fallen 10 LU
+    const qint64 plain = w->CueTrimMs({song, last});
+    WriteINI(w->IniFile, "Sound", "Segue", "1");
+    w->ApplySoundSettings();
+    EXPECT_EQ(w->CueTrimMs({song, last}) - plain, figures.CueOutMs - figures.SegueMs);
+}
