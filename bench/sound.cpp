@@ -8,13 +8,18 @@
 //            driver writing every sample sent to the device), each file's loudness measured on
 //            those samples with the same meter: spread around the target, against the raw spread,
 //            and the highest true peak;
-//   trim:    the longest silence at a hand-over (after the start of a file, before its end).
+//   trim:    the longest silence at a hand-over (after the start of a file, before its end);
+//   segue:   two long files run with segue on: where the second began in the device's samples
+//            against the first file's segue point, and how long the first sounded under it.
 //
 //   sound            (builds with JINGLOX_BENCH=ON; needs ffmpeg)
 #include "analysis.h"
 #include "analysiscache.h"
 #include "audioengine.h"
+#include "deck.h"
 #include "frmjinglox.h"
+#include "playplan.h"
+#include "settings.h"
 #include "soundsettings.h"
 #include "wavecontrol.h"
 
@@ -34,6 +39,7 @@
 #include <cstdio>
 #include <ebur128.h>
 #include <random>
+#include <sndfile.h>
 #include <vector>
 
 namespace {
@@ -44,6 +50,7 @@ struct Fixture {
     double leadSeconds, soundSeconds, tailSeconds;
     double rmsDbfs; // level of the sound
     bool speech;    // syllables and pauses rather than a steady mix
+    double fadeOutSeconds = 0.05;
 };
 
 // Sound: a few partials with a little noise, under a slow envelope; speech comes in bursts.
@@ -68,7 +75,7 @@ QByteArray Wav(const Fixture& f, unsigned seed) {
         if (f.speech)
             env = std::max(0.0, std::sin(2 * M_PI * 3 * t)) * (std::fmod(t, 2.0) < 1.5 ? 1 : 0);
         // Fades of 50 ms, as a mastered file has.
-        env *= std::min({1.0, t / 0.05, (f.soundSeconds - t) / 0.05});
+        env *= std::min({1.0, t / 0.05, (f.soundSeconds - t) / f.fadeOutSeconds});
         x[size_t(i)] = v * env;
         sum += x[size_t(i)] * x[size_t(i)];
     }
@@ -156,6 +163,122 @@ Measured MeasureStereo(const float* f, qsizetype frames, int rate) {
 
 } // namespace
 
+// The decoded samples of a file (interleaved stereo), file frames from to to.
+std::vector<float> Decode(const QString& path, int64_t from, int64_t to) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!f || info.channels != 2)
+        return {};
+    sf_seek(f, from, SEEK_SET);
+    std::vector<float> x(size_t(std::max<int64_t>(0, std::min<int64_t>(info.frames, to) - from)) *
+                         2);
+    x.resize(size_t(sf_readf_float(f, x.data(), sf_count_t(x.size() / 2))) * 2);
+    sf_close(f);
+    return x;
+}
+
+// Plays paths as the AutoCart list, and waits until the device has had all of it.
+void PlayAutoCart(frmJinglox& w, const QStringList& paths) {
+    w.lstAutoCart->clear();
+    w.lstAutoCartNoPath->clear();
+    for (const QString& p : paths) {
+        w.lstAutoCart->addItem(p);
+        w.lstAutoCartNoPath->addItem(QFileInfo(p).fileName());
+    }
+    w.cmdAutoCartPlay_Click();
+    while (w.IsOnAir())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QEventLoop settle;
+    QTimer::singleShot(400, &settle, &QEventLoop::quit);
+    settle.exec();
+}
+
+// Runs the two files with segue on (an overlap of 1 s), finds each in the device's samples by
+// its own samples times its gain, and takes the other's part as what is left of the mix.
+bool MeasureSegue(frmJinglox& w, const QString& deviceFile, const QStringList& paths,
+                  const std::vector<FileAnalysis>& figures) {
+    const int rate = AudioEngine::Instance().SampleRate();
+    if (rate != 44100) {
+        std::fprintf(stderr, "segue: the device runs at %d Hz, not measured\n", rate);
+        return true;
+    }
+    WriteINI(w.IniFile, "Sound", "Segue", "1");
+    WriteINI(w.IniFile, "Sound", "Segue Overlap", "1");
+    w.ApplySoundSettings();
+    PlayPlan plans[2];
+    std::vector<float> own[2];
+    for (int i = 0; i < 2; ++i) {
+        plans[i] = PlanPlay(&figures[size_t(i)], w.Sound, false);
+        const qint64 end = PlayedLengthMs(plans[i], plans[i].LengthMs) + plans[i].StartMs;
+        own[i] = Decode(paths[i], std::llround(plans[i].StartMs * 44.1), std::llround(end * 44.1));
+        for (float& v : own[i])
+            v *= plans[i].Gain;
+    }
+    if (SegueAtMs(plans[0], plans[1]) < 0) {
+        std::fprintf(stderr, "segue: the first file has no segue point\n");
+        return false;
+    }
+    const qint64 from = QFileInfo(deviceFile).size() / 8;
+    PlayAutoCart(w, paths);
+
+    QFile device(deviceFile);
+    device.open(QIODevice::ReadOnly);
+    device.seek(from * 8);
+    const QByteArray raw = device.readAll();
+    const auto* mix = reinterpret_cast<const float*>(raw.constData());
+    const qsizetype frames = raw.size() / 8;
+    // Where the first file's first 64 frames are, exactly.
+    qsizetype a0 = 0;
+    auto firstAt = [&](qsizetype at) {
+        for (size_t k = 0; k < 128; ++k)
+            if (mix[size_t(at) * 2 + k] != own[0][k])
+                return false;
+        return true;
+    };
+    while (a0 + 64 < frames && !firstAt(a0))
+        ++a0;
+    const qsizetype aFrames = qsizetype(own[0].size() / 2);
+    if (a0 + aFrames > frames) {
+        std::fprintf(stderr, "segue: the first file was not found in the output\n");
+        return false;
+    }
+    // The second file begins at or a little before the first frame where the mix departs from
+    // the first file alone (its first samples may be zero): where, half way through it and
+    // alone by then, the mix is its own samples exactly.
+    qsizetype departs = a0;
+    while (departs < a0 + aFrames && mix[departs * 2] == own[0][size_t(departs - a0) * 2] &&
+           mix[departs * 2 + 1] == own[0][size_t(departs - a0) * 2 + 1])
+        ++departs;
+    const qsizetype bFrames = qsizetype(own[1].size() / 2), half = bFrames / 2;
+    auto secondAt = [&](qsizetype at) {
+        if (at + bFrames > frames)
+            return false;
+        for (size_t k = 0; k < 128; ++k)
+            if (mix[size_t(at + half) * 2 + k] != own[1][size_t(half) * 2 + k])
+                return false;
+        return true;
+    };
+    qsizetype b0 = departs;
+    while (b0 > departs - 4410 && !secondAt(b0))
+        --b0;
+    if (!secondAt(b0)) {
+        std::fprintf(stderr, "segue: the second file was not found in the output\n");
+        return false;
+    }
+    // The first file sounds up to the last frame where the mix is not the second file alone.
+    qsizetype aEnd = b0 + bFrames;
+    while (aEnd > b0 && mix[(aEnd - 1) * 2] == own[1][size_t(aEnd - 1 - b0) * 2] &&
+           mix[(aEnd - 1) * 2 + 1] == own[1][size_t(aEnd - 1 - b0) * 2 + 1])
+        --aEnd;
+    const double expected = (plans[0].SegueMs - plans[0].StartMs) * 44.1;
+    std::printf(
+        "segue: next began at the segue point %+.2f ms, overlap %.1f ms (set %.1f s, "
+        "the first file's sound ends %.1f ms after its segue point)\n",
+        (double(b0 - a0) - expected) / 44.1, (aEnd - b0) / 44.1, w.Sound.SegueOverlapSeconds,
+        double(PlayedLengthMs(plans[0], plans[0].LengthMs) + plans[0].StartMs - plans[0].SegueMs));
+    return true;
+}
+
 int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const QString deviceFile = tmp.filePath("device.raw");
@@ -187,6 +310,24 @@ int main(int argc, char** argv) {
             return 1;
         paths << path;
         audioSeconds += f.leadSeconds + f.soundSeconds + f.tailSeconds;
+    }
+
+    // A song with a long fade and one after it, both long enough to segue (44.1 kHz: the rate
+    // the disk driver runs at, so what the device got is each file's samples times its gain).
+    const Fixture segueFixtures[] = {{"segue-song", 44100, 2, 0, 12, 0, -18, false, 5},
+                                     {"segue-next", 44100, 2, 0, 11, 0, -18, false}};
+    QStringList seguePaths;
+    std::vector<FileAnalysis> segueFigures(2);
+    for (int i = 0; i < 2; ++i) {
+        const QString path = tmp.filePath(QString(segueFixtures[i].name) + ".wav");
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) ||
+            out.write(Wav(segueFixtures[i], unsigned(i + 50))) < 0)
+            return 1;
+        out.close();
+        if (!AnalyseFile(path, &segueFigures[size_t(i)]))
+            return 1;
+        seguePaths << path;
     }
 
     // ---- analyse -------------------------------------------------------------------------------
@@ -227,6 +368,8 @@ int main(int argc, char** argv) {
         AnalysisCache cache;
         for (int i = 0; i < n; ++i)
             cache.Store(paths[i], figures[size_t(i)]);
+        for (int i = 0; i < 2; ++i)
+            cache.Store(seguePaths[i], segueFigures[size_t(i)]);
         if (!cache.Save())
             return 1;
     }
@@ -242,20 +385,11 @@ int main(int argc, char** argv) {
     }
     const SoundSettings sound = w.Sound;
     std::vector<qint64> began, ended;
-    QObject::connect(w.Wave1, &WaveControl::Began,
+    QObject::connect(w.deck->Wave1, &WaveControl::Began,
                      [&](quint64, qint64 frame) { began.push_back(frame); });
-    QObject::connect(w.Wave1, &WaveControl::Ended,
+    QObject::connect(w.deck->Wave1, &WaveControl::Ended,
                      [&](quint64, qint64 frame) { ended.push_back(frame); });
-    for (const QString& p : paths) {
-        w.lstAutoCart->addItem(p);
-        w.lstAutoCartNoPath->addItem(QFileInfo(p).fileName());
-    }
-    w.cmdAutoCartPlay_Click();
-    while (w.IsOnAir())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QEventLoop settle;
-    QTimer::singleShot(400, &settle, &QEventLoop::quit);
-    settle.exec();
+    PlayAutoCart(w, paths);
     if (int(began.size()) != n || ended.empty()) {
         std::fprintf(stderr, "the run began %zu of %d files\n", began.size(), n);
         return 1;
@@ -312,5 +446,6 @@ int main(int argc, char** argv) {
     std::printf("trim: lead/tail silence on air max %.1f ms\n", worstSilenceMs);
     std::fprintf(stderr, "target %.1f LUFS: the farthest file is %.2f LU off; ceiling %.1f dBTP\n",
                  sound.ProgrammeTargetLufs, worstOff, sound.TruePeakCeilingDbtp);
-    return 0;
+    std::fflush(stdout);
+    return MeasureSegue(w, deviceFile, seguePaths, segueFigures) ? 0 : 1;
 }

@@ -294,8 +294,8 @@ public:
     // What the list editor shows of path: its loudness and the gain it will get on the
     // programme or the carts output; "analysing" while it is measured.
     QString LoudnessTextFor(const QString& path, bool carts);
-    // The silence the cue points take off the files of a list, in ms (0 for files not measured
-    // yet, and with cue points off).
+    // The silence the cue points take off the files of a list, and the overlaps of its segues,
+    // in ms (0 for files not measured yet, and with cue points and segue off).
     qint64 CueTrimMs(const QStringList& paths);
     // The time entries take on air: their lengths less what cue points trim from them.
     qint64 OnAirTotalMs(const QStringList& paths);

@@ -150,5 +150,8 @@ qint64 frmJinglox::CueTrimMs(const QStringList& paths) {
             const PlayPlan plan = PlanPlay(&figures, Sound, false);
             trim += figures.LengthMs - PlayedLengthMs(plan, figures.LengthMs);
         }
+    // A file that segues into the next counts to its segue point.
+    for (qsizetype i = 0; i + 1 < paths.size(); ++i)
+        trim += SegueSoonerMs(PlanFor(paths[i]), PlanFor(paths[i + 1]));
     return trim;
 }

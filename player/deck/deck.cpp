@@ -41,9 +41,15 @@ Deck::Deck(QObject* parent) : QObject(parent) {
         const QuietMsgBoxes quiet;
         return qint64(std::llround(GetFileLength(path) * 1000));
     };
+    // A segue hands over at the playing file's segue point: its countdown and the run's total
+    // count to there.
+    const auto sooner = [plan](const QString& path, const QString& next) {
+        return SegueSoonerMs(plan(path), plan(next));
+    };
     output_ = std::make_unique<PlayerOutput>(Wave1, MP3Player1, plan);
     sequencer_ = new RunSequencer(output_.get(), measure, this);
     sequencer_->FollowingEntries = [this] { return FollowingEntries(); };
+    sequencer_->SegueSoonerMs = sooner;
     sequencer_->AsRun.outputSilent = [] { return OutputIsSilent(); };
 
     // A cart over the AutoCart run has a pair of controls and a sequencer of its own.
@@ -54,6 +60,7 @@ Deck::Deck(QObject* parent) : QObject(parent) {
     overOutput_ = std::make_unique<PlayerOutput>(CartWave, CartMp3, plan);
     overSequencer_ = new RunSequencer(overOutput_.get(), measure, this);
     overSequencer_->AsRun.outputSilent = [] { return OutputIsSilent(); };
+    overSequencer_->SegueSoonerMs = sooner;
 
     connect(tmrCountDown, &QTimer::timeout, this, [this] { tmrCountDown_Timer(); });
     connect(tmrScrollDelay, &QTimer::timeout, this, [this] { tmrScrollDelay_Timer(); });
@@ -157,9 +164,9 @@ void Deck::tmrCountDown_Timer() {
         length = MP3Player1->Mp3Length();
         position = MP3Player1->Mp3Position();
     }
-    // A file with cue points counts down to its last sound.
-    if (output_->EndMs() >= 0)
-        length = std::min<qint64>(length, output_->EndMs());
+    // A file with cue points counts down to its last sound, one that segues to its segue point.
+    if (PlayingEndMs() >= 0)
+        length = std::min<qint64>(length, PlayingEndMs());
     state_.scrollValue = int(RoundHalfEven(position / 1000.0));
     // A file that ends early, or a length measured wrong, never shows a time below zero.
     state_.fileLeft = FormatTime(std::max(0.0, (length - position) / 1000.0));
@@ -210,5 +217,5 @@ AsRunRecorder& Deck::AsRun() {
 }
 
 int Deck::PlayingEndMs() const {
-    return output_->EndMs();
+    return sequencer_->PlayingSoonerMs() > 0 ? output_->SegueMs() : output_->EndMs();
 }

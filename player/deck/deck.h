@@ -59,7 +59,8 @@ public:
     // without them files play as they are, for their measured length.
     std::function<PlayPlan(const QString& path)> PlanFor;
     std::function<qint64(const QString& path)> PlayingLengthMs;
-    // Where the playing file ends, in ms into it (its cue out); negative: at its end.
+    // Where the playing file hands over to the next, in ms into it (its segue point when it
+    // segues, else its cue out); negative: at its end.
     int PlayingEndMs() const;
 
     // ---- The playback controls and timers of the runs ------------------------------------

@@ -29,6 +29,10 @@ void Deck::Pause() {
         SetPauseCaption("Pa&use");
         MP3Player1->Mp3Resume();
     }
+    // The end of the file before a segue, still sounding, holds and goes on with the run.
+    const bool paused = Wave1->WaveState() == 2 || MP3Player1->Mp3Paused();
+    Wave1->PauseTail(paused);
+    MP3Player1->PauseTail(paused);
     sequencer_->Reprepare();
     Publish();
 }
@@ -45,6 +49,9 @@ void Deck::Skip() {
         MP3Player1->Mp3Stop();
     else
         skipped = false;
+    // Skip during a segue skips the file that took over; the end of the one before goes too.
+    Wave1->StopTail();
+    MP3Player1->StopTail();
     if (skipped)
         sequencer_->Skip();
     Publish();
@@ -69,6 +76,8 @@ void Deck::Stop() {
         MP3Player1->Mp3Close();
         state_.scrollValue = 0;
     }
+    Wave1->StopTail();
+    MP3Player1->StopTail();
     // The run ends with its file; a chain waiting before its next run ends too. During a WAV
     // seek nothing is loaded to stop, and the run goes on as before.
     if (wavLoaded || mp3Loaded) {

@@ -56,24 +56,28 @@ const Voice* PlayerOutput::Playing() const {
     return nullptr;
 }
 
-quint64 PlayerOutput::Queue(const QString& path) {
+quint64 PlayerOutput::Queue(const QString& path, bool segue) {
     DropQueued();
     const QString kind = AudioKind(path);
     // With nothing sounding to follow, the file waits and starts when taken; its ticket is
     // given then.
     const quint64 waiting = std::numeric_limits<quint64>::max();
     const PlayPlan plan = Apply(path);
-    if (!kind.isEmpty() && kind != "MP3" && !wave_->QueueAfter(path, Playing(), plan.StartMs)) {
+    const Voice* playing = Playing();
+    const int at = segue && playing ? SegueAtMs(playingPlan_, plan) : -1;
+    const int overlap = playingPlan_.SegueOverlapMs;
+    if (!kind.isEmpty() && kind != "MP3" &&
+        !wave_->QueueAfter(path, playing, plan.StartMs, at, overlap)) {
         queued_ = Kind::Wav;
-        queuedPlan_ = plan;
-        return wave_->QueuedStart() ? wave_->QueuedStart() : waiting;
-    }
-    if (kind == "MP3" && !mp3_->QueueAfter(path, Playing(), plan.StartMs)) {
+    } else if (kind == "MP3" && !mp3_->QueueAfter(path, playing, plan.StartMs, at, overlap)) {
         queued_ = Kind::Mp3;
-        queuedPlan_ = plan;
-        return mp3_->QueuedStart() ? mp3_->QueuedStart() : waiting;
+    } else {
+        return 0;
     }
-    return 0;
+    queuedPlan_ = plan;
+    queuedSegue_ = at >= 0;
+    const quint64 ticket = queued_ == Kind::Wav ? wave_->QueuedStart() : mp3_->QueuedStart();
+    return ticket ? ticket : waiting;
 }
 
 qint64 PlayerOutput::RemainingMs() const {
@@ -108,6 +112,14 @@ quint64 PlayerOutput::TakeQueued() {
         mp3_->TakeQueued();
         ticket = mp3_->CurrentStart();
     }
+    // The file before a segue sounds on under this one; on the other control, it is let go
+    // there as a tail, so that the control that plays is the one the run knows.
+    if (queuedSegue_ && playing_ != queued_) {
+        if (playing_ == Kind::Wav)
+            wave_->LetPlayOut();
+        else if (playing_ == Kind::Mp3)
+            mp3_->LetPlayOut();
+    }
     if (queued_ != Kind::None)
         playingPlan_ = queuedPlan_;
     playing_ = queued_;
@@ -119,6 +131,7 @@ void PlayerOutput::DropQueued() {
     wave_->DropQueued();
     mp3_->DropQueued();
     queued_ = Kind::None;
+    queuedSegue_ = false;
 }
 
 void PlayerOutput::Stop() {

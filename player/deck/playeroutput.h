@@ -2,7 +2,9 @@
 // A run's playback over the window's two controls: WAV files through the WAV control, MP3 files
 // through the MP3 control, the next file of either kind queued after the one that plays. Each
 // file goes to air by its plan: its loudness gain, and its cue points (a file played from its
-// beginning starts at its first sound and ends after its last).
+// beginning starts at its first sound and ends after its last). With segue on, the next file of
+// a run may begin at the playing one's segue point, the playing one going on under it for the
+// overlap as a tail of its control.
 #include "playplan.h"
 #include "runsequencer.h"
 
@@ -19,7 +21,7 @@ public:
         : wave_(wave), mp3_(mp3), plan_(std::move(plan)) {}
 
     quint64 Start(const QString& path, qint64 startMs) override;
-    quint64 Queue(const QString& path) override;
+    quint64 Queue(const QString& path, bool segue) override;
     bool QueuedBegan() const override;
     qint64 RemainingMs() const override;
     quint64 TakeQueued() override;
@@ -27,6 +29,8 @@ public:
     void Stop() override;
     // Where the playing file ends, in ms into the file; negative: at its end.
     int EndMs() const { return playingPlan_.EndMs; }
+    // The playing file's segue point, in ms into the file; negative: none.
+    int SegueMs() const { return playingPlan_.SegueMs; }
 
 private:
     const Voice* Playing() const;
@@ -38,6 +42,7 @@ private:
     Planner plan_;
     enum class Kind { None, Wav, Mp3 };
     Kind queued_ = Kind::None;
+    bool queuedSegue_ = false;
     // The control of the file that sounds, as the run knows it: the engine may have handed over
     // to the queued file before the control of the one before heard of its end.
     Kind playing_ = Kind::None;

@@ -146,7 +146,7 @@ void RunSequencer::SchedulePrepare() {
     prepareTimer_.stop();
     if (!active_ || current_ < 0 || held_)
         return;
-    const qint64 early = output_->RemainingMs() - options_.prepareLeadMs;
+    const qint64 early = output_->RemainingMs() - PlayingSoonerMs() - options_.prepareLeadMs;
     if (early <= 0)
         Prepare();
     else
@@ -158,13 +158,18 @@ void RunSequencer::SetEntries(const QStringList& entries) {
     lengths_.clear();
     for (const QString& e : entries_)
         lengths_ << (measure_ ? qMax<qint64>(0, measure_(e)) : 0);
+    sooner_.clear();
+    for (int i = 0; i < entries_.size(); ++i)
+        sooner_ << (SegueSoonerMs && i + 1 < entries_.size()
+                        ? SegueSoonerMs(entries_[i], entries_[i + 1])
+                        : 0);
     Reprepare();
 }
 
 qint64 RunSequencer::TotalRemainingMs() const {
     qint64 sum = 0;
     for (int i = qMax(current_, 0); i < lengths_.size(); ++i)
-        sum += lengths_[i];
+        sum += lengths_[i] - sooner_.value(i);
     return sum;
 }
 
@@ -219,7 +224,8 @@ void RunSequencer::Prepare() {
         QString found;
         Problem problem = Check(path, &found);
         if (problem == Problem::None) {
-            if ((p.ticket = output_->Queue(found)))
+            // A run's last file hands over to the next run's first at its end.
+            if ((p.ticket = output_->Queue(found, passed == &p.passedHere)))
                 return true;
             problem = Problem::CannotPlay;
         }

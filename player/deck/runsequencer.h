@@ -23,8 +23,9 @@ public:
     // start's ticket, 0 when it cannot be played.
     virtual quint64 Start(const QString& path, qint64 startMs) = 0;
     // Opens path ahead and has it begin at the sample after the playing file's last one; the
-    // ticket, 0 when it cannot be played.
-    virtual quint64 Queue(const QString& path) = 0;
+    // ticket, 0 when it cannot be played. segue: path is the next file of the same run, which
+    // may begin over the playing file's ending (with segue on; not across runs).
+    virtual quint64 Queue(const QString& path, bool segue) = 0;
     // The queued file has begun already (the engine handed over; its event may be on its way).
     virtual bool QueuedBegan() const = 0;
     // Time left in the playing file, in ms.
@@ -59,6 +60,9 @@ public:
     // that its first file can be prepared while the last one of this run plays. Empty when no
     // run follows.
     std::function<QStringList()> FollowingEntries;
+    // How much sooner than at its end entry path hands over to entry next (a segue); 0 when the
+    // one follows the other at its end. Unset: never sooner.
+    std::function<qint64(const QString& path, const QString& next)> SegueSoonerMs;
 
     // Starts a run at entry first; the first file that plays starts at firstStartMs.
     void Begin(const Options& options, const QStringList& entries, int first, qint64 firstStartMs);
@@ -104,8 +108,11 @@ public:
     QString NextPath() const;
     // The next file is prepared (or was dropped): NextPath may have changed.
     Q_SIGNAL void NextChanged();
-    // Measured time of the playing entry and all after it, in ms.
+    // Measured time of the playing entry and all after it, in ms, each to where the next one
+    // takes over.
     qint64 TotalRemainingMs() const;
+    // How much sooner than at its end the playing entry hands over to the next (a segue).
+    qint64 PlayingSoonerMs() const { return sooner_.value(current_); }
 
 signals:
     // The run has come to entry index: it is selected in the lists.
@@ -155,6 +162,7 @@ private:
     Options options_;
     QStringList entries_;
     QList<qint64> lengths_;
+    QList<qint64> sooner_; // of each entry, as SegueSoonerMs tells it
     bool active_ = false;
     bool played_ = false;
     int current_ = -1;

@@ -28,6 +28,8 @@ constexpr int ReaderStopWaitMs = 1000;
 // Voices one stream mixes at once (followers waiting on their leader included).
 constexpr size_t MaxMixing = 64;
 constexpr double TapSeconds = 1.0;
+// A voice cut short under the next one (a segue) fades out over this, never a click.
+constexpr int CutFadeMs = 5;
 
 AudioEngine* instance = nullptr;
 
@@ -61,6 +63,9 @@ struct MixCommand {
     VoiceCore* voice = nullptr;
     VoiceCore* previous = nullptr; // AttachAfter: the leader
     AudioOutput output = AudioOutput::Programme;
+    // AttachAfter with a segue: the leader's play position (device frames into its file) where
+    // the voice begins, and where the leader is cut; -1 for a hand-over after the leader's end.
+    int64_t followAt = -1, cutAt = -1;
 };
 
 // A voice in a stream, with the output it plays for and the voice waiting to follow it.
@@ -69,6 +74,9 @@ struct MixEntry {
     VoiceCore* voice = nullptr;
     AudioOutput output = AudioOutput::Programme;
     VoiceCore* follower = nullptr;
+    // Segue: where the follower begins and where this voice is cut (play positions as in
+    // MixCommand); -1 when none.
+    int64_t followAt = -1, cutAt = -1;
 };
 
 // One device stream: the voices of every output that chose this device, mixed together. Its
@@ -134,7 +142,8 @@ struct AudioEngine::Impl {
         Stream* stream = nullptr;
         AudioOutput output = AudioOutput::Programme;
         VoiceCore* leader = nullptr;
-        bool detached = false; // asked to go; only its release is awaited
+        int64_t followAt = -1, cutAt = -1; // a segue over the leader
+        bool detached = false;             // asked to go; only its release is awaited
     };
     std::vector<Hold> holds; // UI thread
     std::atomic<int64_t> mixMaxUs{0}, mixBuffers{0};
@@ -170,11 +179,23 @@ struct AudioEngine::Impl {
     void Restored(Stream& s, const QString& message);
 };
 
+// Where a take stands in its file, in device frames: its first frame's place plus the frames
+// handed out.
+static int64_t PlayPosition(const VoiceCore& v, const VoiceTake& take) {
+    return take.fromFrame.load(std::memory_order_relaxed) * v.deviceRate / v.fileRate +
+           take.framesOut.load(std::memory_order_relaxed);
+}
+
 // The per-voice step of the mixing: adds the voice's ready samples into out and marks its start
 // and its end (clock is the output's frame at out[0]), waking its reader to report them.
 // Returns the samples given, so that a follower can go on from there, and whether the voice is
-// over (decided here: the UI thread may stop an ended voice at any moment).
-static size_t MixVoice(float* out, size_t samples, VoiceCore& v, int64_t clock, bool* over) {
+// over (decided here: the UI thread may stop an ended voice at any moment). *cutAt (a play
+// position, -1 for none) ends the voice early, faded over its last frames; a voice found past it
+// (a jump into its ending) fades out from where it is, and *cutAt moves there. *from receives
+// the play position of out[0], or -1 when nothing of the voice was mixed.
+static size_t MixVoice(float* out, size_t samples, VoiceCore& v, int64_t clock, int64_t* cutAt,
+                       bool* over, int64_t* from) {
+    *from = -1;
     const quint64 current = v.current.load(std::memory_order_acquire);
     *over = current != 0 && v.endedStart.load(std::memory_order_relaxed) == current;
     if (current == 0 || *over)
@@ -192,7 +213,28 @@ static size_t MixVoice(float* out, size_t samples, VoiceCore& v, int64_t clock, 
     const bool drained = take->drained.load(std::memory_order_acquire);
     const float gain =
         take->gain.load(std::memory_order_relaxed) * v.duck.load(std::memory_order_relaxed);
-    const size_t got = take->ring.ReadAdd(out, samples, gain);
+    const int64_t at = PlayPosition(v, *take);
+    *from = at;
+    size_t got = 0;
+    bool cut = false;
+    if (*cutAt < 0) {
+        got = take->ring.ReadAdd(out, samples, gain);
+    } else {
+        // The frames before the fade as they are, the rest falling to nothing at the cut.
+        const int64_t fade = std::max<int64_t>(1, int64_t(v.deviceRate) * CutFadeMs / 1000);
+        if (at >= *cutAt)
+            *cutAt = at + fade;
+        const int64_t left = *cutAt - at;
+        const size_t want = std::min(samples, size_t(left) * 2);
+        const size_t plain = std::min(want, size_t(std::max<int64_t>(left - fade, 0)) * 2);
+        got = take->ring.ReadAdd(out, plain, gain);
+        if (got == plain && want > plain) {
+            const int64_t inFade = std::min(left, fade);
+            const float step = gain / float(fade);
+            got += take->ring.ReadAddFading(out + plain, want - plain, step * float(inFade), step);
+        }
+        cut = at + int64_t(got / 2) >= *cutAt;
+    }
     take->framesOut.fetch_add(int64_t(got / 2), std::memory_order_relaxed);
     bool wake = false;
     if (v.beganStart.load(std::memory_order_relaxed) != current && (got > 0 || drained)) {
@@ -200,7 +242,8 @@ static size_t MixVoice(float* out, size_t samples, VoiceCore& v, int64_t clock, 
         v.beganStart.store(current, std::memory_order_release);
         wake = true;
     }
-    if (drained && take->ring.ReadAvailable() == 0 && !v.pending.load(std::memory_order_acquire)) {
+    if (cut || (drained && take->ring.ReadAvailable() == 0 &&
+                !v.pending.load(std::memory_order_acquire))) {
         v.endedAt.store(clock + int64_t(got / 2), std::memory_order_relaxed);
         v.endedStart.store(current, std::memory_order_release);
         *over = true;
@@ -233,9 +276,11 @@ void AudioEngine::Impl::RunCommands(Stream& s) {
             for (size_t k = 0; c.previous && k < s.mixCount; ++k)
                 if (s.mixing[k].voice == c.previous && !s.mixing[k].follower && !Over(*c.previous))
                     leader = &s.mixing[k];
-            if (leader)
+            if (leader) {
                 leader->follower = c.voice;
-            else if (s.mixCount < MaxMixing)
+                leader->followAt = c.followAt;
+                leader->cutAt = c.cutAt;
+            } else if (s.mixCount < MaxMixing)
                 s.mixing[s.mixCount++] = {c.voice, c.output, nullptr};
             else
                 Release(s, c.voice); // more voices than a station plays at once: not heard
@@ -251,6 +296,7 @@ void AudioEngine::Impl::RunCommands(Stream& s) {
                 if (e.follower && (gone || e.follower == c.voice)) {
                     Release(s, e.follower);
                     e.follower = nullptr;
+                    e.followAt = e.cutAt = -1;
                 }
                 if (gone) {
                     Release(s, e.voice);
@@ -293,19 +339,33 @@ void AudioEngine::Impl::MixStream(Stream& s, float* out, size_t samples) {
     const auto began = std::chrono::steady_clock::now();
     RunCommands(s);
     std::fill(out, out + samples, 0.0f);
-    // A follower joins the set below; it is mixed here only from where its leader ended.
+    // A follower joins the set below; it is mixed here only from where it begins: after its
+    // leader's last sample, or on a segue at the leader's segue frame, the leader going on.
     const size_t count = s.mixCount;
     for (size_t k = 0; k < count; ++k) {
         MixEntry& e = s.mixing[k];
         const int64_t clock = meters[size_t(e.output)].clock.load(std::memory_order_relaxed);
         bool over = false;
-        const size_t got = MixVoice(out, samples, *e.voice, clock, &over);
-        if (e.follower && over && s.mixCount < MaxMixing) {
-            // The next file begins at the sample after this one's last.
-            MixEntry next{std::exchange(e.follower, nullptr), e.output, nullptr};
-            MixVoice(out + got, samples - got, *next.voice, clock + int64_t(got / 2), &over);
-            s.mixing[s.mixCount++] = next;
+        int64_t from = -1;
+        const size_t got = MixVoice(out, samples, *e.voice, clock, &e.cutAt, &over, &from);
+        if (!e.follower || s.mixCount >= MaxMixing)
+            continue;
+        // Where in out the follower begins: after the leader's last sample, or where the leader
+        // passed the segue frame (at once when it was already past it).
+        size_t at = got;
+        bool join = over;
+        if (e.followAt >= 0 && from >= 0 && from + int64_t(got / 2) > e.followAt) {
+            at = size_t(std::max<int64_t>(e.followAt - from, 0)) * 2;
+            join = true;
         }
+        if (!join)
+            continue;
+        MixEntry next{std::exchange(e.follower, nullptr), e.output, nullptr};
+        e.followAt = -1;
+        int64_t ignored = -1;
+        MixVoice(out + at, samples - at, *next.voice, clock + int64_t(at / 2), &next.cutAt, &over,
+                 &ignored);
+        s.mixing[s.mixCount++] = next;
     }
     for (size_t i = 0; i < samples; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
@@ -557,7 +617,7 @@ void AudioEngine::Impl::MoveOutput(AudioOutput output, Stream& to) {
         h.stream = &to;
         holds.push_back(h);
         Send(to, {h.leader ? MixCommand::Kind::AttachAfter : MixCommand::Kind::Attach,
-                  h.voice.get(), h.leader, output});
+                  h.voice.get(), h.leader, output, h.followAt, h.cutAt});
     }
     Send(*from, {MixCommand::Kind::RemoveOutput, nullptr, nullptr, output});
     streamOf[size_t(output)] = &to;
@@ -843,15 +903,17 @@ void AudioEngine::SetCaptureForTest(CaptureFn capture) {
 
 void AudioEngine::Attach(const std::shared_ptr<VoiceCore>& voice, AudioOutput output) {
     Stream* s = d_->streamOf[size_t(output)];
-    d_->holds.push_back({voice, s, output, nullptr, false});
+    d_->holds.push_back({voice, s, output, nullptr, -1, -1, false});
     d_->Send(*s, {MixCommand::Kind::Attach, voice.get(), nullptr, output});
 }
 
 void AudioEngine::AttachAfter(const std::shared_ptr<VoiceCore>& previous,
-                              const std::shared_ptr<VoiceCore>& voice, AudioOutput output) {
+                              const std::shared_ptr<VoiceCore>& voice, AudioOutput output,
+                              int64_t followAt, int64_t cutAt) {
     Stream* s = d_->streamOf[size_t(output)];
-    d_->holds.push_back({voice, s, output, previous.get(), false});
-    d_->Send(*s, {MixCommand::Kind::AttachAfter, voice.get(), previous.get(), output});
+    d_->holds.push_back({voice, s, output, previous.get(), followAt, cutAt, false});
+    d_->Send(*s,
+             {MixCommand::Kind::AttachAfter, voice.get(), previous.get(), output, followAt, cutAt});
 }
 
 void AudioEngine::Detach(const std::shared_ptr<VoiceCore>& voice, AudioOutput output) {

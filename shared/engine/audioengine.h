@@ -102,8 +102,11 @@ private:
     void Attach(const std::shared_ptr<VoiceCore>& voice, AudioOutput output);
     // The voice is mixed from the sample after previous's last one, in the same buffer; when
     // previous is not playing on that output (stopped or already over), it is mixed at once.
+    // A segue (followAt >= 0) has it begin where previous's play position (device frames into
+    // previous's file) reaches followAt instead, previous going on under it until cutAt.
     void AttachAfter(const std::shared_ptr<VoiceCore>& previous,
-                     const std::shared_ptr<VoiceCore>& voice, AudioOutput output);
+                     const std::shared_ptr<VoiceCore>& voice, AudioOutput output,
+                     int64_t followAt = -1, int64_t cutAt = -1);
     void Detach(const std::shared_ptr<VoiceCore>& voice, AudioOutput output);
     bool HasDevice() const;
 

@@ -32,7 +32,7 @@ std::unique_ptr<Voice> Mp3Control::OpenVoice(const QString& path, PlaybackError*
 
 void Mp3Control::setDuck(float factor) {
     duck_ = factor;
-    for (Voice* v : {voice_.get(), queued_.get()})
+    for (Voice* v : {voice_.get(), queued_.get(), tail_.get()})
         if (v)
             v->SetDuck(factor);
 }
@@ -58,6 +58,7 @@ void Mp3Control::Mp3PlayFrom(int ms) {
 }
 
 void Mp3Control::Mp3Stop() {
+    StopTail();
     if (!playing_)
         return;
     voice_->Stop();
@@ -81,7 +82,8 @@ void Mp3Control::OnEvent(const VoiceEvent& event) {
     }
 }
 
-PlaybackError Mp3Control::QueueAfter(const QString& path, const Voice* previous, int fromMs) {
+PlaybackError Mp3Control::QueueAfter(const QString& path, const Voice* previous, int fromMs,
+                                     int segueAtMs, int overlapMs) {
     DropQueued();
     PlaybackError error;
     queued_ = OpenVoice(path, &error);
@@ -92,13 +94,18 @@ PlaybackError Mp3Control::QueueAfter(const QString& path, const Voice* previous,
     queued_->SetEndMs(endMs_);
     // With nothing playing to follow, it waits and starts when taken.
     queuedFromMs_ = fromMs;
-    queuedStart_ = previous ? queued_->StartAfter(*previous, fromMs) : 0;
+    queuedSegue_ = previous && segueAtMs >= 0;
+    queuedStart_ = !previous      ? 0
+                   : queuedSegue_ ? queued_->SegueAfter(*previous, fromMs, segueAtMs, overlapMs)
+                                  : queued_->StartAfter(*previous, fromMs);
     return {};
 }
 
 void Mp3Control::TakeQueued() {
     if (!queued_)
         return;
+    if (queuedSegue_ && playing_)
+        tail_ = std::move(voice_); // plays on under the next file to its cut
     voice_ = std::move(queued_);
     fileName_ = std::exchange(queuedName_, QString());
     if (!voice_->Started())
@@ -111,6 +118,7 @@ void Mp3Control::TakeQueued() {
 
 void Mp3Control::DropQueued() {
     queued_.reset();
+    queuedSegue_ = false;
     queuedName_.clear();
 }
 
@@ -120,6 +128,25 @@ QString Mp3Control::FileOfStart(quint64 start) const {
     if (start != 0 && queued_ && start == queuedStart_)
         return queuedName_;
     return {};
+}
+
+void Mp3Control::LetPlayOut() {
+    if (!playing_)
+        return;
+    tail_ = std::move(voice_);
+    fileName_.clear();
+    playing_ = false;
+    paused_ = false;
+    emit StateChanged();
+}
+
+void Mp3Control::PauseTail(bool on) {
+    if (tail_)
+        tail_->SetPaused(on);
+}
+
+void Mp3Control::StopTail() {
+    tail_.reset();
 }
 
 const Voice* Mp3Control::PlayingVoice() const {

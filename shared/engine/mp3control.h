@@ -36,10 +36,21 @@ public:
     void setOutput(AudioOutput output) { output_ = output; }
     AudioOutput Output() const { return output_; }
     // The hand-over of a run, as WaveControl's.
-    PlaybackError QueueAfter(const QString& path, const Voice* previous, int fromMs = 0);
+    // With segueAtMs >= 0 the hand-over is a segue (see Voice::SegueAfter): the file begins
+    // where previous reaches segueAtMs, and previous plays on under it for at most overlapMs.
+    PlaybackError QueueAfter(const QString& path, const Voice* previous, int fromMs = 0,
+                             int segueAtMs = -1, int overlapMs = 0);
     void TakeQueued();
     void DropQueued();
     const Voice* PlayingVoice() const;
+    // The end of a file that a segue handed over from, still sounding under the next: the
+    // control no longer counts it as loaded (it reads stopped, or plays the next file), but
+    // PauseTail, StopTail and every stop of the control still reach it. TakeQueued makes the
+    // file before a segue the tail by itself; LetPlayOut does so when the next file is on the
+    // other control.
+    void LetPlayOut();
+    void PauseTail(bool on);
+    void StopTail();
 
     // The linear gain and the end point (ms into the file; negative: its end) of the next start;
     // a file queued takes them when it is queued.
@@ -84,6 +95,8 @@ private:
     // The voice's number of the start that plays, so that the end of an earlier one is not taken.
     quint64 start_ = 0;
     std::unique_ptr<Voice> queued_;
+    bool queuedSegue_ = false;
+    std::unique_ptr<Voice> tail_;
     QString fileName_, queuedName_;
     quint64 queuedStart_ = 0;
     int queuedFromMs_ = 0; // where the queued file starts

@@ -63,6 +63,19 @@ public:
         return take;
     }
 
+    // Reader: as ReadAdd, with a gain per frame (two samples) that starts at gain and falls by
+    // step each frame, never below 0 (a fade out).
+    size_t ReadAddFading(float* out, size_t n, float gain, float step) {
+        const size_t tail = tail_.load(std::memory_order_relaxed);
+        const size_t take = std::min(n, ReadAvailable());
+        for (size_t i = 0; i < take; ++i) {
+            const float g = std::max(0.0f, gain - step * float(i / 2));
+            out[i] += g * buf_[(tail + i) & mask_];
+        }
+        tail_.store(tail + take, std::memory_order_release);
+        return take;
+    }
+
     // Reader: copies up to n samples into out and returns how many were taken.
     size_t Read(float* out, size_t n) {
         const size_t tail = tail_.load(std::memory_order_relaxed);

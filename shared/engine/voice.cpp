@@ -528,13 +528,22 @@ quint64 Voice::Start(int ms, AudioOutput output) {
 }
 
 quint64 Voice::StartAfter(const Voice& previous, int ms) {
+    return SegueAfter(previous, ms, -1, 0);
+}
+
+quint64 Voice::SegueAfter(const Voice& previous, int ms, int segueAtMs, int overlapMs) {
     Stop();
     start_ = Request(ms, false);
     core_->paused = false;
     core_->current.store(start_, std::memory_order_release);
     output_ = previous.output_;
     StartReader();
-    AudioEngine::Instance().AttachAfter(previous.core_, core_, output_);
+    const auto frames = [this](int at) {
+        return std::llround(double(std::max(at, 0)) * core_->deviceRate / 1000.0);
+    };
+    const int64_t followAt = segueAtMs < 0 ? -1 : frames(segueAtMs);
+    const int64_t cutAt = segueAtMs < 0 ? -1 : followAt + frames(overlapMs);
+    AudioEngine::Instance().AttachAfter(previous.core_, core_, output_, followAt, cutAt);
     attached_ = true;
     SDL_SemPost(core_->wake);
     return start_;

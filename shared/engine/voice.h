@@ -174,6 +174,11 @@ public:
     // device buffer, on previous's output. When previous has already played out, or is not
     // playing, it begins at once. It plays from ms into this file.
     quint64 StartAfter(const Voice& previous, int ms = 0);
+    // A segue: this voice begins where previous's play position reaches segueAtMs (ms into
+    // previous's file; at once when it is past it), and previous plays on under it for at most
+    // overlapMs, then ends with a fade of a few ms. When previous ends before segueAtMs, this
+    // begins at the sample after its last one, as StartAfter. A negative segueAtMs is StartAfter.
+    quint64 SegueAfter(const Voice& previous, int ms, int segueAtMs, int overlapMs);
     void SetPaused(bool on);
     // Jumps while started; nothing otherwise. The jump is decoded beside the playing part and
     // swapped in without silence when ready.

@@ -13,6 +13,7 @@ WaveControl::WaveControl(QObject* parent) : QObject(parent) {
 WaveControl::~WaveControl() = default;
 
 PlaybackError WaveControl::setWaveFileName(const QString& path) {
+    tail_.reset();
     voice_.reset();
     fileName_.clear();
     SetState(4);
@@ -36,7 +37,7 @@ std::unique_ptr<Voice> WaveControl::OpenVoice(const QString& path, PlaybackError
 
 void WaveControl::setDuck(float factor) {
     duck_ = factor;
-    for (Voice* v : {voice_.get(), queued_.get()})
+    for (Voice* v : {voice_.get(), queued_.get(), tail_.get()})
         if (v)
             v->SetDuck(factor);
 }
@@ -46,6 +47,8 @@ QString WaveControl::WaveFileName() const {
 }
 
 void WaveControl::setWaveCommand(int command) {
+    if (command == 4)
+        StopTail();
     if (!voice_)
         return;
     switch (command) {
@@ -93,7 +96,8 @@ void WaveControl::OnEvent(const VoiceEvent& event) {
     }
 }
 
-PlaybackError WaveControl::QueueAfter(const QString& path, const Voice* previous, int fromMs) {
+PlaybackError WaveControl::QueueAfter(const QString& path, const Voice* previous, int fromMs,
+                                      int segueAtMs, int overlapMs) {
     DropQueued();
     PlaybackError error;
     queued_ = OpenVoice(path, &error);
@@ -104,13 +108,18 @@ PlaybackError WaveControl::QueueAfter(const QString& path, const Voice* previous
     queued_->SetEndMs(endMs_);
     // With nothing playing to follow, it waits and starts when taken.
     queuedFromMs_ = fromMs;
-    queuedStart_ = previous ? queued_->StartAfter(*previous, fromMs) : 0;
+    queuedSegue_ = previous && segueAtMs >= 0;
+    queuedStart_ = !previous      ? 0
+                   : queuedSegue_ ? queued_->SegueAfter(*previous, fromMs, segueAtMs, overlapMs)
+                                  : queued_->StartAfter(*previous, fromMs);
     return {};
 }
 
 void WaveControl::TakeQueued() {
     if (!queued_)
         return;
+    if (queuedSegue_ && state_ != 4)
+        tail_ = std::move(voice_); // plays on under the next file to its cut
     voice_ = std::move(queued_);
     if (!voice_->Started())
         queuedStart_ = voice_->Start(queuedFromMs_, output_);
@@ -123,6 +132,7 @@ void WaveControl::TakeQueued() {
 
 void WaveControl::DropQueued() {
     queued_.reset();
+    queuedSegue_ = false;
     queuedName_.clear();
 }
 
@@ -132,6 +142,23 @@ QString WaveControl::FileOfStart(quint64 start) const {
     if (start != 0 && queued_ && start == queuedStart_)
         return queuedName_;
     return {};
+}
+
+void WaveControl::LetPlayOut() {
+    if (!voice_ || state_ == 4)
+        return;
+    tail_ = std::move(voice_);
+    fileName_.clear();
+    SetState(4);
+}
+
+void WaveControl::PauseTail(bool on) {
+    if (tail_)
+        tail_->SetPaused(on);
+}
+
+void WaveControl::StopTail() {
+    tail_.reset();
 }
 
 const Voice* WaveControl::PlayingVoice() const {

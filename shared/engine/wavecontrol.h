@@ -37,11 +37,22 @@ public:
     // The hand-over of a run: path is opened and primed now and begins at the sample after the
     // last one of previous (a voice of this control or of another). TakeQueued makes it the
     // loaded, playing file once previous has ended; DropQueued lets it go.
-    PlaybackError QueueAfter(const QString& path, const Voice* previous, int fromMs = 0);
+    // With segueAtMs >= 0 the hand-over is a segue (see Voice::SegueAfter): the file begins
+    // where previous reaches segueAtMs, and previous plays on under it for at most overlapMs.
+    PlaybackError QueueAfter(const QString& path, const Voice* previous, int fromMs = 0,
+                             int segueAtMs = -1, int overlapMs = 0);
     void TakeQueued();
     void DropQueued();
     // The voice that plays or is paused; null otherwise.
     const Voice* PlayingVoice() const;
+    // The end of a file that a segue handed over from, still sounding under the next: the
+    // control no longer counts it as loaded (it reads stopped, or plays the next file), but
+    // PauseTail, StopTail and every stop of the control still reach it. TakeQueued makes the
+    // file before a segue the tail by itself; LetPlayOut does so when the next file is on the
+    // other control.
+    void LetPlayOut();
+    void PauseTail(bool on);
+    void StopTail();
 
     // The linear gain and the end point (ms into the file; negative: its end) of the next start;
     // a file queued takes them when it is queued.
@@ -88,6 +99,8 @@ private:
     // The voice's number of the start that plays, so that the end of an earlier one is not taken.
     quint64 start_ = 0; // the number of the start that plays
     std::unique_ptr<Voice> queued_;
+    bool queuedSegue_ = false;
+    std::unique_ptr<Voice> tail_;
     QString queuedName_;
     quint64 queuedStart_ = 0;
     int queuedFromMs_ = 0; // where the queued file starts

@@ -104,3 +104,51 @@ TEST(PlayPlan, FromFiguresAndSettings) {
     EXPECT_EQ(PlayedLengthMs(PlanPlay(&padded, on, false), 10000), 7500);
     EXPECT_EQ(PlayedLengthMs({}, 10000), 10000);
 }
+
+// Where a file hands over to the next on a segue: only with segue on, a segue point inside what
+// plays, and both files (as they play) at least 10 s long and of a known length.
+TEST(PlayPlan, SegueOnlyBetweenLongAnalysedFiles) {
+    FileAnalysis song; // sound from 1 s to 29 s of 30 s, fading below the segue drop at 26 s
+    song.IntegratedLufs = -18;
+    song.TruePeakDbtp = -3;
+    song.CueInMs = 1000;
+    song.CueOutMs = 29000;
+    song.SegueMs = 26000;
+    song.LengthMs = 30000;
+    FileAnalysis jingle = song; // 9.5 s of sound in 12 s
+    jingle.CueInMs = 500;
+    jingle.CueOutMs = 10000;
+    jingle.SegueMs = 9000;
+    jingle.LengthMs = 12000;
+    FileAnalysis lateSegue = song; // the segue point in the trimmed tail
+    lateSegue.SegueMs = 29500;
+    SoundSettings on, off, noCues;
+    on.Segue = noCues.Segue = true;
+    on.SegueOverlapSeconds = 2.5;
+    noCues.CuePoints = false;
+    const PlayPlan plain = PlanPlay(&song, off, false);
+    EXPECT_EQ(plain.SegueMs, -1);
+    const PlayPlan songOn = PlanPlay(&song, on, false);
+    EXPECT_EQ(songOn.SegueMs, 26000);
+    EXPECT_EQ(songOn.SegueOverlapMs, 2500);
+    struct Case {
+        const char* what;
+        PlayPlan playing, next;
+        int at;
+        qint64 sooner;
+    } cases[] = {
+        {"both long", songOn, songOn, 26000, 3000},
+        {"segue off", plain, songOn, -1, 0},
+        {"next not analysed", songOn, {}, -1, 0},
+        {"playing not analysed", {}, songOn, -1, 0},
+        {"next under 10 s as it plays", songOn, PlanPlay(&jingle, on, false), -1, 0},
+        {"next 12 s untrimmed", songOn, PlanPlay(&jingle, noCues, false), 26000, 3000},
+        {"playing under 10 s", PlanPlay(&jingle, on, false), songOn, -1, 0},
+        {"no cue out: to the file's end", PlanPlay(&song, noCues, false), songOn, 26000, 4000},
+        {"segue point after the cue out", PlanPlay(&lateSegue, on, false), songOn, -1, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SegueAtMs(c.playing, c.next), c.at) << c.what;
+        EXPECT_EQ(SegueSoonerMs(c.playing, c.next), c.sooner) << c.what;
+    }
+}

@@ -1,5 +1,7 @@
 // What a voice tells of each start (began, could not be read, ended) and when, on the device's
-// frame clock; the per-voice gain and end point; the meters' view of an output.
+// frame clock; the per-voice gain and end point; the meters' view of an output; a segue, where
+// the next file begins at a frame of the playing one, both sound together (their levels add),
+// and the playing one is cut, faded, after the overlap.
 #include "audioengine.h"
 #include "audiofixtures.h"
 #include "testenv.h"
@@ -225,6 +227,93 @@ TEST(VoiceEvents, TheTapHoldsTheOutputsMix) {
     got.resize(tap.Read(got.data(), got.size()));
     const long loud = std::count(got.begin(), got.end(), 0.375f);
     EXPECT_EQ(loud, DeviceFrames(0.2, 44100) * 2);
+}
+
+TEST(Segue, TheNextBeginsAtTheSegueFrameAndThePlayingOneIsCutAfterTheOverlap) {
+    struct Case {
+        const char* what;
+        int segueMs, overlapMs;
+        int playedMs; // how long the first file sounds
+    } cases[] = {
+        {"overlap", 300, 200, 500},
+        {"no overlap: cut at the segue point", 300, 0, 300},
+        {"the file ends within the overlap", 700, 500, 800},
+    };
+    AudioEngine& engine = AudioEngine::Instance();
+    ASSERT_EQ(engine.SampleRate(), 44100);
+    const float levelA = 0.25f, levelB = 0.125f;
+    const QString a = LevelFile("segue_a.wav", 0.8, levelA);
+    const QString b = LevelFile("segue_b.wav", 0.3, levelB);
+    const auto frames = [](int ms) { return DeviceFrames(ms / 1000.0, 44100); };
+    const int64_t fade = frames(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto first = OpenOrFail(a), second = OpenOrFail(b);
+        ASSERT_TRUE(first && second);
+        Recorder rec;
+        rec.Listen(*first);
+        rec.Listen(*second);
+        const auto find = [&rec](VoiceEvent::Kind kind, quint64 start) {
+            return rec.Find(kind, start);
+        };
+        SampleRing& tap = engine.OutputTap(AudioOutput::Carts);
+        std::vector<float> mix(tap.Capacity());
+        tap.Read(mix.data(), mix.size());
+        const quint64 one = first->Start(0, AudioOutput::Carts);
+        const quint64 two = second->SegueAfter(*first, 0, c.segueMs, c.overlapMs);
+        ASSERT_TRUE(WaitUntil([&] {
+            return find(VoiceEvent::Kind::Ended, one) && find(VoiceEvent::Kind::Ended, two);
+        }));
+        mix.resize(tap.Read(mix.data(), mix.size()));
+
+        const int64_t beganA = find(VoiceEvent::Kind::Began, one)->deviceFrame;
+        EXPECT_EQ(find(VoiceEvent::Kind::Began, two)->deviceFrame - beganA, frames(c.segueMs));
+        EXPECT_EQ(find(VoiceEvent::Kind::Ended, one)->deviceFrame - beganA, frames(c.playedMs));
+
+        // The left channel, frame by frame from the first sound: A alone, A and B added, B alone;
+        // A's last frames before a cut fall between the two.
+        size_t first0 = 0;
+        while (first0 < mix.size() && mix[first0] == 0.0f)
+            first0 += 2;
+        ASSERT_LT(first0, mix.size());
+        const int64_t cutA = frames(c.playedMs), startB = frames(c.segueMs);
+        const int64_t endB = startB + frames(300);
+        const bool cut = c.playedMs < 800;
+        int wrong = 0;
+        for (int64_t f = 0; f < endB + 100; ++f) {
+            const size_t i = first0 + size_t(f) * 2;
+            ASSERT_LT(i, mix.size());
+            const float b0 = f >= startB && f < endB ? levelB : 0.0f;
+            if (cut && f >= cutA - fade && f < cutA) {
+                wrong += mix[i] < b0 || mix[i] > b0 + levelA;
+                if (f > cutA - fade)
+                    wrong += mix[i] > mix[i - 2] + (f == startB ? levelB : 0.0f);
+                continue;
+            }
+            wrong += mix[i] != (f < cutA ? levelA : 0.0f) + b0;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Queued when the playing file is already past its segue point and its cut (a jump into its
+// ending): the next file begins at once and the playing one fades out from where it is.
+TEST(Segue, PastTheCutTheNextBeginsAtOnceAndThePlayingOneFadesOut) {
+    auto first = OpenOrFail(LevelFile("late_a.wav", 1.5, 0.25f));
+    auto second = OpenOrFail(LevelFile("late_b.wav", 0.2, 0.125f));
+    ASSERT_TRUE(first && second);
+    Recorder rec;
+    rec.Listen(*first);
+    rec.Listen(*second);
+    const quint64 one = first->Start(0);
+    ASSERT_TRUE(WaitUntil([&] { return first->PositionMs() > 500; }));
+    const quint64 two = second->SegueAfter(*first, 0, 200, 100);
+    ASSERT_TRUE(WaitUntil([&] { return rec.Has(VoiceEvent::Kind::Ended, two); }));
+    ASSERT_TRUE(rec.Has(VoiceEvent::Kind::Ended, one));
+    EXPECT_EQ(rec.Find(VoiceEvent::Kind::Ended, one)->deviceFrame -
+                  rec.Find(VoiceEvent::Kind::Began, two)->deviceFrame,
+              AudioEngine::Instance().SampleRate() * 5 / 1000)
+        << "not faded out over 5 ms from where the next file began";
 }
 
 // A device that keeps failing and coming back while resampled voices play, hand over and are

@@ -21,17 +21,19 @@ public:
     quint64 queuedTicket = 0;
     qint64 remaining = 0; // of the playing file, in ms
     bool queuedBegan = false;
+    QList<bool> segues; // of each file queued: whether it was queued as the same run's next
 
     quint64 Start(const QString& path, qint64 startMs) override {
         const QString name = QFileInfo(path).fileName();
         calls << "start " + name + (startMs ? "@" + QString::number(startMs) : QString());
         return refused.contains(name) ? 0 : ++tickets;
     }
-    quint64 Queue(const QString& path) override {
+    quint64 Queue(const QString& path, bool segue) override {
         const QString name = QFileInfo(path).fileName();
         if (refused.contains(name))
             return 0;
         calls << "queue " + name;
+        segues << segue;
         return queuedTicket = ++tickets;
     }
     bool QueuedBegan() const override { return queuedBegan; }
@@ -368,4 +370,32 @@ TEST_F(SequencerTest, FileDeliveredLateIsPreparedAgain) {
     seq.FileEnded();
     EXPECT_EQ(DayLog().mid(1, 3),
               QStringList({"07:08:09  " + a, "07:08:09  " + news, "07:08:09  " + weather}));
+}
+
+// With a segue the playing file hands over sooner: the preparation, the playing file's time and
+// the run's total count to the segue point. The next run's first file is never queued as a segue,
+// and the last entry of a run is never asked for one.
+TEST_F(SequencerTest, SegueHandsOverSoonerWithinTheRunOnly) {
+    const QString a = File("a.wav", 20000), b = File("b.wav", 30000), x = File("x.wav");
+    seq.SegueSoonerMs = [&](const QString& path, const QString&) -> qint64 {
+        EXPECT_NE(path, b) << "the run's last entry was asked for a segue";
+        return 4000;
+    };
+    seq.FollowingEntries = [&] { return QStringList({x}); };
+    RunSequencer::Options o = AutoCart(false);
+    o.prepareLeadMs = 10000;
+    out.remaining = 15000; // to a's end: its segue point is 11 s away, beyond the lead
+    seq.Begin(o, {a, b}, 0, 0);
+    EXPECT_EQ(out.calls, QStringList({"start a.wav"}));
+    EXPECT_EQ(seq.PlayingSoonerMs(), 4000);
+    out.remaining = 13500;
+    seq.Reprepare();
+    EXPECT_EQ(out.calls, QStringList({"start a.wav", "queue b.wav"}));
+    out.remaining = 0;
+    seq.FileEnded();
+    EXPECT_EQ(out.calls.mid(2), QStringList({"take", "queue x.wav"}));
+    EXPECT_EQ(out.segues, QList<bool>({true, false}));
+    EXPECT_EQ(seq.PlayingSoonerMs(), 0);
+    EXPECT_EQ(totals, QList<qint64>({46000, 30000}));
+    seq.Stop();
 }
