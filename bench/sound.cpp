@@ -14,6 +14,7 @@
 #include "analysis.h"
 #include "analysiscache.h"
 #include "audioengine.h"
+#include "deck.h"
 #include "frmjinglox.h"
 #include "soundsettings.h"
 #include "wavecontrol.h"
@@ -242,9 +243,9 @@ int main(int argc, char** argv) {
     }
     const SoundSettings sound = w.Sound;
     std::vector<qint64> began, ended;
-    QObject::connect(w.Wave1, &WaveControl::Began,
+    QObject::connect(w.deck->Wave1, &WaveControl::Began,
                      [&](quint64, qint64 frame) { began.push_back(frame); });
-    QObject::connect(w.Wave1, &WaveControl::Ended,
+    QObject::connect(w.deck->Wave1, &WaveControl::Ended,
                      [&](quint64, qint64 frame) { ended.push_back(frame); });
     for (const QString& p : paths) {
         w.lstAutoCart->addItem(p);

@@ -21,8 +21,18 @@ PlaybackError Mp3Control::Mp3Open(const QString& path) {
     return error;
 }
 
+void Mp3Control::Mp3OpenVoice(std::unique_ptr<Voice> voice, const QString& path) {
+    Mp3Close();
+    voice_ = Adopt(std::move(voice));
+    if (voice_)
+        fileName_ = path;
+}
+
 std::unique_ptr<Voice> Mp3Control::OpenVoice(const QString& path, PlaybackError* error) {
-    auto voice = Voice::Open(path, error);
+    return Adopt(Voice::Open(path, error));
+}
+
+std::unique_ptr<Voice> Mp3Control::Adopt(std::unique_ptr<Voice> voice) {
     if (voice) {
         voice->SetEventHandler(this, [this](const VoiceEvent& event) { OnEvent(event); });
         voice->SetDuck(duck_);
@@ -84,16 +94,23 @@ void Mp3Control::OnEvent(const VoiceEvent& event) {
 PlaybackError Mp3Control::QueueAfter(const QString& path, const Voice* previous, int fromMs) {
     DropQueued();
     PlaybackError error;
-    queued_ = OpenVoice(path, &error);
-    if (!queued_)
+    auto voice = Voice::Open(path, &error);
+    if (!voice)
         return error;
+    QueueAfter(std::move(voice), path, previous, fromMs);
+    return {};
+}
+
+void Mp3Control::QueueAfter(std::unique_ptr<Voice> voice, const QString& path,
+                            const Voice* previous, int fromMs) {
+    DropQueued();
+    queued_ = Adopt(std::move(voice));
     queuedName_ = path;
     queued_->SetGain(gain_);
     queued_->SetEndMs(endMs_);
     // With nothing playing to follow, it waits and starts when taken.
     queuedFromMs_ = fromMs;
     queuedStart_ = previous ? queued_->StartAfter(*previous, fromMs) : 0;
-    return {};
 }
 
 void Mp3Control::TakeQueued() {

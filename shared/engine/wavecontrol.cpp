@@ -25,8 +25,20 @@ PlaybackError WaveControl::setWaveFileName(const QString& path) {
     return error;
 }
 
+void WaveControl::setWaveVoice(std::unique_ptr<Voice> voice, const QString& path) {
+    voice_.reset();
+    fileName_.clear();
+    SetState(4);
+    voice_ = Adopt(std::move(voice));
+    if (voice_)
+        fileName_ = path;
+}
+
 std::unique_ptr<Voice> WaveControl::OpenVoice(const QString& path, PlaybackError* error) {
-    auto voice = Voice::Open(path, error);
+    return Adopt(Voice::Open(path, error));
+}
+
+std::unique_ptr<Voice> WaveControl::Adopt(std::unique_ptr<Voice> voice) {
     if (voice) {
         voice->SetEventHandler(this, [this](const VoiceEvent& event) { OnEvent(event); });
         voice->SetDuck(duck_);
@@ -96,16 +108,23 @@ void WaveControl::OnEvent(const VoiceEvent& event) {
 PlaybackError WaveControl::QueueAfter(const QString& path, const Voice* previous, int fromMs) {
     DropQueued();
     PlaybackError error;
-    queued_ = OpenVoice(path, &error);
-    if (!queued_)
+    auto voice = Voice::Open(path, &error);
+    if (!voice)
         return error;
+    QueueAfter(std::move(voice), path, previous, fromMs);
+    return {};
+}
+
+void WaveControl::QueueAfter(std::unique_ptr<Voice> voice, const QString& path,
+                             const Voice* previous, int fromMs) {
+    DropQueued();
+    queued_ = Adopt(std::move(voice));
     queuedName_ = path;
     queued_->SetGain(gain_);
     queued_->SetEndMs(endMs_);
     // With nothing playing to follow, it waits and starts when taken.
     queuedFromMs_ = fromMs;
     queuedStart_ = previous ? queued_->StartAfter(*previous, fromMs) : 0;
-    return {};
 }
 
 void WaveControl::TakeQueued() {

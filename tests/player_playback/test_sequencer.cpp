@@ -22,13 +22,19 @@ public:
     qint64 remaining = 0; // of the playing file, in ms
     bool queuedBegan = false;
 
-    quint64 Start(const QString& path, qint64 startMs) override {
-        const QString name = QFileInfo(path).fileName();
+    OpenedFile Open(const QString& path) const override {
+        OpenedFile file;
+        file.path = path;
+        file.ok = true;
+        return file;
+    }
+    quint64 Start(OpenedFile file, qint64 startMs) override {
+        const QString name = QFileInfo(file.path).fileName();
         calls << "start " + name + (startMs ? "@" + QString::number(startMs) : QString());
         return refused.contains(name) ? 0 : ++tickets;
     }
-    quint64 Queue(const QString& path) override {
-        const QString name = QFileInfo(path).fileName();
+    quint64 Queue(OpenedFile file) override {
+        const QString name = QFileInfo(file.path).fileName();
         if (refused.contains(name))
             return 0;
         calls << "queue " + name;
