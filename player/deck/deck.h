@@ -154,7 +154,7 @@ private:
     void ContinueChain(bool played);
     void EndChain();
     void tmrChainPause_Timer();
-    QStringList FollowingEntries() const;
+    std::function<QStringList()> FollowingEntries() const;
     void SetOutputForPlayingList();
     bool AutoResumeOn() const;
     qint64 PrepareLeadMs() const;

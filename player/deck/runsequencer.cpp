@@ -247,7 +247,9 @@ qint64 RunSequencer::TotalRemainingMs() const {
 }
 
 RunSequencer::Found RunSequencer::Look(const RunOutput* output, const QStringList& here,
-                                       int hereFrom, const QStringList& following, int nextFrom) {
+                                       int hereFrom,
+                                       const std::function<QStringList()>& readFollowing,
+                                       int nextFrom) {
     Found f;
     auto tryOpen = [&](int index, const QString& path, QList<Passed>* passed) {
         QString found;
@@ -269,6 +271,8 @@ RunSequencer::Found RunSequencer::Look(const RunOutput* output, const QStringLis
     for (int i = qMax(hereFrom, 0); i < here.size(); ++i)
         if (tryOpen(i, here[i], &f.passedHere))
             return f;
+    // The following run's list is read only when nothing of this one could be opened.
+    const QStringList following = readFollowing ? readFollowing() : QStringList();
     for (int i = qMax(nextFrom, 0); i < following.size(); ++i)
         if (tryOpen(i, following[i], &f.passedNext)) {
             f.nextRun = true;
@@ -340,7 +344,8 @@ void RunSequencer::Prepare() {
 void RunSequencer::PrepareFrom(int hereFrom, int nextFrom, const QList<Passed>& passedHere,
                                const QList<Passed>& passedNext) {
     const quint64 asked = generation_;
-    const QStringList following = FollowingEntries ? FollowingEntries() : QStringList();
+    const std::function<QStringList()> following =
+        FollowingEntries ? FollowingEntries() : std::function<QStringList()>();
     Ask<Found>([output = output_, entries = entries_, hereFrom, following,
                 nextFrom] { return Look(output, entries, hereFrom, following, nextFrom); },
                [this, asked, passedHere, passedNext](Found& f) {

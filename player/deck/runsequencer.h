@@ -83,8 +83,10 @@ public:
 
     // Entries of the run that will follow this one when it ends as usual (AutoSequence), so
     // that its first file can be prepared while the last one of this run plays. Empty when no
-    // run follows.
-    std::function<QStringList()> FollowingEntries;
+    // run follows. Asked on this thread, it gives the reader of the entries, which runs with
+    // the lookups (on the worker when there is one): the next group is read from its file
+    // there.
+    std::function<std::function<QStringList()>()> FollowingEntries;
 
     // Starts a run at entry first; the first file that plays starts at firstStartMs.
     void Begin(const Options& options, const QStringList& entries, int first, qint64 firstStartMs);
@@ -175,7 +177,7 @@ private:
     // Looks the entries up from hereFrom on, then those of following from nextFrom on, and
     // opens the first one found. Runs on the worker.
     static Found Look(const RunOutput* output, const QStringList& here, int hereFrom,
-                      const QStringList& following, int nextFrom);
+                      const std::function<QStringList()>& readFollowing, int nextFrom);
     // Runs job on the worker (at once without one) and done with its result on this thread.
     template <class T> void Ask(std::function<T()> job, std::function<void(T&)> done);
     // A log or status write, in order with the others.

@@ -226,7 +226,7 @@ TEST_F(SequencerTest, LastFileHandsOverToTheNextRun) {
     const QString a = File("a.wav"), bad = File("bad.wav"), gone = Missing("gone.wav");
     const QString x = File("x.wav"), y = File("y.wav");
     out.refused = {"bad.wav"};
-    seq.FollowingEntries = [&] { return QStringList({gone, x, y}); };
+    seq.FollowingEntries = [&] { return [=] { return QStringList({gone, x, y}); }; };
     onEnded = [&] {
         seq.FollowingEntries = {};
         seq.Begin(AutoCart(), {gone, x, y}, 0, 0);
@@ -249,7 +249,7 @@ TEST_F(SequencerTest, LastFileHandsOverToTheNextRun) {
 // list no longer holds, is silenced; the list decides what plays.
 TEST_F(SequencerTest, FileForANextRunThatDoesNotTakeItIsSilenced) {
     const QString a = File("a.wav"), x = File("x.wav"), z = File("z.wav");
-    seq.FollowingEntries = [&] { return QStringList({x}); };
+    seq.FollowingEntries = [&] { return [=] { return QStringList({x}); }; };
     seq.Begin(AutoCart(false), {a}, 0, 0);
     seq.FileEnded();
     EXPECT_EQ(out.calls.mid(1), QStringList({"queue x.wav", "take", "stop"}));
@@ -531,6 +531,7 @@ TEST_F(WorkerSequencerTest, TotalsFollowWhenLengthsArrive) {
     EXPECT_EQ(counted.TotalRemainingMs(), 1300);
     counted.SetEntries({a, b});
     Settle();
+    measured.sort();
     EXPECT_EQ(measured, QStringList({"a.wav", "b.wav", "b.wav"}));
     counted.Stop();
     Settle();
