@@ -184,7 +184,9 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     tmrAutoSave->setSingleShot(true);
     // How each file goes to air (loudness gain, cue points) and the time it plays for.
     deck->PlanFor = [this](const QString& path) { return PlanFor(path); };
-    deck->PlayingLengthMs = [this](const QString& path) { return PlayingLengthMs(path); };
+    deck->PlayingLengthMs = [this](const QString& path, qint64 measuredMs) {
+        return PlayedLengthMs(PlanFor(path), measuredMs);
+    };
 
     // ---- Menus ----
     QMenuBar* mb = menuBar();

@@ -20,10 +20,12 @@
 //   frmjinglox_sound.cpp      loudness, cue points and the silence alarm
 #include "commondialog.h"
 #include "deckstate.h"
+#include "nowplaying.h"
 #include "onair.h"
 #include "playplan.h"
 #include "soundsettings.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QString>
 #include <functional>
@@ -270,6 +272,8 @@ public:
     QByteArray MonitorLayoutSection() const;
     // The writer could not write the now-playing files.
     void NowPlayingFailed(const QString& error);
+    // The settings of the now-playing outputs, read again when the settings file changed.
+    const NowPlayingSettings& NowPlayingSettingsNow();
     frmMonitor* Monitor = nullptr;          // made when first opened
     StreamMetadata* Stream = nullptr;       // sends the stream title on each file start
     NowPlayingWriter* NowPlaying = nullptr; // writes the now-playing files
@@ -348,4 +352,11 @@ private:
     QString shownPlaying_;    // the list shown as playing (its controls disabled)
     quint64 shownStarts_ = 0; // files started, as last shown
     DeckState shownOnAir_;    // the state last told to the on-air outputs, without countdowns
+    // Takes the tags the deck has read into the file on air.
+    void TakeOnAirNames(const DeckState& s);
+    // The now-playing settings as last read, and the settings file's time and size then.
+    NowPlayingSettings nowPlaying_;
+    QDateTime nowPlayingIniTime_;
+    qint64 nowPlayingIniSize_ = -1;
+    bool nowPlayingRead_ = false;
 };

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -60,21 +61,41 @@ void frmJinglox::OnAirFileStarted(const QString& path, int lengthMs) {
     a.list = playing;
     a.group = l == 0 && AutoCartLoaded ? CurrentGroup : 0;
     a.path = path;
-    const TrackTags names = TrackNames(path);
-    a.title = names.title;
-    a.artist = names.artist;
     a.started = Now();
     a.lengthMs = lengthMs;
     if (l >= 0) {
         a.listTitle = ListTitle(titles[l]);
     }
-    // The entry the run will start next, also across a group change under AutoSequence.
-    a.nextPath = deck->State().nextPath;
-    if (!a.nextPath.isEmpty())
-        a.nextTitle = TrackTitle(a.nextPath);
     OnAirFile = a;
+    TakeOnAirNames(deck->State());
     StreamTitlePending = true;
     OnAirChanged();
+}
+
+void frmJinglox::TakeOnAirNames(const DeckState& s) {
+    // The deck reads the tags off this thread; they follow the start when they are read.
+    if (OnAirFile.path.isEmpty() || s.path != OnAirFile.path)
+        return;
+    OnAirFile.title = s.title;
+    OnAirFile.artist = s.artist;
+    // The entry the run will start next, also across a group change under AutoSequence.
+    OnAirFile.nextPath = s.nextPath;
+    OnAirFile.nextTitle = s.nextTitle;
+}
+
+const NowPlayingSettings& frmJinglox::NowPlayingSettingsNow() {
+    // Read again only when the settings file has changed: a look at its size and time costs far
+    // less than a read of the whole file at every change of what is on air.
+    const QFileInfo ini(IniFile);
+    const QDateTime modified = ini.lastModified();
+    const qint64 size = ini.exists() ? ini.size() : -1;
+    if (!nowPlayingRead_ || modified != nowPlayingIniTime_ || size != nowPlayingIniSize_) {
+        nowPlaying_ = ReadNowPlayingSettings(IniFile);
+        nowPlayingIniTime_ = modified;
+        nowPlayingIniSize_ = size;
+        nowPlayingRead_ = true;
+    }
+    return nowPlaying_;
 }
 
 OnAir frmJinglox::OnAirNow() const {
@@ -108,10 +129,15 @@ OnAir frmJinglox::OnAirNow() const {
 void frmJinglox::OnAirChanged() {
     const OnAir now = OnAirNow();
     deck->AsRun().SetPaused(now.state == OnAir::State::Paused);
+    // A file that has begun is told with its tags and the next file's title, which the deck
+    // reads off this thread and hands over a moment later.
+    const DeckState& s = deck->State();
+    if (now.state == OnAir::State::Playing && !(s.namesRead && s.nextTitleRead))
+        return;
     if (Monitor)
         Monitor->ShowOnAir(now);
 
-    const NowPlayingSettings settings = ReadNowPlayingSettings(IniFile);
+    const NowPlayingSettings settings = NowPlayingSettingsNow();
     if (!settings.file.isEmpty()) {
         // The same document again (a second stop, say) is not written again.
         const QByteArray json = NowPlayingJson(now);

@@ -138,11 +138,16 @@ void frmJinglox::AutoResume() {
     lstAutoCartNoPath->setCurrentRow(p.Entry);
     // The status now describes the resume point itself, so that a second crash before the next
     // timed save counts from here rather than from a point the programme has left.
-    WriteResumeKeys(deck->ResumeFile, {{"TimeStamp", ResumeTimeStampText(Now())},
-                                       {"ListIndex", NumText(p.Entry)},
-                                       {"Position", NumText(p.PositionMs)},
-                                       {"AutoCartFile", AutoCartFile},
-                                       {"GroupNum", NumText(CurrentGroup)},
-                                       {"RecoverPosition", NumText(p.PositionMs)}});
+    // After the deck's own status writes, which would otherwise put back what they read before.
+    deck->FinishWrites();
+    const QString failed =
+        WriteResumeKeys(deck->ResumeFile, {{"TimeStamp", ResumeTimeStampText(Now())},
+                                           {"ListIndex", NumText(p.Entry)},
+                                           {"Position", NumText(p.PositionMs)},
+                                           {"AutoCartFile", AutoCartFile},
+                                           {"GroupNum", NumText(CurrentGroup)},
+                                           {"RecoverPosition", NumText(p.PositionMs)}});
+    if (!failed.isEmpty())
+        MsgBox(failed);
     Button1(); // the run clears deck->Resuming, also when it found nothing to play
 }

@@ -205,6 +205,7 @@ void frmJinglox::Deck_StateChanged(const DeckState& s) {
         OnAirFileStarted(s.path, int(s.lengthMs));
         return;
     }
+    TakeOnAirNames(s);
     // The countdown's figures alone are no change of what is on air.
     DeckState onAir = s;
     onAir.fileLeft.clear();

@@ -3,6 +3,7 @@
 #include "onair.h"
 
 #include "clock.h"
+#include "deckworker.h"
 #include "global.h"
 #include "lengths.h"
 #include "mp3control.h"
@@ -13,6 +14,7 @@
 #include "resumestatus.h"
 #include "runsequencer.h"
 #include "settings.h"
+#include "tags.h"
 #include "wavecontrol.h"
 
 #include <QTimer>
@@ -34,9 +36,8 @@ Deck::Deck(QObject* parent) : QObject(parent) {
     tmrChainPause->setTimerType(Qt::PreciseTimer); // a coarse timer may fire early
 
     const auto plan = [this](const QString& path) { return PlanFor ? PlanFor(path) : PlayPlan(); };
-    const auto measure = [this](const QString& path) {
-        if (PlayingLengthMs)
-            return PlayingLengthMs(path);
+    // Measured on the worker; the cue points of the file, known here, shorten it.
+    const auto measure = [](const QString& path) {
         // The operator heard about a damaged file when the list was loaded.
         const QuietMsgBoxes quiet;
         return qint64(std::llround(GetFileLength(path) * 1000));
@@ -46,8 +47,14 @@ Deck::Deck(QObject* parent) : QObject(parent) {
     const auto sooner = [plan](const QString& path, const QString& next) {
         return SegueSoonerMs(plan(path), plan(next));
     };
+    const auto playedLength = [this](const QString& path, qint64 measuredMs) {
+        return PlayingLengthMs ? PlayingLengthMs(path, measuredMs) : measuredMs;
+    };
+    worker_ = std::make_unique<DeckWorker>();
     output_ = std::make_unique<PlayerOutput>(Wave1, MP3Player1, plan);
     sequencer_ = new RunSequencer(output_.get(), measure, this);
+    sequencer_->SetWorker(worker_.get());
+    sequencer_->PlayedLength = playedLength;
     sequencer_->FollowingEntries = [this] { return FollowingEntries(); };
     sequencer_->SegueSoonerMs = sooner;
     sequencer_->AsRun.outputSilent = [] { return OutputIsSilent(); };
@@ -59,6 +66,8 @@ Deck::Deck(QObject* parent) : QObject(parent) {
     CartMp3->setOutput(AudioOutput::Carts);
     overOutput_ = std::make_unique<PlayerOutput>(CartWave, CartMp3, plan);
     overSequencer_ = new RunSequencer(overOutput_.get(), measure, this);
+    overSequencer_->SetWorker(worker_.get());
+    overSequencer_->PlayedLength = playedLength;
     overSequencer_->AsRun.outputSilent = [] { return OutputIsSilent(); };
     overSequencer_->SegueSoonerMs = sooner;
 
@@ -80,6 +89,10 @@ Deck::Deck(QObject* parent) : QObject(parent) {
             [this](int i, const QString& path) { EntryStarted(i, path); });
     connect(sequencer_, &RunSequencer::EntryDone, this, [this](int i) { EntryDone(i); });
     connect(sequencer_, &RunSequencer::NextChanged, this, [this] { Publish(); });
+    connect(sequencer_, &RunSequencer::TotalsChanged, this, [this] {
+        TotalRemaining = float(sequencer_->TotalRemainingMs());
+        Publish();
+    });
     connect(sequencer_, &RunSequencer::RunEnded, this,
             [this](bool played, bool stopped) { RunEnded(played, stopped); });
     connect(CartWave, &WaveControl::Began, overSequencer_, [this](quint64 start) {
@@ -109,7 +122,14 @@ Deck::Deck(QObject* parent) : QObject(parent) {
     connect(overSequencer_, &RunSequencer::RunEnded, this, [this] { CartOverEnded(); });
 }
 
-Deck::~Deck() = default;
+// The worker finishes the writes handed to it before the deck's parts go.
+Deck::~Deck() {
+    worker_.reset();
+}
+
+void Deck::FinishWrites() {
+    worker_->Flush();
+}
 
 void Deck::Began(quint64 start) {
     sequencer_->Began(start);
@@ -143,7 +163,42 @@ void Deck::Publish() {
     s.totalRemainingMs = qint64(TotalRemaining);
     s.nextPath = sequencer_->NextPath();
     s.logTrouble = LogWriteTrouble();
+    ReadNames();
     emit StateChanged(s);
+}
+
+void Deck::ReadNames() {
+    DeckState& s = state_;
+    if (s.path != namesOf_) {
+        namesOf_ = s.path;
+        s.title.clear();
+        s.artist.clear();
+        s.namesRead = false;
+        if (!s.path.isEmpty())
+            worker_->Ask<TrackTags>([path = s.path] { return TrackNames(path); }, this,
+                                    [this, path = s.path](TrackTags& tags) {
+                                        if (state_.path != path)
+                                            return;
+                                        state_.title = tags.title;
+                                        state_.artist = tags.artist;
+                                        state_.namesRead = true;
+                                        Publish();
+                                    });
+    }
+    if (s.nextPath != nextTitleOf_) {
+        nextTitleOf_ = s.nextPath;
+        s.nextTitle.clear();
+        s.nextTitleRead = s.nextPath.isEmpty();
+        if (!s.nextPath.isEmpty())
+            worker_->Ask<QString>([path = s.nextPath] { return TrackNames(path).title; }, this,
+                                  [this, path = s.nextPath](QString& title) {
+                                      if (state_.nextPath != path)
+                                          return;
+                                      state_.nextTitle = title;
+                                      state_.nextTitleRead = true;
+                                      Publish();
+                                  });
+    }
 }
 
 void Deck::tmrCountDown_Timer() {
@@ -205,11 +260,18 @@ void Deck::SaveResumeStatus() {
     // loaded has none.
     const int row = PlayingList == "autocart" ? state_.selectedRow : -1;
     // No selection is written as a bare "0", a selected entry as a number with its sign blank.
-    WriteResumeKeys(ResumeFile, {{"TimeStamp", ResumeTimeStampText(Now())},
-                                 {"ListIndex", row < 0 ? QStringLiteral("0") : NumText(row)},
-                                 {"Position", NumText(position)},
-                                 {"AutoCartFile", source_.file},
-                                 {"GroupNum", NumText(source_.group)}});
+    const QList<std::pair<QString, QString>> keys = {
+        {"TimeStamp", ResumeTimeStampText(Now())},
+        {"ListIndex", row < 0 ? QStringLiteral("0") : NumText(row)},
+        {"Position", NumText(position)},
+        {"AutoCartFile", source_.file},
+        {"GroupNum", NumText(source_.group)}};
+    // Written (with its flushes to disk) on the worker; a failure is told here.
+    worker_->Ask<QString>([file = ResumeFile, keys] { return WriteResumeKeys(file, keys); }, this,
+                          [](QString& failed) {
+                              if (!failed.isEmpty())
+                                  MsgBox(failed);
+                          });
 }
 
 AsRunRecorder& Deck::AsRun() {

@@ -18,6 +18,7 @@
 #include <memory>
 
 class AsRunRecorder;
+class DeckWorker;
 class Mp3Control;
 class PlayerOutput;
 class QTimer;
@@ -58,7 +59,8 @@ public:
     // How a file goes to air (its loudness gain and cue points), and the time it plays for;
     // without them files play as they are, for their measured length.
     std::function<PlayPlan(const QString& path)> PlanFor;
-    std::function<qint64(const QString& path)> PlayingLengthMs;
+    // The time a file plays for, from its measured length.
+    std::function<qint64(const QString& path, qint64 measuredMs)> PlayingLengthMs;
     // Where the playing file hands over to the next, in ms into it (its segue point when it
     // segues, else its cue out); negative: at its end.
     int PlayingEndMs() const;
@@ -115,8 +117,10 @@ public:
     // is chosen again (with the lead now set), and status saves start or stop with the
     // AutoResume setting.
     void SettingsChanged();
-    // Writes the playback status to ResumeFile.
+    // Writes the playback status to ResumeFile (on the deck's worker).
     void SaveResumeStatus();
+    // Returns once the log and status writes handed to the worker so far are made.
+    void FinishWrites();
     // The program ends: the run stops with its end steps and nothing starts after it.
     void EndForExit();
 
@@ -151,7 +155,7 @@ private:
     void ContinueChain(bool played);
     void EndChain();
     void tmrChainPause_Timer();
-    QStringList FollowingEntries() const;
+    std::function<QStringList()> FollowingEntries() const;
     void SetOutputForPlayingList();
     bool AutoResumeOn() const;
     qint64 PrepareLeadMs() const;
@@ -164,7 +168,10 @@ private:
     void SetPauseCaption(const QString& caption);
     // Takes the playback figures into the state and publishes it.
     void Publish();
+    // Has the worker read the tags of the playing and the next file when they changed.
+    void ReadNames();
 
+    std::unique_ptr<DeckWorker> worker_;
     std::unique_ptr<PlayerOutput> output_;
     RunSequencer* sequencer_ = nullptr;
     std::unique_ptr<PlayerOutput> overOutput_;
@@ -178,5 +185,6 @@ private:
     bool repeatList_ = false;   // the chain was started by the Play command (repeats the list)
     bool exiting_ = false;
     quint64 seekDragFile_ = 0;
+    QString namesOf_, nextTitleOf_; // the files whose tags were asked for
     int seekSeconds_ = 0;
 };

@@ -165,20 +165,25 @@ void Deck::EndChain() {
     Publish();
 }
 
-QStringList Deck::FollowingEntries() const {
+std::function<QStringList()> Deck::FollowingEntries() const {
     if (PlayingList != "autocart" || !autoSequence_)
         return {};
-    if (source_.file.isEmpty())
-        return repeatList_ && ContinuousAutoSeq ? list_.entries : QStringList();
+    if (source_.file.isEmpty()) {
+        const QStringList again = repeatList_ && ContinuousAutoSeq ? list_.entries : QStringList();
+        return [again] { return again; };
+    }
     // The group the next group change will load: the next one, or group 1 after the last one
     // when the sequence is continuous. A sequence that has ended (Stop, or the end without the
-    // loop) hands over to nothing.
-    GroupReadResult r = ReadAutoCartGroup(source_.file, source_.group + 1);
-    if (r.Status == GroupReadResult::Found)
-        return SequenceEnd ? QStringList() : r.Entries;
-    if (r.Status == GroupReadResult::NotInFile && ContinuousAutoSeq && source_.group >= 1)
-        r = ReadAutoCartGroup(source_.file, 1);
-    return r.Status == GroupReadResult::Found ? r.Entries : QStringList();
+    // loop) hands over to nothing. Read with the lookups, off this thread.
+    return [file = source_.file, group = source_.group, sequenceEnd = SequenceEnd,
+            continuous = ContinuousAutoSeq] {
+        GroupReadResult r = ReadAutoCartGroup(file, group + 1);
+        if (r.Status == GroupReadResult::Found)
+            return sequenceEnd ? QStringList() : r.Entries;
+        if (r.Status == GroupReadResult::NotInFile && continuous && group >= 1)
+            r = ReadAutoCartGroup(file, 1);
+        return r.Status == GroupReadResult::Found ? r.Entries : QStringList();
+    };
 }
 
 void Deck::SetAutoSequence(bool on) {

@@ -78,9 +78,10 @@ void Deck::Stop() {
     }
     Wave1->StopTail();
     MP3Player1->StopTail();
-    // The run ends with its file; a chain waiting before its next run ends too. During a WAV
-    // seek nothing is loaded to stop, and the run goes on as before.
-    if (wavLoaded || mp3Loaded) {
+    // The run ends with its file, or before its first file was found; a chain waiting before its
+    // next run ends too. During a WAV seek nothing is loaded to stop, and the run goes on as
+    // before.
+    if (wavLoaded || mp3Loaded || sequencer_->Starting()) {
         sequencer_->Stop();
     } else if (chainPausing_) {
         SequenceEnd = true;

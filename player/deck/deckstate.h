@@ -16,6 +16,10 @@ struct DeckState {
     int selectedRow = -1;
     // The file the run plays next, when one is prepared; empty otherwise.
     QString nextPath;
+    // The tags of the playing file and the title of the next one, read off the window's thread:
+    // empty until read (namesRead tells a file without tags from one not read yet).
+    QString title, artist, nextTitle;
+    bool namesRead = false, nextTitleRead = true;
     // Length of the playing file and where it stands, in ms; the time left in the list from
     // the start of the playing file.
     qint64 lengthMs = 0;

@@ -2,6 +2,7 @@
 
 #include "global.h"
 #include "mp3control.h"
+#include "voice.h"
 #include "wavecontrol.h"
 
 #include <algorithm>
@@ -22,15 +23,29 @@ PlayPlan PlayerOutput::Apply(const QString& path) {
     return plan;
 }
 
-quint64 PlayerOutput::Start(const QString& path, qint64 startMs) {
+OpenedFile PlayerOutput::Open(const QString& path) const {
+    OpenedFile file;
+    file.path = path;
+    // Only the kinds the controls play are opened.
+    if (!AudioKind(path).isEmpty()) {
+        PlaybackError error;
+        file.voice = Voice::Open(path, &error);
+    }
+    file.ok = file.voice != nullptr;
+    return file;
+}
+
+quint64 PlayerOutput::Start(OpenedFile file, qint64 startMs) {
+    const QString& path = file.path;
     const QString kind = AudioKind(path);
+    if (!file.voice)
+        return 0;
     const PlayPlan plan = Apply(path);
     // A resume position inside the leading silence starts at the sound too.
     startMs = std::max<qint64>(startMs, plan.StartMs);
     // The WAV control decodes every kind but MP3 (FLAC, Ogg Vorbis, Opus too).
     if (!kind.isEmpty() && kind != "MP3") {
-        if (wave_->setWaveFileName(path))
-            return 0;
+        wave_->setWaveVoice(std::move(file.voice), path);
         wave_->setWaveStartPosition(Ms(startMs));
         wave_->setWaveCommand(1);
         playing_ = Kind::Wav;
@@ -38,8 +53,7 @@ quint64 PlayerOutput::Start(const QString& path, qint64 startMs) {
         return wave_->CurrentStart();
     }
     if (kind == "MP3") {
-        if (mp3_->Mp3Open(path))
-            return 0;
+        mp3_->Mp3OpenVoice(std::move(file.voice), path);
         mp3_->Mp3PlayFrom(Ms(startMs));
         playing_ = Kind::Mp3;
         playingPlan_ = plan;
@@ -56,9 +70,12 @@ const Voice* PlayerOutput::Playing() const {
     return nullptr;
 }
 
-quint64 PlayerOutput::Queue(const QString& path, bool segue) {
+quint64 PlayerOutput::Queue(OpenedFile file, bool segue) {
     DropQueued();
+    const QString& path = file.path;
     const QString kind = AudioKind(path);
+    if (!file.voice)
+        return 0;
     // With nothing sounding to follow, the file waits and starts when taken; its ticket is
     // given then.
     const quint64 waiting = std::numeric_limits<quint64>::max();
@@ -66,10 +83,11 @@ quint64 PlayerOutput::Queue(const QString& path, bool segue) {
     const Voice* playing = Playing();
     const int at = segue && playing ? SegueAtMs(playingPlan_, plan) : -1;
     const int overlap = playingPlan_.SegueOverlapMs;
-    if (!kind.isEmpty() && kind != "MP3" &&
-        !wave_->QueueAfter(path, playing, plan.StartMs, at, overlap)) {
+    if (!kind.isEmpty() && kind != "MP3") {
+        wave_->QueueAfter(std::move(file.voice), path, playing, plan.StartMs, at, overlap);
         queued_ = Kind::Wav;
-    } else if (kind == "MP3" && !mp3_->QueueAfter(path, playing, plan.StartMs, at, overlap)) {
+    } else if (kind == "MP3") {
+        mp3_->QueueAfter(std::move(file.voice), path, playing, plan.StartMs, at, overlap);
         queued_ = Kind::Mp3;
     } else {
         return 0;

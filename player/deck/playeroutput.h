@@ -20,8 +20,13 @@ public:
     PlayerOutput(WaveControl* wave, Mp3Control* mp3, Planner plan = {})
         : wave_(wave), mp3_(mp3), plan_(std::move(plan)) {}
 
-    quint64 Start(const QString& path, qint64 startMs) override;
-    quint64 Queue(const QString& path, bool segue) override;
+    // Voice::Open; safe on any thread.
+    OpenedFile Open(const QString& path) const override;
+    quint64 Start(OpenedFile file, qint64 startMs) override;
+    quint64 Queue(OpenedFile file, bool segue) override;
+    // The same, opening path here and now.
+    quint64 Start(const QString& path, qint64 startMs) { return Start(Open(path), startMs); }
+    quint64 Queue(const QString& path, bool segue = false) { return Queue(Open(path), segue); }
     bool QueuedBegan() const override;
     qint64 RemainingMs() const override;
     quint64 TakeQueued() override;

@@ -1,7 +1,6 @@
 #include "resumestatus.h"
 
 #include "global.h"
-#include "msgbox.h"
 #include "settings.h"
 
 #include <QFile>
@@ -20,7 +19,7 @@ const std::pair<const char*, bool> StatusKeys[] = {{"TimeStamp", false}, {"ListI
 // One atomic replacement, so that a crash in the middle of a save never pairs a new time or entry
 // with an old position. The file is the player's own and is written afresh each time, the keys
 // not given keeping their values, so that its lines never grow however often it is saved.
-void WriteResumeKeys(const QString& resumeFile, const QList<std::pair<QString, QString>>& keys) {
+QString WriteResumeKeys(const QString& resumeFile, const QList<std::pair<QString, QString>>& keys) {
     const QString missing = QStringLiteral("\u0001");
     QByteArray old;
     QFile f(resumeFile);
@@ -42,7 +41,8 @@ void WriteResumeKeys(const QString& resumeFile, const QList<std::pair<QString, Q
     }
     QString error;
     if (!WriteFileAtomic(resumeFile, content, &error))
-        MsgBox(IniWriteFailureText(resumeFile, error));
-    else if (refused)
-        MsgBox(IniWriteFailureText(resumeFile, "A value or name holds a line break"));
+        return IniWriteFailureText(resumeFile, error);
+    if (refused)
+        return IniWriteFailureText(resumeFile, "A value or name holds a line break");
+    return {};
 }

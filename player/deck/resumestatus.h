@@ -5,6 +5,6 @@
 #include <QString>
 #include <utility>
 
-// Writes the keys to resumeFile; the keys not given keep their values. Failures are told with
-// WriteINI's message.
-void WriteResumeKeys(const QString& resumeFile, const QList<std::pair<QString, QString>>& keys);
+// Writes the keys to resumeFile; the keys not given keep their values. Returns WriteINI's message
+// for a failure (for a box), empty when written.
+QString WriteResumeKeys(const QString& resumeFile, const QList<std::pair<QString, QString>>& keys);

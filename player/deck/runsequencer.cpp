@@ -1,10 +1,18 @@
 #include "runsequencer.h"
 
+#include "deckworker.h"
 #include "playlog.h"
+#include "voice.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <limits>
 #include <utility>
+
+OpenedFile::OpenedFile() = default;
+OpenedFile::OpenedFile(OpenedFile&&) noexcept = default;
+OpenedFile& OpenedFile::operator=(OpenedFile&&) noexcept = default;
+OpenedFile::~OpenedFile() = default;
 
 RunSequencer::RunSequencer(RunOutput* output, std::function<qint64(const QString&)> measureMs,
                            QObject* parent)
@@ -15,6 +23,28 @@ RunSequencer::RunSequencer(RunOutput* output, std::function<qint64(const QString
     settleTimer_.setSingleShot(true);
     settleTimer_.setInterval(250);
     connect(&settleTimer_, &QTimer::timeout, this, [this] { Settled(); });
+    AsRun.defer = [this](std::function<void()> write) { Write(std::move(write)); };
+}
+
+template <class T> void RunSequencer::Ask(std::function<T()> job, std::function<void(T&)> done) {
+    if (!worker_) {
+        T result = job();
+        done(result);
+        return;
+    }
+    worker_->Ask<T>(std::move(job), this, std::move(done));
+}
+
+void RunSequencer::Write(std::function<void()> job) {
+    if (worker_)
+        worker_->Post(std::move(job));
+    else
+        job();
+}
+
+void RunSequencer::Cancel() {
+    ++generation_;
+    starting_ = false;
 }
 
 QString RunSequencer::NextPath() const {
@@ -34,7 +64,7 @@ void RunSequencer::Begin(const Options& options, const QStringList& entries, int
     unplayableThisRun_.clear();
     SetEntries(entries);
     if (options_.dayLog)
-        WriteLogEntry(options_.logDir, QString(), 1);
+        Write([dir = options_.logDir] { WriteLogEntry(dir, QString(), 1); });
 
     if (carried_.index >= 0) {
         // The first file of this run began as the last one of the run before ended. It is
@@ -109,9 +139,11 @@ void RunSequencer::ReadFailed(quint64 ticket, const QString& reason) {
         return;
     // The file was logged as played when it began; the log says where it stopped short.
     const QString text = "'" + entries_.value(current_) + "' could not be read (" + reason + ")";
-    if (options_.dayLog)
-        WriteAudioNotice(options_.logDir, text);
-    WriteErrorLogMessage(options_.logDir, "Error Playing file " + text);
+    Write([dir = options_.logDir, dayLog = options_.dayLog, text] {
+        if (dayLog)
+            WriteAudioNotice(dir, text);
+        WriteErrorLogMessage(dir, "Error Playing file " + text);
+    });
     // Its as-run record ends here; the end that follows has nothing left to record.
     AsRun.End(AsRunEnd::NotRead);
 }
@@ -155,15 +187,61 @@ void RunSequencer::SchedulePrepare() {
 
 void RunSequencer::SetEntries(const QStringList& entries) {
     entries_ = entries;
+    UpdateLengths();
+    Measure();
+    // A start under way looks the new list up instead.
+    if (starting_)
+        PlayFrom(startFrom_, startMs_);
+    else
+        Reprepare();
+}
+
+void RunSequencer::UpdateLengths() {
     lengths_.clear();
-    for (const QString& e : entries_)
-        lengths_ << (measure_ ? qMax<qint64>(0, measure_(e)) : 0);
+    for (const QString& e : std::as_const(entries_)) {
+        const auto it = measured_.constFind(e);
+        const qint64 ms = it == measured_.cend() ? 0
+                          : PlayedLength         ? PlayedLength(e, it->ms)
+                                                 : it->ms;
+        lengths_ << qMax<qint64>(0, ms);
+    }
     sooner_.clear();
     for (int i = 0; i < entries_.size(); ++i)
         sooner_ << (SegueSoonerMs && i + 1 < entries_.size()
                         ? SegueSoonerMs(entries_[i], entries_[i + 1])
                         : 0);
-    Reprepare();
+}
+
+void RunSequencer::Measure() {
+    if (!measure_)
+        return;
+    struct Result {
+        QHash<QString, Measured> fresh;
+    };
+    QSet<QString> paths(entries_.cbegin(), entries_.cend());
+    // Only files new or changed since they were measured are read again.
+    Ask<Result>(
+        [measure = measure_, known = measured_, paths] {
+            Result r;
+            for (const QString& path : paths) {
+                const QFileInfo info(path);
+                Measured m{info.exists() ? info.size() : -1,
+                           info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0, 0};
+                const auto it = known.constFind(path);
+                if (it != known.cend() && it->size == m.size && it->modified == m.modified)
+                    continue;
+                m.ms = measure(path);
+                r.fresh.insert(path, m);
+            }
+            return r;
+        },
+        [this](Result& r) {
+            if (r.fresh.isEmpty())
+                return;
+            measured_.insert(r.fresh);
+            UpdateLengths();
+            emit TotalsChanged();
+        });
 }
 
 qint64 RunSequencer::TotalRemainingMs() const {
@@ -173,35 +251,82 @@ qint64 RunSequencer::TotalRemainingMs() const {
     return sum;
 }
 
-RunSequencer::Problem RunSequencer::Check(const QString& path, QString* found) const {
-    // A lookup that fails counts as a missing file; the day log line is written by Record.
-    return CheckPlayFile(path, false, options_.logDir, found) ? Problem::None : Problem::Missing;
+RunSequencer::Found RunSequencer::Look(const RunOutput* output, const QStringList& here,
+                                       int hereFrom,
+                                       const std::function<QStringList()>& readFollowing,
+                                       int nextFrom) {
+    Found f;
+    auto tryOpen = [&](int index, const QString& path, QList<Passed>* passed) {
+        QString found;
+        // A lookup that fails counts as a missing file; the day log line is written by Record.
+        if (!CheckPlayFile(path, false, QString(), &found)) {
+            *passed << Passed{index, path, Problem::Missing};
+            return false;
+        }
+        OpenedFile file = output->Open(found);
+        if (!file.ok) {
+            *passed << Passed{index, path, Problem::CannotPlay};
+            return false;
+        }
+        f.index = index;
+        f.entry = path;
+        f.file = std::move(file);
+        return true;
+    };
+    for (int i = qMax(hereFrom, 0); i < here.size(); ++i)
+        if (tryOpen(i, here[i], &f.passedHere))
+            return f;
+    // The following run's list is read only when nothing of this one could be opened.
+    const QStringList following = readFollowing ? readFollowing() : QStringList();
+    for (int i = qMax(nextFrom, 0); i < following.size(); ++i)
+        if (tryOpen(i, following[i], &f.passedNext)) {
+            f.nextRun = true;
+            return f;
+        }
+    return f;
 }
 
 void RunSequencer::PlayFrom(int index, qint64 startMs) {
-    for (int i = qMax(index, 0); i < entries_.size(); ++i) {
-        emit EntrySelected(i);
-        const QString path = entries_[i];
-        QString found;
-        Problem problem = Check(path, &found);
-        if (problem == Problem::None) {
-            if (const quint64 ticket = output_->Start(found, startMs)) {
-                ticket_ = ticket;
-                Started(i);
-                return;
-            }
-            problem = Problem::CannotPlay;
-        }
-        Record({i, path, problem});
+    Cancel();
+    // Past the list's end there is nothing to look up: the run ends here and now.
+    if (index >= entries_.size()) {
+        EndRun(false);
+        return;
     }
-    EndRun(false);
+    starting_ = true;
+    startFrom_ = index;
+    startMs_ = startMs;
+    const quint64 asked = generation_;
+    Ask<Found>([output = output_, entries = entries_,
+                index] { return Look(output, entries, index, {}, 0); },
+               [this, asked, startMs](Found& f) {
+                   if (asked != generation_)
+                       return;
+                   starting_ = false;
+                   for (const Passed& p : std::as_const(f.passedHere)) {
+                       emit EntrySelected(p.index);
+                       Record(p);
+                   }
+                   if (f.index < 0) {
+                       EndRun(false);
+                       return;
+                   }
+                   emit EntrySelected(f.index);
+                   if (const quint64 ticket = output_->Start(std::move(f.file), startMs)) {
+                       ticket_ = ticket;
+                       Started(f.index);
+                       return;
+                   }
+                   Record({f.index, f.entry, Problem::CannotPlay});
+                   PlayFrom(f.index + 1, startMs);
+               });
 }
 
 void RunSequencer::Started(int index) {
     current_ = index;
     played_ = true;
     if (options_.dayLog)
-        WriteLogEntry(options_.logDir, entries_[index], 3);
+        Write([dir = options_.logDir, path = entries_[index]] { WriteLogEntry(dir, path, 3); });
     AsRun.Start(options_.list, options_.group, entries_[index], lengths_.value(index));
     // Prepared (or its time set) first, so that whoever learns of the start also learns what
     // follows it.
@@ -218,48 +343,46 @@ void RunSequencer::Prepare() {
     DropPrepared();
     if (!active_ || current_ < 0 || held_)
         return;
-    Prepared p;
-    // True when entry path could be queued; otherwise it goes to passed.
-    auto tryQueue = [this, &p](int index, const QString& path, QList<Passed>* passed) {
-        QString found;
-        Problem problem = Check(path, &found);
-        if (problem == Problem::None) {
-            // A run's last file hands over to the next run's first at its end.
-            if ((p.ticket = output_->Queue(found, passed == &p.passedHere)))
-                return true;
-            problem = Problem::CannotPlay;
-        }
-        *passed << Passed{index, path, problem};
-        return false;
-    };
-    // Watched until the hand-over, also when nothing could be prepared: an entry may appear.
-    auto prepared = [this](const Prepared& done) {
-        prepared_ = done;
-        Watch();
-        emit NextChanged();
-    };
-    for (int i = current_ + 1; i < entries_.size(); ++i) {
-        if (tryQueue(i, entries_[i], &p.passedHere)) {
-            p.index = i;
-            p.path = entries_[i];
-            prepared(p);
-            return;
-        }
-    }
-    const QStringList following = FollowingEntries ? FollowingEntries() : QStringList();
-    for (int i = 0; i < following.size(); ++i) {
-        if (tryQueue(i, following[i], &p.passedNext)) {
-            p.index = i;
-            p.path = following[i];
-            p.nextRun = true;
-            prepared(p);
-            return;
-        }
-    }
-    prepared(p);
+    PrepareFrom(current_ + 1, 0, {}, {});
+}
+
+void RunSequencer::PrepareFrom(int hereFrom, int nextFrom, const QList<Passed>& passedHere,
+                               const QList<Passed>& passedNext) {
+    const quint64 asked = generation_;
+    const std::function<QStringList()> following =
+        FollowingEntries ? FollowingEntries() : std::function<QStringList()>();
+    Ask<Found>([output = output_, entries = entries_, hereFrom, following,
+                nextFrom] { return Look(output, entries, hereFrom, following, nextFrom); },
+               [this, asked, passedHere, passedNext](Found& f) {
+                   if (asked != generation_ || !active_ || current_ < 0)
+                       return;
+                   Prepared p;
+                   p.passedHere = passedHere + f.passedHere;
+                   p.passedNext = passedNext + f.passedNext;
+                   if (f.index >= 0) {
+                       if ((p.ticket = output_->Queue(std::move(f.file), !f.nextRun))) {
+                           p.index = f.index;
+                           p.path = f.entry;
+                           p.nextRun = f.nextRun;
+                       } else {
+                           // Opened, yet refused: passed over like a file that cannot be played.
+                           (f.nextRun ? p.passedNext : p.passedHere)
+                               << Passed{f.index, f.entry, Problem::CannotPlay};
+                           PrepareFrom(f.nextRun ? int(entries_.size()) : f.index + 1,
+                                       f.nextRun ? f.index + 1 : 0, p.passedHere, p.passedNext);
+                           return;
+                       }
+                   }
+                   // Watched until the hand-over, also when nothing could be prepared: an entry may
+                   // appear.
+                   prepared_ = p;
+                   Watch();
+                   emit NextChanged();
+               });
 }
 
 void RunSequencer::DropPrepared() {
+    Cancel();
     Unwatch();
     const bool had = prepared_.index >= 0;
     if (had)
@@ -334,17 +457,20 @@ void RunSequencer::Record(const Passed& p) {
     const bool exists = p.problem == Problem::CannotPlay;
     if (!options_.autoCart || !recorded_.contains(p.path))
         AsRun.NotRead(options_.list, options_.group, p.path);
+    const QString dir = options_.logDir;
     if (!options_.autoCart) {
         // Carts keep no day log: every file that did not play goes to ERROR.LOG.
-        WriteErrorLog(options_.logDir, p.path, exists);
+        Write([dir, path = p.path, exists] { WriteErrorLog(dir, path, exists); });
         emit EntryDone(p.index);
         return;
     }
     if (!recorded_.contains(p.path)) {
-        if (options_.dayLog)
-            WriteLogEntry(options_.logDir, p.path, exists ? 6 : 4);
-        else
-            WriteErrorLog(options_.logDir, p.path, exists);
+        Write([dir, dayLog = options_.dayLog, path = p.path, exists] {
+            if (dayLog)
+                WriteLogEntry(dir, path, exists ? 6 : 4);
+            else
+                WriteErrorLog(dir, path, exists);
+        });
     }
     unplayableThisRun_ << p.path;
 }
@@ -360,7 +486,7 @@ void RunSequencer::EndRun(bool stopped) {
             recorded_.insert(path);
     unplayableThisRun_.clear();
     if (options_.dayLog)
-        WriteLogEntry(options_.logDir, QString(), 2);
+        Write([dir = options_.logDir] { WriteLogEntry(dir, QString(), 2); });
     emit RunEnded(played_, stopped);
     // No run took the file that began for it: it must not play on its own.
     if (carried_.index >= 0 && !active_) {

@@ -13,19 +13,37 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
+
+class DeckWorker;
+class Voice;
+
+// A file opened for a start off the deck's thread, handed to Start or Queue on it.
+struct OpenedFile {
+    OpenedFile();
+    OpenedFile(OpenedFile&&) noexcept;
+    OpenedFile& operator=(OpenedFile&&) noexcept;
+    ~OpenedFile();
+    QString path;                 // as spelt on disk
+    bool ok = false;              // it can be played
+    std::unique_ptr<Voice> voice; // the output's opened voice, if it uses one
+};
 
 // What a run needs of the playback: the deck's two controls, or a fake in tests. Each start has a
 // ticket (never 0), which the engine's events about it carry.
 class RunOutput {
 public:
     virtual ~RunOutput() = default;
-    // Starts path at once from startMs (its first sample heard is the one at startMs); the
-    // start's ticket, 0 when it cannot be played.
-    virtual quint64 Start(const QString& path, qint64 startMs) = 0;
-    // Opens path ahead and has it begin at the sample after the playing file's last one; the
-    // ticket, 0 when it cannot be played. segue: path is the next file of the same run, which
-    // may begin over the playing file's ending (with segue on; not across runs).
-    virtual quint64 Queue(const QString& path, bool segue) = 0;
+    // Opens path for Start or Queue. Called on the deck's worker thread: it reads files only and
+    // touches no state of the output.
+    virtual OpenedFile Open(const QString& path) const = 0;
+    // Starts the opened file at once from startMs (its first sample heard is the one at
+    // startMs); the start's ticket, 0 when it cannot be played.
+    virtual quint64 Start(OpenedFile file, qint64 startMs) = 0;
+    // Has the opened file begin at the sample after the playing file's last one; the ticket, 0
+    // when it cannot be played. segue: the file is the next of the same run, which may begin
+    // over the playing file's ending (with segue on; not across runs).
+    virtual quint64 Queue(OpenedFile file, bool segue) = 0;
     // The queued file has begun already (the engine handed over; its event may be on its way).
     virtual bool QueuedBegan() const = 0;
     // Time left in the playing file, in ms.
@@ -52,14 +70,24 @@ public:
         qint64 prepareLeadMs = 10000;
     };
 
-    // measureMs gives an entry's measured length, for the time left in the list.
+    // measureMs gives an entry's measured length, for the time left in the list; it reads the
+    // file, and runs on the worker when there is one.
     RunSequencer(RunOutput* output, std::function<qint64(const QString&)> measureMs,
                  QObject* parent = nullptr);
 
+    // The thread that does the run's file work (lookups, opens, lengths, log writes); without
+    // one it is done at once on the caller's thread. Answers that come back after a command
+    // changed what they were for (Stop, Skip, a list edit, a new preparation) are dropped.
+    void SetWorker(DeckWorker* worker) { worker_ = worker; }
+    // The length an entry plays for, from its measured length (its cue points); on this thread.
+    std::function<qint64(const QString& path, qint64 measuredMs)> PlayedLength;
+
     // Entries of the run that will follow this one when it ends as usual (AutoSequence), so
     // that its first file can be prepared while the last one of this run plays. Empty when no
-    // run follows.
-    std::function<QStringList()> FollowingEntries;
+    // run follows. Asked on this thread, it gives the reader of the entries, which runs with
+    // the lookups (on the worker when there is one): the next group is read from its file
+    // there.
+    std::function<std::function<QStringList()>()> FollowingEntries;
     // How much sooner than at its end entry path hands over to entry next (a segue); 0 when the
     // one follows the other at its end. Unset: never sooner.
     std::function<qint64(const QString& path, const QString& next)> SegueSoonerMs;
@@ -100,6 +128,8 @@ public:
     AsRunRecorder AsRun;
 
     bool Active() const { return active_; }
+    // The run's first file (or the one after a skip) is being looked up and opened.
+    bool Starting() const { return starting_; }
     // A file of the following run plays already; it is taken by the next Begin.
     bool Carrying() const { return carried_.index >= 0; }
     int Current() const { return current_; }
@@ -109,8 +139,9 @@ public:
     // The next file is prepared (or was dropped): NextPath may have changed.
     Q_SIGNAL void NextChanged();
     // Measured time of the playing entry and all after it, in ms, each to where the next one
-    // takes over.
+    // takes over. An entry not measured yet counts 0 until its length arrives (TotalsChanged).
     qint64 TotalRemainingMs() const;
+    Q_SIGNAL void TotalsChanged();
     // How much sooner than at its end the playing entry hands over to the next (a segue).
     qint64 PlayingSoonerMs() const { return sooner_.value(current_); }
 
@@ -140,9 +171,31 @@ private:
         QList<Passed> passedHere, passedNext;
     };
 
-    // Looks entry path up; found receives the name as spelt on disk.
-    Problem Check(const QString& path, QString* found) const;
+    // What a lookup on the worker found: the first entry that opened (index -1: none) and the
+    // entries passed over on the way, of this run's list and then of the following one.
+    struct Found {
+        int index = -1;
+        bool nextRun = false;
+        QString entry;
+        OpenedFile file;
+        QList<Passed> passedHere, passedNext;
+    };
+    // Looks the entries up from hereFrom on, then those of following from nextFrom on, and
+    // opens the first one found. Runs on the worker.
+    static Found Look(const RunOutput* output, const QStringList& here, int hereFrom,
+                      const std::function<QStringList()>& readFollowing, int nextFrom);
+    // Runs job on the worker (at once without one) and done with its result on this thread.
+    template <class T> void Ask(std::function<T()> job, std::function<void(T&)> done);
+    // A log or status write, in order with the others.
+    void Write(std::function<void()> job);
+    // Answers asked for before this are no longer wanted.
+    void Cancel();
     void PlayFrom(int index, qint64 startMs);
+    void PrepareFrom(int hereFrom, int nextFrom, const QList<Passed>& passedHere,
+                     const QList<Passed>& passedNext);
+    // Measures the entries not measured yet (or changed since) and updates the totals.
+    void Measure();
+    void UpdateLengths();
     // Prepares the next file now, or arms the timer that does so prepareLeadMs before its slot.
     void SchedulePrepare();
     void Prepare();
@@ -158,7 +211,17 @@ private:
     void EndRun(bool stopped);
 
     RunOutput* output_;
+    DeckWorker* worker_ = nullptr;
     std::function<qint64(const QString&)> measure_;
+    // Measured lengths by path, with the size and time of change they were measured at.
+    struct Measured {
+        qint64 size = -1, modified = 0, ms = 0;
+    };
+    QHash<QString, Measured> measured_;
+    quint64 generation_ = 0; // counts Cancel
+    bool starting_ = false;
+    int startFrom_ = 0;
+    qint64 startMs_ = 0;
     Options options_;
     QStringList entries_;
     QList<qint64> lengths_;

@@ -77,7 +77,8 @@ int ConsoleBox(const QString& text, int style, const QString& title) {
 } // namespace
 
 namespace {
-int quietDepth = 0;
+// Per thread: a worker thread keeps its boxes quiet for good, the window's thread only while asked.
+thread_local int quietDepth = 0;
 } // namespace
 
 QuietMsgBoxes::QuietMsgBoxes() {

@@ -21,8 +21,18 @@ PlaybackError Mp3Control::Mp3Open(const QString& path) {
     return error;
 }
 
+void Mp3Control::Mp3OpenVoice(std::unique_ptr<Voice> voice, const QString& path) {
+    Mp3Close();
+    voice_ = Adopt(std::move(voice));
+    if (voice_)
+        fileName_ = path;
+}
+
 std::unique_ptr<Voice> Mp3Control::OpenVoice(const QString& path, PlaybackError* error) {
-    auto voice = Voice::Open(path, error);
+    return Adopt(Voice::Open(path, error));
+}
+
+std::unique_ptr<Voice> Mp3Control::Adopt(std::unique_ptr<Voice> voice) {
     if (voice) {
         voice->SetEventHandler(this, [this](const VoiceEvent& event) { OnEvent(event); });
         voice->SetDuck(duck_);
@@ -86,9 +96,17 @@ PlaybackError Mp3Control::QueueAfter(const QString& path, const Voice* previous,
                                      int segueAtMs, int overlapMs) {
     DropQueued();
     PlaybackError error;
-    queued_ = OpenVoice(path, &error);
-    if (!queued_)
+    auto voice = Voice::Open(path, &error);
+    if (!voice)
         return error;
+    QueueAfter(std::move(voice), path, previous, fromMs, segueAtMs, overlapMs);
+    return {};
+}
+
+void Mp3Control::QueueAfter(std::unique_ptr<Voice> voice, const QString& path,
+                            const Voice* previous, int fromMs, int segueAtMs, int overlapMs) {
+    DropQueued();
+    queued_ = Adopt(std::move(voice));
     queuedName_ = path;
     queued_->SetGain(gain_);
     queued_->SetEndMs(endMs_);
@@ -98,7 +116,6 @@ PlaybackError Mp3Control::QueueAfter(const QString& path, const Voice* previous,
     queuedStart_ = !previous      ? 0
                    : queuedSegue_ ? queued_->SegueAfter(*previous, fromMs, segueAtMs, overlapMs)
                                   : queued_->StartAfter(*previous, fromMs);
-    return {};
 }
 
 void Mp3Control::TakeQueued() {

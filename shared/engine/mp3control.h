@@ -17,6 +17,8 @@ public:
     ~Mp3Control() override;
 
     PlaybackError Mp3Open(const QString& path);
+    // Loads a voice opened elsewhere (off the window's thread) for path, as Mp3Open does.
+    void Mp3OpenVoice(std::unique_ptr<Voice> voice, const QString& path);
     void Mp3Play();
     // Plays from ms: the first sample heard is the one at ms, never the file's start.
     void Mp3PlayFrom(int ms);
@@ -40,6 +42,9 @@ public:
     // where previous reaches segueAtMs, and previous plays on under it for at most overlapMs.
     PlaybackError QueueAfter(const QString& path, const Voice* previous, int fromMs = 0,
                              int segueAtMs = -1, int overlapMs = 0);
+    // The same with a voice opened elsewhere for path.
+    void QueueAfter(std::unique_ptr<Voice> voice, const QString& path, const Voice* previous,
+                    int fromMs = 0, int segueAtMs = -1, int overlapMs = 0);
     void TakeQueued();
     void DropQueued();
     const Voice* PlayingVoice() const;
@@ -84,6 +89,8 @@ private:
     void OnEvent(const VoiceEvent& event);
     void VoiceEnded(quint64 start);
     std::unique_ptr<Voice> OpenVoice(const QString& path, PlaybackError* error);
+    // Makes voice this control's: its events come here, and it takes the duck factor.
+    std::unique_ptr<Voice> Adopt(std::unique_ptr<Voice> voice);
 
     std::unique_ptr<Voice> voice_;
     float gain_ = 1.0f;

@@ -26,8 +26,20 @@ PlaybackError WaveControl::setWaveFileName(const QString& path) {
     return error;
 }
 
+void WaveControl::setWaveVoice(std::unique_ptr<Voice> voice, const QString& path) {
+    voice_.reset();
+    fileName_.clear();
+    SetState(4);
+    voice_ = Adopt(std::move(voice));
+    if (voice_)
+        fileName_ = path;
+}
+
 std::unique_ptr<Voice> WaveControl::OpenVoice(const QString& path, PlaybackError* error) {
-    auto voice = Voice::Open(path, error);
+    return Adopt(Voice::Open(path, error));
+}
+
+std::unique_ptr<Voice> WaveControl::Adopt(std::unique_ptr<Voice> voice) {
     if (voice) {
         voice->SetEventHandler(this, [this](const VoiceEvent& event) { OnEvent(event); });
         voice->SetDuck(duck_);
@@ -100,9 +112,17 @@ PlaybackError WaveControl::QueueAfter(const QString& path, const Voice* previous
                                       int segueAtMs, int overlapMs) {
     DropQueued();
     PlaybackError error;
-    queued_ = OpenVoice(path, &error);
-    if (!queued_)
+    auto voice = Voice::Open(path, &error);
+    if (!voice)
         return error;
+    QueueAfter(std::move(voice), path, previous, fromMs, segueAtMs, overlapMs);
+    return {};
+}
+
+void WaveControl::QueueAfter(std::unique_ptr<Voice> voice, const QString& path,
+                             const Voice* previous, int fromMs, int segueAtMs, int overlapMs) {
+    DropQueued();
+    queued_ = Adopt(std::move(voice));
     queuedName_ = path;
     queued_->SetGain(gain_);
     queued_->SetEndMs(endMs_);
@@ -112,7 +132,6 @@ PlaybackError WaveControl::QueueAfter(const QString& path, const Voice* previous
     queuedStart_ = !previous      ? 0
                    : queuedSegue_ ? queued_->SegueAfter(*previous, fromMs, segueAtMs, overlapMs)
                                   : queued_->StartAfter(*previous, fromMs);
-    return {};
 }
 
 void WaveControl::TakeQueued() {

@@ -19,6 +19,8 @@ public:
     // Loads path (stopping what was loaded); an empty text releases the file. A file that cannot
     // be played returns the error and leaves the control stopped with no file.
     PlaybackError setWaveFileName(const QString& path);
+    // Loads a voice opened elsewhere (off the window's thread) for path, as setWaveFileName does.
+    void setWaveVoice(std::unique_ptr<Voice> voice, const QString& path);
     QString WaveFileName() const;
 
     // 1 play (from WaveStartPosition, which is then reset to 0), 2 pause, 3 resume, 4 stop.
@@ -41,6 +43,9 @@ public:
     // where previous reaches segueAtMs, and previous plays on under it for at most overlapMs.
     PlaybackError QueueAfter(const QString& path, const Voice* previous, int fromMs = 0,
                              int segueAtMs = -1, int overlapMs = 0);
+    // The same with a voice opened elsewhere for path.
+    void QueueAfter(std::unique_ptr<Voice> voice, const QString& path, const Voice* previous,
+                    int fromMs = 0, int segueAtMs = -1, int overlapMs = 0);
     void TakeQueued();
     void DropQueued();
     // The voice that plays or is paused; null otherwise.
@@ -87,6 +92,8 @@ private:
     void SetState(int state);
     void VoiceEnded(quint64 start);
     std::unique_ptr<Voice> OpenVoice(const QString& path, PlaybackError* error);
+    // Makes voice this control's: its events come here, and it takes the duck factor.
+    std::unique_ptr<Voice> Adopt(std::unique_ptr<Voice> voice);
 
     std::unique_ptr<Voice> voice_;
     float gain_ = 1.0f;

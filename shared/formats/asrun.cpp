@@ -250,6 +250,10 @@ void AsRunRecorder::NotRead(const QString& list, int group, const QString& path)
 }
 
 void AsRunRecorder::write(AsRunEntry entry) const {
-    if (!logDir.isEmpty())
+    if (logDir.isEmpty())
+        return;
+    if (defer)
+        defer([dir = logDir, entry] { AppendAsRun(dir, entry); });
+    else
         AppendAsRun(logDir, entry);
 }

@@ -73,6 +73,8 @@ public:
     QString logDir;
     // Asked at the start and at the end of a file: while true, no one hears it.
     std::function<bool()> outputSilent;
+    // Where the file writes go (a worker thread, in order); without it they are made at once.
+    std::function<void(std::function<void()>)> defer;
 
     void Start(const QString& list, int group, const QString& path, qint64 plannedMs);
     void SetPaused(bool paused);

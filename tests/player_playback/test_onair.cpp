@@ -142,11 +142,11 @@ TEST_F(PlayerTest, ListEditorDoneDuringARunAppendsToThePlayingList) {
     poll.start(5);
     float totalAfterDone = -1;
     Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    // The added file is measured off the window's thread: the total follows when it arrives.
     obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
-             [&] {
-                 w->mnuEditAutoCart->trigger();
-                 totalAfterDone = w->deck->TotalRemaining;
-             });
+             [&] { w->mnuEditAutoCart->trigger(); })
+        .when([&] { return added && w->deck->TotalRemaining > 790; },
+              [&] { totalAfterDone = w->deck->TotalRemaining; });
     PressKey(Qt::Key_F5);
     WaitIdle();
     EXPECT_TRUE(added);

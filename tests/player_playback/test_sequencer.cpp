@@ -2,13 +2,18 @@
 // sequencer asks of the playback, and the test plays the engine's part by reporting file ends.
 #include "asrun.h"
 #include "clock.h"
+#include "deckworker.h"
 #include "runsequencer.h"
 #include "testenv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -22,14 +27,36 @@ public:
     qint64 remaining = 0; // of the playing file, in ms
     bool queuedBegan = false;
     QList<bool> segues; // of each file queued: whether it was queued as the same run's next
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool held = false;
+    };
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 
-    quint64 Start(const QString& path, qint64 startMs) override {
-        const QString name = QFileInfo(path).fileName();
+    // While held, opens (on the worker) wait, as a slow share holds them.
+    void Hold(bool on) {
+        {
+            const std::lock_guard lock(gate->mutex);
+            gate->held = on;
+        }
+        gate->released.notify_all();
+    }
+    OpenedFile Open(const QString& path) const override {
+        std::unique_lock lock(gate->mutex);
+        gate->released.wait(lock, [this] { return !gate->held; });
+        OpenedFile file;
+        file.path = path;
+        file.ok = true;
+        return file;
+    }
+    quint64 Start(OpenedFile file, qint64 startMs) override {
+        const QString name = QFileInfo(file.path).fileName();
         calls << "start " + name + (startMs ? "@" + QString::number(startMs) : QString());
         return refused.contains(name) ? 0 : ++tickets;
     }
-    quint64 Queue(const QString& path, bool segue) override {
-        const QString name = QFileInfo(path).fileName();
+    quint64 Queue(OpenedFile file, bool segue) override {
+        const QString name = QFileInfo(file.path).fileName();
         if (refused.contains(name))
             return 0;
         calls << "queue " + name;
@@ -201,7 +228,7 @@ TEST_F(SequencerTest, LastFileHandsOverToTheNextRun) {
     const QString a = File("a.wav"), bad = File("bad.wav"), gone = Missing("gone.wav");
     const QString x = File("x.wav"), y = File("y.wav");
     out.refused = {"bad.wav"};
-    seq.FollowingEntries = [&] { return QStringList({gone, x, y}); };
+    seq.FollowingEntries = [&] { return [=] { return QStringList({gone, x, y}); }; };
     onEnded = [&] {
         seq.FollowingEntries = {};
         seq.Begin(AutoCart(), {gone, x, y}, 0, 0);
@@ -224,7 +251,7 @@ TEST_F(SequencerTest, LastFileHandsOverToTheNextRun) {
 // list no longer holds, is silenced; the list decides what plays.
 TEST_F(SequencerTest, FileForANextRunThatDoesNotTakeItIsSilenced) {
     const QString a = File("a.wav"), x = File("x.wav"), z = File("z.wav");
-    seq.FollowingEntries = [&] { return QStringList({x}); };
+    seq.FollowingEntries = [&] { return [=] { return QStringList({x}); }; };
     seq.Begin(AutoCart(false), {a}, 0, 0);
     seq.FileEnded();
     EXPECT_EQ(out.calls.mid(1), QStringList({"queue x.wav", "take", "stop"}));
@@ -398,4 +425,144 @@ TEST_F(SequencerTest, SegueHandsOverSoonerWithinTheRunOnly) {
     EXPECT_EQ(seq.PlayingSoonerMs(), 0);
     EXPECT_EQ(totals, QList<qint64>({46000, 30000}));
     seq.Stop();
+}
+
+// With the deck's worker the run's file work is off the caller's thread: the first file starts
+// when its lookup answers, a command in between drops the answer it no longer wants, and the
+// log lines keep their order.
+class WorkerSequencerTest : public SequencerTest {
+protected:
+    void SetUp() override {
+        SequencerTest::SetUp();
+        seq.SetWorker(&worker);
+    }
+    void TearDown() override {
+        out.Hold(false);
+        worker.Flush();
+        QCoreApplication::processEvents(); // answers still on their way go nowhere
+        SequencerTest::TearDown();
+    }
+    // Lets the held opens go and waits until the worker's answers have arrived.
+    void Settle() {
+        out.Hold(false);
+        worker.Flush();
+        QCoreApplication::processEvents();
+    }
+    DeckWorker worker;
+};
+
+TEST_F(WorkerSequencerTest, FirstFileStartsWhenItsLookupAnswers) {
+    const QString gone = Missing("gone.wav"), a = File("a.wav", 500), b = File("b.wav", 300);
+    out.Hold(true);
+    seq.Begin(AutoCart(), {gone, a, b}, 0, 0);
+    // The caller goes on while the open is held.
+    EXPECT_TRUE(seq.Starting());
+    EXPECT_EQ(out.calls, QStringList());
+    EXPECT_EQ(events, QStringList());
+    Settle();
+    EXPECT_TRUE(WaitUntil([&] { return out.calls.size() == 2; }));
+    EXPECT_EQ(out.calls, QStringList({"start a.wav", "queue b.wav"}));
+    EXPECT_FALSE(seq.Starting());
+    seq.FileEnded();
+    seq.FileEnded();
+    Settle();
+    EXPECT_EQ(events, QStringList({"started 1", "done 1", "started 2", "done 2", "ended played"}));
+    EXPECT_EQ(DayLog(),
+              QStringList({"[AutoCart Started at 07:08:09 on 05-06-2026]",
+                           "Did Not Play '" + gone + "' -File Not Found Error.", "07:08:09  " + a,
+                           "07:08:09  " + b, "[AutoCart Ended at 07:08:09 on 05-06-2026]", ""}));
+}
+
+// A command that comes while the worker looks a file up drops its answer: nothing that was
+// opened for the old state starts or is queued.
+TEST_F(WorkerSequencerTest, AnswerAfterACommandIsDropped) {
+    const QString a = File("a.wav"), b = File("b.wav"), c = File("c.wav");
+    struct Case {
+        const char* name;
+        bool whileStarting; // the command comes before the first file started
+        std::function<void()> command;
+        QStringList calls;
+        QStringList events;
+    };
+    const QList<Case> cases = {
+        {"stop before the first file", true, [&] { seq.Stop(); }, {}, {"ended stopped"}},
+        {"list edited before the first file",
+         true,
+         [&] { seq.SetEntries({c}); },
+         {"start c.wav"},
+         {"started 0"}},
+        {"skip while the next file is prepared",
+         false,
+         [&] { seq.Skip(); },
+         {"start a.wav", "start b.wav", "queue c.wav"},
+         {"started 0", "done 0", "started 1"}},
+        {"stop while the next file is prepared",
+         false,
+         [&] { seq.Stop(); },
+         {"start a.wav"},
+         {"started 0", "ended played stopped"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        out.calls.clear();
+        events.clear();
+        if (!k.whileStarting) {
+            seq.Begin(AutoCart(false), {a, b, c}, 0, 0);
+            ASSERT_TRUE(WaitUntil([&] { return !events.isEmpty(); }));
+        }
+        out.Hold(true);
+        if (k.whileStarting)
+            seq.Begin(AutoCart(false), {a, b}, 0, 0);
+        else
+            seq.Reprepare(); // the preparation asked again is held
+        k.command();
+        Settle();
+        if (!k.calls.isEmpty()) {
+            EXPECT_TRUE(WaitUntil([&] { return out.calls.size() >= k.calls.size(); }));
+        }
+        Settle();
+        QStringList calls = out.calls;
+        calls.removeAll("drop");
+        EXPECT_EQ(calls, k.calls);
+        EXPECT_EQ(events, k.events);
+        seq.Stop();
+        Settle();
+    }
+}
+
+// Lengths are measured on the worker: an entry counts 0 until its length arrives, and the list
+// given again (a group change) measures only the files new or changed since.
+TEST_F(WorkerSequencerTest, TotalsFollowWhenLengthsArrive) {
+    const QString a = File("a.wav", 400), b = File("b.wav", 300);
+    QStringList measured;
+    std::mutex m;
+    RunSequencer counted(&out, [&](const QString& path) {
+        const std::lock_guard lock(m);
+        measured << QFileInfo(path).fileName();
+        return lengths.value(path, 0);
+    });
+    counted.SetWorker(&worker);
+    int changes = 0;
+    QObject::connect(&counted, &RunSequencer::TotalsChanged, [&] { ++changes; });
+    out.Hold(true);
+    counted.Begin(AutoCart(false), {a, b}, 0, 0);
+    EXPECT_EQ(counted.TotalRemainingMs(), 0);
+    Settle();
+    EXPECT_TRUE(WaitUntil([&] { return changes == 1; }));
+    EXPECT_EQ(counted.TotalRemainingMs(), 700);
+
+    // b is rewritten longer: only it is measured again, and the total follows.
+    WriteBytes(b, "longer");
+    lengths[b] = 900;
+    counted.SetEntries({a, b});
+    EXPECT_EQ(counted.TotalRemainingMs(), 700);
+    Settle();
+    EXPECT_TRUE(WaitUntil([&] { return changes == 2; }));
+    EXPECT_EQ(counted.TotalRemainingMs(), 1300);
+    counted.SetEntries({a, b});
+    Settle();
+    measured.sort();
+    EXPECT_EQ(measured, QStringList({"a.wav", "b.wav", "b.wav"}));
+    counted.Stop();
+    Settle();
 }

@@ -74,5 +74,7 @@ std::unique_ptr<frmJinglox> StartPlayer(const std::function<void(frmJinglox&)>& 
     // A run started by the start-up goes on by events: the window is handed over once the
     // programme it started is over.
     EXPECT_TRUE(WaitUntil([window] { return !window->IsOnAir(); }, 30000));
+    // The run's log and status writes are made off the window's thread.
+    window->deck->FinishWrites();
     return w;
 }

@@ -274,10 +274,12 @@ TEST(AutoResume, StatusSavedWhilePlaying) {
         ASSERT_TRUE(WaitUntil([&] { return p.deck->Wave1->WavePosition() >= 800; }));
         p.tmrAutoResume_Timer();
         position = p.deck->Wave1->WavePosition();
+        p.deck->FinishWrites(); // the status is written off the window's thread
         playing = status();
         QTest::mouseClick(p.cmdPause, Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] { return p.deck->Wave1->WaveState() == 2; }));
         p.tmrAutoResume_Timer();
+        p.deck->FinishWrites();
         paused = status();
     });
     ASSERT_TRUE(seen.played);
@@ -306,6 +308,7 @@ TEST(AutoResume, SwitchedOnDuringARunSavesAtOnce) {
     EXPECT_FALSE(QFile::exists(resumeFile));
     WriteINI(w->IniFile, "AutoRecover", "AutoResume", "1");
     w->deck->SettingsChanged(); // as the AutoRecover settings dialog's OK does
+    w->deck->FinishWrites();
     EXPECT_EQ(c.Resume("ListIndex"), " 0");
     EXPECT_GE(Val(c.Resume("Position")), 300);
     EXPECT_EQ(c.Resume("AutoCartFile"), c.acr);
@@ -344,6 +347,9 @@ TEST(AutoResume, StatusSavedWhileIdle) {
         boxes.expect("Error writing to INI file!\r\n" + w->deck->ResumeFile +
                      "\r\nA value or name holds a line break");
         w->deck->SaveResumeStatus();
+        w->deck->FinishWrites();
+        // The failure comes back from the worker as an event.
+        EXPECT_TRUE(WaitUntil([&] { return !boxes.seen.isEmpty(); }));
     }
     SetClockForTest(QDateTime());
     EXPECT_EQ(c.Resume("TimeStamp"), "2026-05-04 14:00:30");

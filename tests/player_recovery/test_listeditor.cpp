@@ -192,9 +192,13 @@ TEST_F(ListEditor, AddToPlayingList) {
     });
     EXPECT_EQ(Items(w->lstCart2NoPath), QStringList({"two.wav", "Three.WAV"}));
     EXPECT_EQ(w->Cart2Total, 5000);
-    // The playing file and the one added after it; the run has it ready to follow.
-    EXPECT_FLOAT_EQ(w->deck->TotalRemaining, 5000);
-    EXPECT_EQ(w->deck->State().nextPath, JoinPath(audio, "Three.WAV"));
+    // The playing file and the one added after it, once measured; the run has it ready to
+    // follow once it is opened.
+    EXPECT_TRUE(WaitUntil([&] { return w->deck->TotalRemaining == 5000; }))
+        << w->deck->TotalRemaining;
+    EXPECT_TRUE(WaitUntil([&] {
+        return w->deck->State().nextPath == JoinPath(audio, "Three.WAV");
+    })) << w->deck->State().nextPath.toStdString();
     QTest::mouseClick(w->cmdStop, Qt::LeftButton);
     EXPECT_TRUE(w->deck->PlayingList.isEmpty());
 }

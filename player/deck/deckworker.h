@@ -1,0 +1,47 @@
+#pragma once
+// The deck's file work off the window's thread: lookups, opens, lengths, titles, log and status
+// writes. Jobs run one at a time on a thread of its own, in the order they were handed in, so
+// that log lines keep their order. An answer goes back to the deck's thread as a queued call;
+// whoever asked decides there whether it is still wanted.
+#include <QMetaObject>
+#include <QObject>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class DeckWorker {
+public:
+    DeckWorker();
+    // Runs the jobs still queued, then ends the thread.
+    ~DeckWorker();
+    DeckWorker(const DeckWorker&) = delete;
+    DeckWorker& operator=(const DeckWorker&) = delete;
+
+    // Runs job on the worker after every job handed in before it.
+    void Post(std::function<void()> job);
+    // Runs job on the worker and hands its result to done on context's thread; nothing arrives
+    // once context is gone.
+    template <class T>
+    void Ask(std::function<T()> job, QObject* context, std::function<void(T&)> done) {
+        Post([job = std::move(job), context, done = std::move(done)] {
+            auto result = std::make_shared<T>(job());
+            QMetaObject::invokeMethod(
+                context, [result, done] { done(*result); }, Qt::QueuedConnection);
+        });
+    }
+    // Returns once every job handed in so far has run.
+    void Flush();
+
+private:
+    void Loop();
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<std::function<void()>> jobs_;
+    bool busy_ = false;
+    bool ending_ = false;
+    std::thread thread_;
+};
