@@ -408,7 +408,7 @@ TEST_F(SequencerTest, SegueHandsOverSoonerWithinTheRunOnly) {
         EXPECT_NE(path, b) << "the run's last entry was asked for a segue";
         return 4000;
     };
-    seq.FollowingEntries = [&] { return QStringList({x}); };
+    seq.FollowingEntries = [&] { return [=] { return QStringList({x}); }; };
     RunSequencer::Options o = AutoCart(false);
     o.prepareLeadMs = 10000;
     out.remaining = 15000; // to a's end: its segue point is 11 s away, beyond the lead
