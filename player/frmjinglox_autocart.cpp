@@ -3,6 +3,7 @@
 #include "appdir.h"
 #include "autocart.h"
 #include "deck.h"
+#include "deckworker.h"
 #include "global.h"
 #include "lengths.h"
 #include "msgbox.h"
@@ -121,12 +122,33 @@ void frmJinglox::LoadNextGroup(bool showOnly) {
     }
 
     // Totalled from the entries, without processing events: this runs between two runs of a
-    // chain, and no other handler may run inside it.
-    QStringList entries;
-    for (int i = 0; i < lstAutoCart->count(); ++i)
-        entries << lstAutoCart->item(i)->text();
-    AutoCartTotal = OnAirTotalMs(entries);
-    lblAutoCartTotal->setText(FormatTime(AutoCartTotal / 1000.0));
+    // chain, and no other handler may run inside it. On air the files are measured by the
+    // deck's worker, and the total shows when it arrives.
+    const auto shownEntries = [this] {
+        QStringList shown;
+        for (int i = 0; i < lstAutoCart->count(); ++i)
+            shown << lstAutoCart->item(i)->text();
+        return shown;
+    };
+    const QStringList entries = shownEntries();
+    if (deck->IsOnAir()) {
+        AutoCartTotal = 0;
+        lblAutoCartTotal->setText(FormatTime(0));
+        deck->Worker().Ask<qint64>(
+            [entries] {
+                return qint64(RoundHalfEven(ListTotalTime(entries, int(entries.size()))));
+            },
+            this,
+            [this, entries, shownEntries](qint64& ms) {
+                if (shownEntries() != entries)
+                    return; // the list changed meanwhile, and was totalled with it
+                AutoCartTotal = ms - CueTrimMs(entries);
+                lblAutoCartTotal->setText(FormatTime(AutoCartTotal / 1000.0));
+            });
+    } else {
+        AutoCartTotal = OnAirTotalMs(entries);
+        lblAutoCartTotal->setText(FormatTime(AutoCartTotal / 1000.0));
+    }
     AnalyseEntries(entries);
 
     // The deck takes the group as the file holds it now; after a run, with AutoSequence, it

@@ -169,8 +169,10 @@ void frmJinglox::SaveAndExit() {
     }
     deck->EndForExit();
     OnAirChanged();
-    // The program ends without running destructors: the now-playing files say "stopped" first.
+    // The program ends without running destructors: the now-playing files say "stopped" first,
+    // and the deck's log and status writes are all made.
     NowPlaying->Flush(2000);
+    deck->FinishWrites();
 
     // A change made within the last second is still waiting for its autosave.
     if (tmrAutoSave->isActive() && !AutoSaveLayoutFile.isEmpty()) {

@@ -121,6 +121,9 @@ public:
     void SaveResumeStatus();
     // Returns once the log and status writes handed to the worker so far are made.
     void FinishWrites();
+    // The thread of the deck's file work, for a window's reads that go with the run (the next
+    // group's total).
+    DeckWorker& Worker() { return *worker_; }
     // The program ends: the run stops with its end steps and nothing starts after it.
     void EndForExit();
 

@@ -1,7 +1,5 @@
 #include "deckworker.h"
 
-#include "msgbox.h"
-
 DeckWorker::DeckWorker() : thread_([this] { Loop(); }) {}
 
 DeckWorker::~DeckWorker() {
@@ -27,9 +25,6 @@ void DeckWorker::Flush() {
 }
 
 void DeckWorker::Loop() {
-    // A box cannot open on this thread: what goes wrong here is told through the deck's state
-    // (a log that cannot be written) or by the run (a file that does not play).
-    const QuietMsgBoxes quiet;
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return ending_ || !jobs_.empty(); });

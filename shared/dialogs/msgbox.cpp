@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QThread>
 #include <cstdio>
 
 namespace {
@@ -77,7 +78,7 @@ int ConsoleBox(const QString& text, int style, const QString& title) {
 } // namespace
 
 namespace {
-// Per thread: a worker thread keeps its boxes quiet for good, the window's thread only while asked.
+// Per thread: quiet on one thread says nothing of the others.
 thread_local int quietDepth = 0;
 } // namespace
 
@@ -91,6 +92,14 @@ QuietMsgBoxes::~QuietMsgBoxes() {
 int MsgBox(const QString& text, int style, const QString& title) {
     if (quietDepth > 0)
         return MsgBoxDefaultAnswer(style);
+    // A box raised off the window's thread (the deck's file work) is shown on that thread, and
+    // not waited for.
+    if (QCoreApplication* app = QCoreApplication::instance();
+        app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [text, style, title] { MsgBox(text, style, title); }, Qt::QueuedConnection);
+        return MsgBoxDefaultAnswer(style);
+    }
     if (Handler())
         return Handler()(text, style, title);
     if (ConsoleMode() || !Window())

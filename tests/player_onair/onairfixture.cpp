@@ -2,6 +2,7 @@
 
 #include "audiofixtures.h"
 #include "clock.h"
+#include "deck.h"
 #include "global.h"
 #include "lengths.h"
 #include "settings.h"
@@ -85,6 +86,7 @@ void OnAirTest::SetList(int list, const QStringList& paths) {
 
 void OnAirTest::WaitIdle(int timeoutMs) {
     EXPECT_TRUE(WaitUntil([this] { return !w->IsOnAir(); }, timeoutMs)) << "the run did not end";
+    w->deck->FinishWrites(); // the run's log writes are made off the window's thread
 }
 
 void OnAirTest::SetIni(const QString& section, const QString& key, const QString& value) {

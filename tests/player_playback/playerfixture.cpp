@@ -142,6 +142,8 @@ QString PlayerTest::ErrorLogPath() const {
 }
 
 QStringList PlayerTest::LogLines(const QString& path) const {
+    // The deck writes its logs off the window's thread; what it was asked to write is read.
+    w->deck->FinishWrites();
     QString text = QString::fromUtf8(ReadBytes(path));
     if (text.isEmpty())
         return {};
@@ -163,4 +165,5 @@ void PlayerTest::PressKey(int key) {
 
 void PlayerTest::WaitIdle(int timeoutMs) {
     EXPECT_TRUE(WaitUntil([this] { return !w->IsOnAir(); }, timeoutMs)) << "the run did not end";
+    w->deck->FinishWrites();
 }

@@ -494,12 +494,12 @@ TEST_F(WorkerSequencerTest, AnswerAfterACommandIsDropped) {
         {"skip while the next file is prepared",
          false,
          [&] { seq.Skip(); },
-         {"start a.wav", "start b.wav", "queue c.wav"},
+         {"start b.wav", "queue c.wav"},
          {"started 0", "done 0", "started 1"}},
         {"stop while the next file is prepared",
          false,
          [&] { seq.Stop(); },
-         {"start a.wav"},
+         {},
          {"started 0", "ended played stopped"}},
     };
     for (const Case& k : cases) {
@@ -509,6 +509,8 @@ TEST_F(WorkerSequencerTest, AnswerAfterACommandIsDropped) {
         if (!k.whileStarting) {
             seq.Begin(AutoCart(false), {a, b, c}, 0, 0);
             ASSERT_TRUE(WaitUntil([&] { return !events.isEmpty(); }));
+            Settle();
+            out.calls.clear(); // a plays, b is queued
         }
         out.Hold(true);
         if (k.whileStarting)
