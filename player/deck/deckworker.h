@@ -20,17 +20,21 @@ public:
     DeckWorker(const DeckWorker&) = delete;
     DeckWorker& operator=(const DeckWorker&) = delete;
 
-    // Runs job on the worker after every job handed in before it.
-    void Post(std::function<void()> job);
+    // Runs job on the worker after every job handed in before it. An urgent job (a lookup the
+    // run waits for) runs before the others still queued, after the urgent ones before it.
+    void Post(std::function<void()> job, bool urgent = false);
     // Runs job on the worker and hands its result to done on context's thread; nothing arrives
     // once context is gone.
     template <class T>
-    void Ask(std::function<T()> job, QObject* context, std::function<void(T&)> done) {
-        Post([job = std::move(job), context, done = std::move(done)] {
-            auto result = std::make_shared<T>(job());
-            QMetaObject::invokeMethod(
-                context, [result, done] { done(*result); }, Qt::QueuedConnection);
-        });
+    void Ask(std::function<T()> job, QObject* context, std::function<void(T&)> done,
+             bool urgent = false) {
+        Post(
+            [job = std::move(job), context, done = std::move(done)] {
+                auto result = std::make_shared<T>(job());
+                QMetaObject::invokeMethod(
+                    context, [result, done] { done(*result); }, Qt::QueuedConnection);
+            },
+            urgent);
     }
     // Returns once every job handed in so far has run.
     void Flush();
@@ -40,7 +44,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
-    std::deque<std::function<void()>> jobs_;
+    std::deque<std::function<void()>> urgent_, jobs_;
     bool busy_ = false;
     bool ending_ = false;
     std::thread thread_;

@@ -26,13 +26,14 @@ RunSequencer::RunSequencer(RunOutput* output, std::function<qint64(const QString
     AsRun.defer = [this](std::function<void()> write) { Write(std::move(write)); };
 }
 
-template <class T> void RunSequencer::Ask(std::function<T()> job, std::function<void(T&)> done) {
+template <class T>
+void RunSequencer::Ask(std::function<T()> job, std::function<void(T&)> done, bool urgent) {
     if (!worker_) {
         T result = job();
         done(result);
         return;
     }
-    worker_->Ask<T>(std::move(job), this, std::move(done));
+    worker_->Ask<T>(std::move(job), this, std::move(done), urgent);
 }
 
 void RunSequencer::Write(std::function<void()> job) {
@@ -212,36 +213,51 @@ void RunSequencer::UpdateLengths() {
                         : 0);
 }
 
+RunSequencer::LookupMeasure RunSequencer::MeasureNew() const {
+    if (!measure_)
+        return {};
+    // Entries measured before are left to Measure, which sees whether they changed.
+    return [measure = measure_, known = measured_](const QString& entry, const QString& found) {
+        return known.contains(entry) ? qint64(-1) : qMax<qint64>(0, measure(found));
+    };
+}
+
+void RunSequencer::TakeLength(const Found& f) {
+    if (f.index < 0 || f.lengthMs < 0)
+        return;
+    const QFileInfo info(f.file.path);
+    measured_.insert(f.entry, {info.size(), info.lastModified().toMSecsSinceEpoch(), f.lengthMs});
+    UpdateLengths();
+    emit TotalsChanged();
+}
+
 void RunSequencer::Measure() {
     if (!measure_)
         return;
-    struct Result {
-        QHash<QString, Measured> fresh;
-    };
-    QSet<QString> paths(entries_.cbegin(), entries_.cend());
-    // Only files new or changed since they were measured are read again.
-    Ask<Result>(
-        [measure = measure_, known = measured_, paths] {
-            Result r;
-            for (const QString& path : paths) {
+    const QSet<QString> paths(entries_.cbegin(), entries_.cend());
+    // One file at a time, so that a lookup the run waits for goes in between; only files new or
+    // changed since they were measured are read again.
+    for (const QString& path : paths) {
+        const auto known = measured_.constFind(path);
+        const Measured before = known == measured_.cend() ? Measured() : *known;
+        Ask<Measured>(
+            [measure = measure_, path, before] {
                 const QFileInfo info(path);
                 Measured m{info.exists() ? info.size() : -1,
-                           info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0, 0};
-                const auto it = known.constFind(path);
-                if (it != known.cend() && it->size == m.size && it->modified == m.modified)
-                    continue;
-                m.ms = measure(path);
-                r.fresh.insert(path, m);
-            }
-            return r;
-        },
-        [this](Result& r) {
-            if (r.fresh.isEmpty())
-                return;
-            measured_.insert(r.fresh);
-            UpdateLengths();
-            emit TotalsChanged();
-        });
+                           info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0, -1};
+                if (before.size == m.size && before.modified == m.modified && before.ms >= 0)
+                    return Measured{};
+                m.ms = qMax<qint64>(0, measure(path));
+                return m;
+            },
+            [this, path](Measured& m) {
+                if (m.ms < 0)
+                    return; // unchanged
+                measured_.insert(path, m);
+                UpdateLengths();
+                emit TotalsChanged();
+            });
+    }
 }
 
 qint64 RunSequencer::TotalRemainingMs() const {
@@ -254,7 +270,7 @@ qint64 RunSequencer::TotalRemainingMs() const {
 RunSequencer::Found RunSequencer::Look(const RunOutput* output, const QStringList& here,
                                        int hereFrom,
                                        const std::function<QStringList()>& readFollowing,
-                                       int nextFrom) {
+                                       int nextFrom, const LookupMeasure& measure) {
     Found f;
     auto tryOpen = [&](int index, const QString& path, QList<Passed>* passed) {
         QString found;
@@ -270,6 +286,8 @@ RunSequencer::Found RunSequencer::Look(const RunOutput* output, const QStringLis
         }
         f.index = index;
         f.entry = path;
+        if (measure)
+            f.lengthMs = measure(path, found);
         f.file = std::move(file);
         return true;
     };
@@ -297,12 +315,13 @@ void RunSequencer::PlayFrom(int index, qint64 startMs) {
     startFrom_ = index;
     startMs_ = startMs;
     const quint64 asked = generation_;
-    Ask<Found>([output = output_, entries = entries_,
-                index] { return Look(output, entries, index, {}, 0); },
+    Ask<Found>([output = output_, entries = entries_, index,
+                measure = MeasureNew()] { return Look(output, entries, index, {}, 0, measure); },
                [this, asked, startMs](Found& f) {
                    if (asked != generation_)
                        return;
                    starting_ = false;
+                   TakeLength(f);
                    for (const Passed& p : std::as_const(f.passedHere)) {
                        emit EntrySelected(p.index);
                        Record(p);
@@ -319,7 +338,8 @@ void RunSequencer::PlayFrom(int index, qint64 startMs) {
                    }
                    Record({f.index, f.entry, Problem::CannotPlay});
                    PlayFrom(f.index + 1, startMs);
-               });
+               },
+               true);
 }
 
 void RunSequencer::Started(int index) {
@@ -351,34 +371,40 @@ void RunSequencer::PrepareFrom(int hereFrom, int nextFrom, const QList<Passed>& 
     const quint64 asked = generation_;
     const std::function<QStringList()> following =
         FollowingEntries ? FollowingEntries() : std::function<QStringList()>();
-    Ask<Found>([output = output_, entries = entries_, hereFrom, following,
-                nextFrom] { return Look(output, entries, hereFrom, following, nextFrom); },
-               [this, asked, passedHere, passedNext](Found& f) {
-                   if (asked != generation_ || !active_ || current_ < 0)
-                       return;
-                   Prepared p;
-                   p.passedHere = passedHere + f.passedHere;
-                   p.passedNext = passedNext + f.passedNext;
-                   if (f.index >= 0) {
-                       if ((p.ticket = output_->Queue(std::move(f.file), !f.nextRun))) {
-                           p.index = f.index;
-                           p.path = f.entry;
-                           p.nextRun = f.nextRun;
-                       } else {
-                           // Opened, yet refused: passed over like a file that cannot be played.
-                           (f.nextRun ? p.passedNext : p.passedHere)
-                               << Passed{f.index, f.entry, Problem::CannotPlay};
-                           PrepareFrom(f.nextRun ? int(entries_.size()) : f.index + 1,
-                                       f.nextRun ? f.index + 1 : 0, p.passedHere, p.passedNext);
-                           return;
-                       }
-                   }
-                   // Watched until the hand-over, also when nothing could be prepared: an entry may
-                   // appear.
-                   prepared_ = p;
-                   Watch();
-                   emit NextChanged();
-               });
+    Ask<Found>(
+        [output = output_, entries = entries_, hereFrom, following, nextFrom,
+         measure = MeasureNew()] {
+            return Look(output, entries, hereFrom, following, nextFrom, measure);
+        },
+        [this, asked, passedHere, passedNext](Found& f) {
+            if (asked != generation_ || !active_ || current_ < 0)
+                return;
+            if (!f.nextRun)
+                TakeLength(f);
+            Prepared p;
+            p.passedHere = passedHere + f.passedHere;
+            p.passedNext = passedNext + f.passedNext;
+            if (f.index >= 0) {
+                if ((p.ticket = output_->Queue(std::move(f.file), !f.nextRun))) {
+                    p.index = f.index;
+                    p.path = f.entry;
+                    p.nextRun = f.nextRun;
+                } else {
+                    // Opened, yet refused: passed over like a file that cannot be played.
+                    (f.nextRun ? p.passedNext : p.passedHere)
+                        << Passed{f.index, f.entry, Problem::CannotPlay};
+                    PrepareFrom(f.nextRun ? int(entries_.size()) : f.index + 1,
+                                f.nextRun ? f.index + 1 : 0, p.passedHere, p.passedNext);
+                    return;
+                }
+            }
+            // Watched until the hand-over, also when nothing could be prepared: an entry may
+            // appear.
+            prepared_ = p;
+            Watch();
+            emit NextChanged();
+        },
+        true);
 }
 
 void RunSequencer::DropPrepared() {

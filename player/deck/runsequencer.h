@@ -178,14 +178,25 @@ private:
         bool nextRun = false;
         QString entry;
         OpenedFile file;
+        qint64 lengthMs = -1; // the opened file measured with it (-1: not measured)
         QList<Passed> passedHere, passedNext;
     };
     // Looks the entries up from hereFrom on, then those of following from nextFrom on, and
     // opens the first one found. Runs on the worker.
+    // Measures an entry found (by the name found on disk) with its lookup; -1 when it is not
+    // measured there.
+    using LookupMeasure = std::function<qint64(const QString& entry, const QString& found)>;
     static Found Look(const RunOutput* output, const QStringList& here, int hereFrom,
-                      const std::function<QStringList()>& readFollowing, int nextFrom);
-    // Runs job on the worker (at once without one) and done with its result on this thread.
-    template <class T> void Ask(std::function<T()> job, std::function<void(T&)> done);
+                      const std::function<QStringList()>& readFollowing, int nextFrom,
+                      const LookupMeasure& measure = {});
+    // Measures, with a lookup, the file found when it was never measured.
+    LookupMeasure MeasureNew() const;
+    // Takes the length measured with a lookup, so that the file's start knows it.
+    void TakeLength(const Found& f);
+    // Runs job on the worker (at once without one) and done with its result on this thread. An
+    // urgent job (a lookup the run waits for) goes before the lengths and writes still queued.
+    template <class T>
+    void Ask(std::function<T()> job, std::function<void(T&)> done, bool urgent = false);
     // A log or status write, in order with the others.
     void Write(std::function<void()> job);
     // Answers asked for before this are no longer wanted.
@@ -215,7 +226,7 @@ private:
     std::function<qint64(const QString&)> measure_;
     // Measured lengths by path, with the size and time of change they were measured at.
     struct Measured {
-        qint64 size = -1, modified = 0, ms = 0;
+        qint64 size = -1, modified = 0, ms = -1; // ms -1: not measured
     };
     QHash<QString, Measured> measured_;
     quint64 generation_ = 0; // counts Cancel

@@ -544,27 +544,25 @@ TEST_F(WorkerSequencerTest, TotalsFollowWhenLengthsArrive) {
         return lengths.value(path, 0);
     });
     counted.SetWorker(&worker);
-    int changes = 0;
-    QObject::connect(&counted, &RunSequencer::TotalsChanged, [&] { ++changes; });
     out.Hold(true);
     counted.Begin(AutoCart(false), {a, b}, 0, 0);
     EXPECT_EQ(counted.TotalRemainingMs(), 0);
     Settle();
-    EXPECT_TRUE(WaitUntil([&] { return changes == 1; }));
-    EXPECT_EQ(counted.TotalRemainingMs(), 700);
+    EXPECT_TRUE(WaitUntil([&] { return counted.TotalRemainingMs() == 700; }))
+        << counted.TotalRemainingMs();
 
     // b is rewritten longer: only it is measured again, and the total follows.
+    measured.clear();
     WriteBytes(b, "longer");
     lengths[b] = 900;
     counted.SetEntries({a, b});
     EXPECT_EQ(counted.TotalRemainingMs(), 700);
     Settle();
-    EXPECT_TRUE(WaitUntil([&] { return changes == 2; }));
-    EXPECT_EQ(counted.TotalRemainingMs(), 1300);
+    EXPECT_TRUE(WaitUntil([&] { return counted.TotalRemainingMs() == 1300; }))
+        << counted.TotalRemainingMs();
     counted.SetEntries({a, b});
     Settle();
-    measured.sort();
-    EXPECT_EQ(measured, QStringList({"a.wav", "b.wav", "b.wav"}));
+    EXPECT_EQ(measured, QStringList({"b.wav"}));
     counted.Stop();
     Settle();
 }
