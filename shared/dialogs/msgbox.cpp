@@ -92,8 +92,8 @@ QuietMsgBoxes::~QuietMsgBoxes() {
 int MsgBox(const QString& text, int style, const QString& title) {
     if (quietDepth > 0)
         return MsgBoxDefaultAnswer(style);
-    // A box raised off the window's thread (the deck's file work) is shown on that thread, and
-    // not waited for.
+    // A box raised off the window's thread (the deck's file work) is shown on the window's thread,
+    // and not waited for.
     if (QCoreApplication* app = QCoreApplication::instance();
         app && QThread::currentThread() != app->thread()) {
         QMetaObject::invokeMethod(
