@@ -1,0 +1,282 @@
+// The programme deck on its own, without a window: driven by its commands and by the engine's
+// real events (SDL's dummy driver plays at the real pace), checked by its published state, the
+// day log and the samples the engine mixed for the Programme output.
+#include "audioengine.h"
+#include "audiofixtures.h"
+#include "autocart.h"
+#include "clock.h"
+#include "deck.h"
+#include "deckworker.h"
+#include "testenv.h"
+#include "wavecontrol.h"
+
+#include <QDir>
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace {
+
+// Frames of sound the engine mixed for the Programme output (silence is not counted).
+std::atomic<qint64> soundFrames{0};
+
+void CountSound(AudioOutput output, const float* samples, size_t count) {
+    if (output != AudioOutput::Programme)
+        return;
+    qint64 frames = 0;
+    for (size_t i = 0; i + 1 < count; i += 2)
+        if (std::abs(samples[i]) > 1e-4f || std::abs(samples[i + 1]) > 1e-4f)
+            ++frames;
+    soundFrames += frames;
+}
+
+// Processes events for a while; the deck must not need more than that to react.
+void Settle(int ms) {
+    WaitUntil([] { return false; }, ms);
+}
+
+class DeckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FreshHome();
+        dir = TempDir();
+        logDir = QDir(dir).filePath("Logs");
+        SetClockForTest(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+        deck.IniFile = QDir(dir).filePath("jinglox.ini");
+        deck.ResumeFile = QDir(dir).filePath("status.ini");
+        deck.LogDir = logDir;
+        deck.LoggingOn = true;
+        QObject::connect(&deck, &Deck::StateChanged, [this](const DeckState& s) { states << s; });
+        rate = AudioEngine::Instance().SampleRate();
+        AudioEngine::Instance().SetCaptureForTest(CountSound);
+        soundFrames = 0;
+    }
+    void TearDown() override {
+        AudioEngine::Instance().SetCaptureForTest(nullptr);
+        SetClockForTest(QDateTime());
+    }
+
+    // A tone of the given length at the engine's rate, so that its frames count one for one.
+    QString Tone(const QString& name, double seconds) {
+        const QString path = MakeToneWav(dir, name, {{seconds, -6}}, rate);
+        seconds_[path] = seconds;
+        return path;
+    }
+    qint64 Frames(const QStringList& files) {
+        double s = 0;
+        for (const QString& f : files)
+            s += seconds_.value(f);
+        return qint64(s * rate);
+    }
+    // The files of the day log, in the order they were logged.
+    QStringList LoggedFiles() {
+        deck.FinishWrites();
+        const QString text = QString::fromUtf8(ReadBytes(QDir(logDir).filePath("05-06-26.LOG")));
+        QStringList files;
+        for (const QString& line : text.split("\r\n"))
+            if (line.contains(dir))
+                files << line.section("  ", 1);
+        return files;
+    }
+    // The files the published states showed playing, in order, each change once.
+    QStringList ShownFiles() const {
+        QStringList shown;
+        for (const DeckState& st : states)
+            if (!st.path.isEmpty() && (shown.isEmpty() || shown.last() != st.path))
+                shown << st.path;
+        return shown;
+    }
+    bool WaitIdle() {
+        return WaitUntil([this] { return !deck.State().onAir; }, 15000);
+    }
+
+    QString dir, logDir;
+    int rate = 0;
+    QHash<QString, double> seconds_;
+    Deck deck;
+    QList<DeckState> states;
+};
+
+// A little sound beyond the files (a buffer mixed as a command lands) is allowed; the head of a
+// file played twice, or a file that should not sound, is far more.
+constexpr double kSlackSeconds = 0.06;
+
+// Where a command lands around the hand-over from the first file to the second.
+enum class At {
+    Before, // the second file is queued, the first still sounds
+    Engine, // the engine has handed over, the deck has not heard of it yet
+    After,  // the deck has taken the hand-over
+};
+
+const char* Name(At at) {
+    return at == At::Before ? "before" : at == At::Engine ? "at the engine's hand-over" : "after";
+}
+
+// Brings the run of a, b, c to the point; returns the file heard there.
+QString ReachPoint(Deck& deck, At at, const QString& a, const QString& b) {
+    if (at == At::Before) {
+        EXPECT_TRUE(WaitUntil([&] {
+            return deck.State().path == a && deck.Wave1->QueuedStart() != 0 &&
+                   deck.State().positionMs >= 150;
+        }));
+        return a;
+    }
+    if (at == At::Engine) {
+        EXPECT_TRUE(WaitUntil([&] { return deck.Wave1->QueuedStart() != 0; }));
+        // No events are processed from here: the engine's Began waits in the queue.
+        for (int i = 0; i < 5000 && !deck.Wave1->QueuedBegan(); ++i)
+            QThread::msleep(1);
+        EXPECT_TRUE(deck.Wave1->QueuedBegan());
+        EXPECT_EQ(deck.State().path, a) << "the deck heard of the hand-over too soon";
+        return b;
+    }
+    EXPECT_TRUE(WaitUntil([&] { return deck.State().path == b && deck.State().positionMs >= 50; }));
+    return b;
+}
+
+} // namespace
+
+// Pause, Skip and Stop act on the file that sounds, wherever they land around a hand-over: the
+// paused file is the one heard and resumes where it was, Skip moves on from the one heard, Stop
+// lets nothing more sound; no file plays twice.
+TEST_F(DeckTest, CommandsAroundAHandOverActOnWhatSounds) {
+    enum class Command { Pause, Skip, Stop };
+    const QString a = Tone("a.wav", 0.7), b = Tone("b.wav", 0.7), c = Tone("c.wav", 0.4);
+    const QStringList all{a, b, c};
+    for (Command command : {Command::Pause, Command::Skip, Command::Stop}) {
+        for (At at : {At::Before, At::Engine, At::After}) {
+            SCOPED_TRACE(std::string(command == Command::Pause  ? "Pause "
+                                     : command == Command::Skip ? "Skip "
+                                                                : "Stop ") +
+                         Name(at));
+            QFile::remove(QDir(logDir).filePath("05-06-26.LOG"));
+            soundFrames = 0;
+            states.clear();
+            ASSERT_TRUE(deck.PlayAutoCart({all, -1, "test"}, {}, false));
+            const QString heard = ReachPoint(deck, at, a, b);
+            const QString after = heard == a ? b : c;
+            if (command == Command::Pause) {
+                deck.Pause();
+                EXPECT_TRUE(deck.State().paused);
+                EXPECT_EQ(deck.State().path, heard);
+                EXPECT_EQ(deck.State().pauseCaption, "Res&ume");
+                Settle(100);
+                const qint64 pausedAt = soundFrames;
+                Settle(300);
+                EXPECT_LE(soundFrames - pausedAt, qint64(kSlackSeconds * rate))
+                    << "sound while paused";
+                EXPECT_EQ(deck.State().path, heard);
+                EXPECT_TRUE(deck.State().paused);
+                deck.Pause();
+                EXPECT_FALSE(deck.State().paused);
+                EXPECT_EQ(deck.State().pauseCaption, "Pa&use");
+                EXPECT_EQ(deck.State().path, heard);
+                ASSERT_TRUE(WaitIdle());
+                EXPECT_EQ(LoggedFiles(), all);
+                EXPECT_EQ(ShownFiles(), all);
+                EXPECT_NEAR(double(soundFrames), double(Frames(all)), kSlackSeconds * rate);
+            } else if (command == Command::Skip) {
+                deck.Skip();
+                ASSERT_TRUE(WaitUntil([&] { return deck.State().path == after; }));
+                ASSERT_TRUE(WaitIdle());
+                EXPECT_EQ(LoggedFiles(), all);
+                // The skipped file may never have been shown; none is shown again.
+                const QStringList shown = ShownFiles();
+                EXPECT_EQ(shown.last(), c);
+                EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size());
+                EXPECT_LE(soundFrames, Frames(all)) << "a file sounded twice";
+            } else {
+                deck.Stop();
+                ASSERT_TRUE(WaitIdle());
+                EXPECT_TRUE(deck.State().path.isEmpty());
+                const qint64 stoppedAt = soundFrames;
+                Settle(400);
+                EXPECT_LE(soundFrames - stoppedAt, qint64(kSlackSeconds * rate))
+                    << "sound after Stop";
+                const QStringList played = heard == a ? QStringList({a}) : QStringList({a, b});
+                EXPECT_EQ(LoggedFiles(), played);
+                EXPECT_EQ(ShownFiles(), played);
+            }
+        }
+    }
+}
+
+// Two groups of an AutoCart file chained by AutoSequence: the first group's run hands over to the
+// second's. Unticked during the first group's last file, the chain ends after that file and
+// nothing of the next group sounds.
+TEST_F(DeckTest, AutoSequenceChainsGroupsUntilUnticked) {
+    const QString a = Tone("a.wav", 0.5), b = Tone("b.wav", 0.6), c = Tone("c.wav", 0.4);
+    const QString file = QDir(dir).filePath("test.acr");
+    ASSERT_TRUE(WriteAutoCartFile(file, {"", a + "\r\n" + b, c}, 2));
+    // The window's part: the group after the one that played is loaded when the deck asks; after
+    // the last group the sequence ends with group 1 loaded.
+    int group = 1;
+    QObject::connect(&deck, &Deck::NextGroupWanted, [&] {
+        GroupReadResult r = ReadAutoCartGroup(file, ++group);
+        const bool found = r.Status == GroupReadResult::Found;
+        if (!found) {
+            group = 1;
+            r = ReadAutoCartGroup(file, group);
+            deck.SequenceEnd = true;
+        }
+        deck.GroupLoaded({r.Entries, -1, "group"}, {file, group}, found && deck.AutoSequence());
+    });
+    for (bool untick : {false, true}) {
+        SCOPED_TRACE(untick ? "unticked during the last file" : "ticked");
+        QFile::remove(QDir(logDir).filePath("05-06-26.LOG"));
+        soundFrames = 0;
+        group = 1;
+        deck.SetAutoSequence(true);
+        ASSERT_TRUE(deck.PlayAutoCart({{a, b}, -1, "group 1"}, {file, 1}, true));
+        if (untick) {
+            // The next group's first file is prepared while b plays; the untick must undo that.
+            ASSERT_TRUE(WaitUntil([&] {
+                return deck.State().path == b && deck.State().nextPath == c &&
+                       deck.Wave1->QueuedStart() != 0;
+            }));
+            deck.SetAutoSequence(false);
+            EXPECT_TRUE(deck.State().nextPath.isEmpty());
+        }
+        ASSERT_TRUE(WaitIdle());
+        Settle(200);
+        const QStringList played = untick ? QStringList{a, b} : QStringList{a, b, c};
+        EXPECT_EQ(LoggedFiles(), played);
+        EXPECT_NEAR(double(soundFrames), double(Frames(played)), kSlackSeconds * rate);
+    }
+}
+
+// The first file of a run starts only once the worker's lookup has answered: until then the
+// state shows nothing playing and nothing sounds.
+TEST_F(DeckTest, FirstFileStartsWhenTheLookupAnswers) {
+    const QString a = Tone("a.wav", 0.3);
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    std::atomic<bool> holding{false};
+    deck.Worker().Post([&] {
+        holding = true;
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return release; });
+    });
+    // Held once the job runs: the run's lookup can only queue behind it.
+    while (!holding)
+        QThread::yieldCurrentThread();
+    ASSERT_TRUE(deck.PlayAutoCart({{a}, -1, "test"}, {}, false));
+    EXPECT_TRUE(deck.State().onAir);
+    Settle(300);
+    EXPECT_TRUE(deck.State().path.isEmpty());
+    EXPECT_EQ(deck.State().filesStarted, 0u);
+    EXPECT_EQ(soundFrames, 0);
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(WaitUntil([&] { return deck.State().path == a; }));
+    EXPECT_EQ(deck.State().filesStarted, 1u);
+    EXPECT_EQ(deck.State().status, "Playing: " + a);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(LoggedFiles(), QStringList({a}));
+}
