@@ -280,3 +280,35 @@ TEST_F(DeckTest, FirstFileStartsWhenTheLookupAnswers) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(LoggedFiles(), QStringList({a}));
 }
+
+// The list editor changes the playing list: the file prepared to follow is chosen again, so that
+// an entry taken out never sounds and one added after the last plays.
+TEST_F(DeckTest, ListEditedDuringARunChangesWhatFollows) {
+    const QString a = Tone("a.wav", 0.6), b = Tone("b.wav", 0.4), c = Tone("c.wav", 0.4);
+    struct Case {
+        const char* name;
+        QStringList before, after, played;
+        QString nextBefore, nextAfter;
+    };
+    const Case cases[] = {
+        {"queued entry taken out", {a, b, c}, {a, c}, {a, c}, b, c},
+        {"entry added after the last", {a}, {a, b}, {a, b}, QString(), b},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        QFile::remove(QDir(logDir).filePath("05-06-26.LOG"));
+        soundFrames = 0;
+        ASSERT_TRUE(deck.PlayAutoCart({t.before, -1, "test"}, {}, false));
+        ASSERT_TRUE(WaitUntil([&] {
+            return deck.State().path == a && deck.State().positionMs >= 100 &&
+                   deck.State().nextPath == t.nextBefore &&
+                   (t.nextBefore.isEmpty() || deck.Wave1->QueuedStart() != 0);
+        }));
+        deck.ListEdited("autocart", t.after);
+        ASSERT_TRUE(WaitUntil([&] { return deck.State().nextPath == t.nextAfter; }));
+        ASSERT_TRUE(WaitIdle());
+        Settle(200);
+        EXPECT_EQ(LoggedFiles(), t.played);
+        EXPECT_NEAR(double(soundFrames), double(Frames(t.played)), kSlackSeconds * rate);
+    }
+}
