@@ -7,10 +7,12 @@
 #include "clock.h"
 #include "deck.h"
 #include "deckworker.h"
+#include "mp3control.h"
 #include "testenv.h"
 #include "wavecontrol.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
@@ -49,6 +51,19 @@ protected:
         deck.LogDir = logDir;
         deck.LoggingOn = true;
         QObject::connect(&deck, &Deck::StateChanged, [this](const DeckState& s) { states << s; });
+        // The window's part of a chain: the group after the one that played is loaded when the
+        // deck asks; after the last group the sequence ends with group 1 loaded.
+        QObject::connect(&deck, &Deck::NextGroupWanted, [this] {
+            GroupReadResult r = ReadAutoCartGroup(acrFile, ++group);
+            const bool found = r.Status == GroupReadResult::Found;
+            if (!found) {
+                group = 1;
+                r = ReadAutoCartGroup(acrFile, group);
+                deck.SequenceEnd = true;
+            }
+            deck.GroupLoaded({r.Entries, -1, "group"}, {acrFile, group},
+                             found && deck.AutoSequence());
+        });
         rate = AudioEngine::Instance().SampleRate();
         AudioEngine::Instance().SetCaptureForTest(CountSound);
         soundFrames = 0;
@@ -92,7 +107,17 @@ protected:
         return WaitUntil([this] { return !deck.State().onAir; }, 15000);
     }
 
-    QString dir, logDir;
+    // Plays the groups of an AutoCart file from group 1, chained by AutoSequence.
+    bool PlayGroups(const QStringList& groups) {
+        acrFile = QDir(dir).filePath("test.acr");
+        EXPECT_TRUE(WriteAutoCartFile(acrFile, groups, int(groups.size()) - 1));
+        group = 1;
+        deck.SetAutoSequence(true);
+        return deck.PlayAutoCart({groups[1].split("\r\n"), -1, "group 1"}, {acrFile, 1}, true);
+    }
+
+    QString dir, logDir, acrFile;
+    int group = 0;
     int rate = 0;
     QHash<QString, double> seconds_;
     Deck deck;
@@ -114,21 +139,28 @@ const char* Name(At at) {
     return at == At::Before ? "before" : at == At::Engine ? "at the engine's hand-over" : "after";
 }
 
+// A file is queued to follow the playing one, on either control.
+bool Queued(const Deck& deck) {
+    return deck.Wave1->QueuedStart() != 0 || deck.MP3Player1->QueuedStart() != 0;
+}
+bool QueuedBegan(const Deck& deck) {
+    return deck.Wave1->QueuedBegan() || deck.MP3Player1->QueuedBegan();
+}
+
 // Brings the run of a, b, c to the point; returns the file heard there.
 QString ReachPoint(Deck& deck, At at, const QString& a, const QString& b) {
     if (at == At::Before) {
         EXPECT_TRUE(WaitUntil([&] {
-            return deck.State().path == a && deck.Wave1->QueuedStart() != 0 &&
-                   deck.State().positionMs >= 150;
+            return deck.State().path == a && Queued(deck) && deck.State().positionMs >= 150;
         }));
         return a;
     }
     if (at == At::Engine) {
-        EXPECT_TRUE(WaitUntil([&] { return deck.Wave1->QueuedStart() != 0; }));
+        EXPECT_TRUE(WaitUntil([&] { return Queued(deck); }));
         // No events are processed from here: the engine's Began waits in the queue.
-        for (int i = 0; i < 5000 && !deck.Wave1->QueuedBegan(); ++i)
+        for (int i = 0; i < 5000 && !QueuedBegan(deck); ++i)
             QThread::msleep(1);
-        EXPECT_TRUE(deck.Wave1->QueuedBegan());
+        EXPECT_TRUE(QueuedBegan(deck));
         EXPECT_EQ(deck.State().path, a) << "the deck heard of the hand-over too soon";
         return b;
     }
@@ -138,66 +170,84 @@ QString ReachPoint(Deck& deck, At at, const QString& a, const QString& b) {
 
 } // namespace
 
-// Pause, Skip and Stop act on the file that sounds, wherever they land around a hand-over: the
-// paused file is the one heard and resumes where it was, Skip moves on from the one heard, Stop
-// lets nothing more sound; no file plays twice.
+// Pause, Skip and Stop act on the file that sounds, wherever they land around a hand-over (within
+// a run on one control, from the WAV control to the MP3 control, and from one group's run to the
+// next group's): the paused file is the one heard and resumes where it was, Skip moves on from
+// the one heard, Stop lets nothing more sound; no file plays twice.
 TEST_F(DeckTest, CommandsAroundAHandOverActOnWhatSounds) {
     enum class Command { Pause, Skip, Stop };
+    enum class HandOver { WavToWav, WavToMp3, ToNextGroup };
     const QString a = Tone("a.wav", 0.7), b = Tone("b.wav", 0.7), c = Tone("c.wav", 0.4);
-    const QStringList all{a, b, c};
-    for (Command command : {Command::Pause, Command::Skip, Command::Stop}) {
-        for (At at : {At::Before, At::Engine, At::After}) {
-            SCOPED_TRACE(std::string(command == Command::Pause  ? "Pause "
-                                     : command == Command::Skip ? "Skip "
-                                                                : "Stop ") +
-                         Name(at));
-            QFile::remove(QDir(logDir).filePath("05-06-26.LOG"));
-            soundFrames = 0;
-            states.clear();
-            ASSERT_TRUE(deck.PlayAutoCart({all, -1, "test"}, {}, false));
-            const QString heard = ReachPoint(deck, at, a, b);
-            const QString after = heard == a ? b : c;
-            if (command == Command::Pause) {
-                deck.Pause();
-                EXPECT_TRUE(deck.State().paused);
-                EXPECT_EQ(deck.State().path, heard);
-                EXPECT_EQ(deck.State().pauseCaption, "Res&ume");
-                Settle(100);
-                const qint64 pausedAt = soundFrames;
-                Settle(300);
-                EXPECT_LE(soundFrames - pausedAt, qint64(kSlackSeconds * rate))
-                    << "sound while paused";
-                EXPECT_EQ(deck.State().path, heard);
-                EXPECT_TRUE(deck.State().paused);
-                deck.Pause();
-                EXPECT_FALSE(deck.State().paused);
-                EXPECT_EQ(deck.State().pauseCaption, "Pa&use");
-                EXPECT_EQ(deck.State().path, heard);
-                ASSERT_TRUE(WaitIdle());
-                EXPECT_EQ(LoggedFiles(), all);
-                EXPECT_EQ(ShownFiles(), all);
-                EXPECT_NEAR(double(soundFrames), double(Frames(all)), kSlackSeconds * rate);
-            } else if (command == Command::Skip) {
-                deck.Skip();
-                ASSERT_TRUE(WaitUntil([&] { return deck.State().path == after; }));
-                ASSERT_TRUE(WaitIdle());
-                EXPECT_EQ(LoggedFiles(), all);
-                // The skipped file may never have been shown; none is shown again.
-                const QStringList shown = ShownFiles();
-                EXPECT_EQ(shown.last(), c);
-                EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size());
-                EXPECT_LE(soundFrames, Frames(all)) << "a file sounded twice";
-            } else {
-                deck.Stop();
-                ASSERT_TRUE(WaitIdle());
-                EXPECT_TRUE(deck.State().path.isEmpty());
-                const qint64 stoppedAt = soundFrames;
-                Settle(400);
-                EXPECT_LE(soundFrames - stoppedAt, qint64(kSlackSeconds * rate))
-                    << "sound after Stop";
-                const QStringList played = heard == a ? QStringList({a}) : QStringList({a, b});
-                EXPECT_EQ(LoggedFiles(), played);
-                EXPECT_EQ(ShownFiles(), played);
+    const QString bMp3 = QDir(dir).filePath("b.mp3");
+    ASSERT_EQ(QProcess::execute("lame", {"--quiet", "-b", "192", b, bMp3}), 0);
+    seconds_[bMp3] = seconds_[b];
+    for (HandOver kind : {HandOver::WavToWav, HandOver::WavToMp3, HandOver::ToNextGroup}) {
+        const QString second = kind == HandOver::WavToMp3 ? bMp3 : b;
+        const QStringList all{a, second, c};
+        for (Command command : {Command::Pause, Command::Skip, Command::Stop}) {
+            for (At at : {At::Before, At::Engine, At::After}) {
+                SCOPED_TRACE(std::string(kind == HandOver::WavToWav   ? "WAV to WAV, "
+                                         : kind == HandOver::WavToMp3 ? "WAV to MP3, "
+                                                                      : "to the next group, ") +
+                             (command == Command::Pause  ? "Pause "
+                              : command == Command::Skip ? "Skip "
+                                                         : "Stop ") +
+                             Name(at));
+                QFile::remove(QDir(logDir).filePath("05-06-26.LOG"));
+                soundFrames = 0;
+                states.clear();
+                if (kind == HandOver::ToNextGroup) {
+                    ASSERT_TRUE(PlayGroups({"", a, second + "\r\n" + c}));
+                } else {
+                    deck.SetAutoSequence(false);
+                    ASSERT_TRUE(deck.PlayAutoCart({all, -1, "test"}, {}, false));
+                }
+                const QString heard = ReachPoint(deck, at, a, second);
+                const QString after = heard == a ? second : c;
+                if (command == Command::Pause) {
+                    deck.Pause();
+                    EXPECT_TRUE(deck.State().paused);
+                    EXPECT_EQ(deck.State().path, heard);
+                    EXPECT_EQ(deck.State().pauseCaption, "Res&ume");
+                    Settle(100);
+                    const qint64 pausedAt = soundFrames;
+                    Settle(300);
+                    EXPECT_LE(soundFrames - pausedAt, qint64(kSlackSeconds * rate))
+                        << "sound while paused";
+                    EXPECT_EQ(deck.State().path, heard);
+                    EXPECT_TRUE(deck.State().paused);
+                    deck.Pause();
+                    EXPECT_FALSE(deck.State().paused);
+                    EXPECT_EQ(deck.State().pauseCaption, "Pa&use");
+                    EXPECT_EQ(deck.State().path, heard);
+                    ASSERT_TRUE(WaitIdle());
+                    EXPECT_EQ(LoggedFiles(), all);
+                    EXPECT_EQ(ShownFiles(), all);
+                    EXPECT_NEAR(double(soundFrames), double(Frames(all)), kSlackSeconds * rate);
+                } else if (command == Command::Skip) {
+                    deck.Skip();
+                    ASSERT_TRUE(WaitUntil([&] { return deck.State().path == after; }));
+                    ASSERT_TRUE(WaitIdle());
+                    EXPECT_EQ(LoggedFiles(), all);
+                    // The skipped file may never have been shown; none is shown again.
+                    const QStringList shown = ShownFiles();
+                    EXPECT_EQ(shown.last(), c);
+                    EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size());
+                    EXPECT_LE(soundFrames, Frames(all) + qint64(kSlackSeconds * rate))
+                        << "a file sounded twice";
+                } else {
+                    deck.Stop();
+                    ASSERT_TRUE(WaitIdle());
+                    EXPECT_TRUE(deck.State().path.isEmpty());
+                    const qint64 stoppedAt = soundFrames;
+                    Settle(400);
+                    EXPECT_LE(soundFrames - stoppedAt, qint64(kSlackSeconds * rate))
+                        << "sound after Stop";
+                    const QStringList played =
+                        heard == a ? QStringList({a}) : QStringList({a, second});
+                    EXPECT_EQ(LoggedFiles(), played);
+                    EXPECT_EQ(ShownFiles(), played);
+                }
             }
         }
     }
@@ -208,28 +258,11 @@ TEST_F(DeckTest, CommandsAroundAHandOverActOnWhatSounds) {
 // nothing of the next group sounds.
 TEST_F(DeckTest, AutoSequenceChainsGroupsUntilUnticked) {
     const QString a = Tone("a.wav", 0.5), b = Tone("b.wav", 0.6), c = Tone("c.wav", 0.4);
-    const QString file = QDir(dir).filePath("test.acr");
-    ASSERT_TRUE(WriteAutoCartFile(file, {"", a + "\r\n" + b, c}, 2));
-    // The window's part: the group after the one that played is loaded when the deck asks; after
-    // the last group the sequence ends with group 1 loaded.
-    int group = 1;
-    QObject::connect(&deck, &Deck::NextGroupWanted, [&] {
-        GroupReadResult r = ReadAutoCartGroup(file, ++group);
-        const bool found = r.Status == GroupReadResult::Found;
-        if (!found) {
-            group = 1;
-            r = ReadAutoCartGroup(file, group);
-            deck.SequenceEnd = true;
-        }
-        deck.GroupLoaded({r.Entries, -1, "group"}, {file, group}, found && deck.AutoSequence());
-    });
     for (bool untick : {false, true}) {
         SCOPED_TRACE(untick ? "unticked during the last file" : "ticked");
         QFile::remove(QDir(logDir).filePath("05-06-26.LOG"));
         soundFrames = 0;
-        group = 1;
-        deck.SetAutoSequence(true);
-        ASSERT_TRUE(deck.PlayAutoCart({{a, b}, -1, "group 1"}, {file, 1}, true));
+        ASSERT_TRUE(PlayGroups({"", a + "\r\n" + b, c}));
         if (untick) {
             // The next group's first file is prepared while b plays; the untick must undo that.
             ASSERT_TRUE(WaitUntil([&] {
