@@ -193,61 +193,68 @@ TEST_F(DeckTest, CommandsAroundAHandOverActOnWhatSounds) {
                               : command == Command::Skip ? "Skip "
                                                          : "Stop ") +
                              Name(at));
-                QFile::remove(QDir(logDir).filePath("05-06-26.LOG"));
-                soundFrames = 0;
-                states.clear();
-                if (kind == HandOver::ToNextGroup) {
-                    ASSERT_TRUE(PlayGroups({"", a, second + "\r\n" + c}));
-                } else {
-                    deck.SetAutoSequence(false);
-                    ASSERT_TRUE(deck.PlayAutoCart({all, -1, "test"}, {}, false));
-                }
-                const QString heard = ReachPoint(deck, at, a, second);
-                const QString after = heard == a ? second : c;
-                if (command == Command::Pause) {
-                    deck.Pause();
-                    EXPECT_TRUE(deck.State().paused);
-                    EXPECT_EQ(deck.State().path, heard);
-                    EXPECT_EQ(deck.State().pauseCaption, "Res&ume");
-                    Settle(100);
-                    const qint64 pausedAt = soundFrames;
-                    Settle(300);
-                    EXPECT_LE(soundFrames - pausedAt, qint64(kSlackSeconds * rate))
-                        << "sound while paused";
-                    EXPECT_EQ(deck.State().path, heard);
-                    EXPECT_TRUE(deck.State().paused);
-                    deck.Pause();
-                    EXPECT_FALSE(deck.State().paused);
-                    EXPECT_EQ(deck.State().pauseCaption, "Pa&use");
-                    EXPECT_EQ(deck.State().path, heard);
-                    ASSERT_TRUE(WaitIdle());
-                    EXPECT_EQ(LoggedFiles(), all);
-                    EXPECT_EQ(ShownFiles(), all);
-                    EXPECT_NEAR(double(soundFrames), double(Frames(all)), kSlackSeconds * rate);
-                } else if (command == Command::Skip) {
-                    deck.Skip();
-                    ASSERT_TRUE(WaitUntil([&] { return deck.State().path == after; }));
-                    ASSERT_TRUE(WaitIdle());
-                    EXPECT_EQ(LoggedFiles(), all);
-                    // The skipped file may never have been shown; none is shown again.
-                    const QStringList shown = ShownFiles();
-                    EXPECT_EQ(shown.last(), c);
-                    EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size());
-                    EXPECT_LE(soundFrames, Frames(all) + qint64(kSlackSeconds * rate))
-                        << "a file sounded twice";
-                } else {
-                    deck.Stop();
-                    ASSERT_TRUE(WaitIdle());
-                    EXPECT_TRUE(deck.State().path.isEmpty());
-                    const qint64 stoppedAt = soundFrames;
-                    Settle(400);
-                    EXPECT_LE(soundFrames - stoppedAt, qint64(kSlackSeconds * rate))
-                        << "sound after Stop";
-                    const QStringList played =
-                        heard == a ? QStringList({a}) : QStringList({a, second});
-                    EXPECT_EQ(LoggedFiles(), played);
-                    EXPECT_EQ(ShownFiles(), played);
-                }
+                [&] {
+                    // A case that failed may have left its run going.
+                    if (deck.State().onAir) {
+                        deck.Stop();
+                        ASSERT_TRUE(WaitIdle());
+                    }
+                    QFile::remove(QDir(logDir).filePath("05-06-26.LOG"));
+                    soundFrames = 0;
+                    states.clear();
+                    if (kind == HandOver::ToNextGroup) {
+                        ASSERT_TRUE(PlayGroups({"", a, second + "\r\n" + c}));
+                    } else {
+                        deck.SetAutoSequence(false);
+                        ASSERT_TRUE(deck.PlayAutoCart({all, -1, "test"}, {}, false));
+                    }
+                    const QString heard = ReachPoint(deck, at, a, second);
+                    const QString after = heard == a ? second : c;
+                    if (command == Command::Pause) {
+                        deck.Pause();
+                        EXPECT_TRUE(deck.State().paused);
+                        EXPECT_EQ(deck.State().path, heard);
+                        EXPECT_EQ(deck.State().pauseCaption, "Res&ume");
+                        Settle(100);
+                        const qint64 pausedAt = soundFrames;
+                        Settle(300);
+                        EXPECT_LE(soundFrames - pausedAt, qint64(kSlackSeconds * rate))
+                            << "sound while paused";
+                        EXPECT_EQ(deck.State().path, heard);
+                        EXPECT_TRUE(deck.State().paused);
+                        deck.Pause();
+                        EXPECT_FALSE(deck.State().paused);
+                        EXPECT_EQ(deck.State().pauseCaption, "Pa&use");
+                        EXPECT_EQ(deck.State().path, heard);
+                        ASSERT_TRUE(WaitIdle());
+                        EXPECT_EQ(LoggedFiles(), all);
+                        EXPECT_EQ(ShownFiles(), all);
+                        EXPECT_NEAR(double(soundFrames), double(Frames(all)), kSlackSeconds * rate);
+                    } else if (command == Command::Skip) {
+                        deck.Skip();
+                        ASSERT_TRUE(WaitUntil([&] { return deck.State().path == after; }));
+                        ASSERT_TRUE(WaitIdle());
+                        EXPECT_EQ(LoggedFiles(), all);
+                        // The skipped file may never have been shown; none is shown again.
+                        const QStringList shown = ShownFiles();
+                        EXPECT_EQ(shown.last(), c);
+                        EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size());
+                        EXPECT_LE(soundFrames, Frames(all) + qint64(kSlackSeconds * rate))
+                            << "a file sounded twice";
+                    } else {
+                        deck.Stop();
+                        ASSERT_TRUE(WaitIdle());
+                        EXPECT_TRUE(deck.State().path.isEmpty());
+                        const qint64 stoppedAt = soundFrames;
+                        Settle(400);
+                        EXPECT_LE(soundFrames - stoppedAt, qint64(kSlackSeconds * rate))
+                            << "sound after Stop";
+                        const QStringList played =
+                            heard == a ? QStringList({a}) : QStringList({a, second});
+                        EXPECT_EQ(LoggedFiles(), played);
+                        EXPECT_EQ(ShownFiles(), played);
+                    }
+                }();
             }
         }
     }
