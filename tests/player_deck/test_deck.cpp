@@ -17,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -350,5 +351,27 @@ TEST_F(DeckTest, ListEditedDuringARunChangesWhatFollows) {
         Settle(200);
         EXPECT_EQ(LoggedFiles(), t.played);
         EXPECT_NEAR(double(soundFrames), double(Frames(t.played)), kSlackSeconds * rate);
+    }
+}
+
+// A resume inside a file starts at the position: none of the file before it sounds, in a WAV
+// file or an MP3 file. The fixture sounds only before the position and is silent after it.
+TEST_F(DeckTest, ResumeStartsAtThePositionNotTheFileStart) {
+    const double silent = -std::numeric_limits<double>::infinity();
+    const QString wav = MakeToneWav(dir, "r.wav", {{0.4, -6}, {0.8, silent}}, rate);
+    const QString mp3 = QDir(dir).filePath("r.mp3");
+    ASSERT_EQ(QProcess::execute("lame", {"--quiet", "-b", "192", wav, mp3}), 0);
+    WriteBytes(deck.ResumeFile, "[AutoResume]\r\nRecoverPosition=700\r\n");
+    for (const QString& file : {wav, mp3}) {
+        SCOPED_TRACE(file.toStdString());
+        QFile::remove(QDir(logDir).filePath("05-06-26.LOG"));
+        soundFrames = 0;
+        deck.Resuming = true;
+        ASSERT_TRUE(deck.PlayAutoCart({{file}, 0, "test"}, {}, false));
+        ASSERT_TRUE(WaitUntil([&] { return deck.State().path == file; }));
+        EXPECT_GE(deck.State().positionMs, 650);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(LoggedFiles(), QStringList({file}));
+        EXPECT_LE(soundFrames, rate / 1000) << "the head of the file sounded";
     }
 }
