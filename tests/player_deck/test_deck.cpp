@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QThread>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <limits>
@@ -35,7 +36,7 @@ void CountSound(AudioOutput output, const float* samples, size_t count) {
     soundFrames += frames;
 }
 
-// Processes events for a while; the deck must not need more than that to react.
+// Processes events for a while, for the checks that something does not happen meanwhile.
 void Settle(int ms) {
     WaitUntil([] { return false; }, ms);
 }
