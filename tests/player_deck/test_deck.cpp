@@ -247,6 +247,9 @@ TEST_F(DeckTest, CommandsAroundAHandOverActOnWhatSounds) {
                         deck.Stop();
                         ASSERT_TRUE(WaitIdle());
                         EXPECT_TRUE(deck.State().path.isEmpty());
+                        // The stopped entry stays selected, for a restart from it.
+                        const int stoppedRow = heard == a || kind == HandOver::ToNextGroup ? 0 : 1;
+                        EXPECT_EQ(deck.State().selectedRow, stoppedRow);
                         const qint64 stoppedAt = soundFrames;
                         Settle(400);
                         EXPECT_LE(soundFrames - stoppedAt, qint64(kSlackSeconds * rate))
