@@ -550,6 +550,11 @@ TEST_F(WorkerSequencerTest, TotalsFollowWhenLengthsArrive) {
     Settle();
     EXPECT_TRUE(WaitUntil([&] { return counted.TotalRemainingMs() == 700; }))
         << counted.TotalRemainingMs();
+    // The lookup that prepares b may measure it too, when it was asked before the lengths came
+    // back: it is done before the count below starts.
+    EXPECT_TRUE(WaitUntil([&] { return out.calls.contains("queue b.wav"); }))
+        << out.calls.join(", ").toStdString();
+    Settle();
 
     // b is rewritten longer: only it is measured again, and the total follows.
     measured.clear();
