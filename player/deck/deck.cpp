@@ -75,15 +75,22 @@ Deck::Deck(QObject* parent) : QObject(parent) {
     connect(tmrScrollDelay, &QTimer::timeout, this, [this] { tmrScrollDelay_Timer(); });
     connect(tmrAutoResume, &QTimer::timeout, this, [this] { SaveResumeStatus(); });
     connect(tmrChainPause, &QTimer::timeout, this, [this] { tmrChainPause_Timer(); });
-    // The engine's events are what the runs go by; each names the start it is about.
-    connect(Wave1, &WaveControl::Began, sequencer_, [this](quint64 start) { Began(start); });
-    connect(MP3Player1, &Mp3Control::Began, sequencer_, [this](quint64 start) { Began(start); });
-    connect(Wave1, &WaveControl::Ended, sequencer_,
-            [this](quint64 start) { sequencer_->Ended(start); });
-    connect(MP3Player1, &Mp3Control::Ended, sequencer_,
-            [this](quint64 start) { sequencer_->Ended(start); });
-    connect(Wave1, &WaveControl::ReadFailed, sequencer_, &RunSequencer::ReadFailed);
-    connect(MP3Player1, &Mp3Control::ReadFailed, sequencer_, &RunSequencer::ReadFailed);
+    // The engine's events are what the runs go by; each names the start it is about. Both
+    // pairs of controls (the programme's and a cart's over it) feed their own sequencer.
+    const auto events = [this](WaveControl* wave, Mp3Control* mp3, RunSequencer* sequencer,
+                               const std::function<void(quint64)>& began) {
+        connect(wave, &WaveControl::Began, sequencer, began);
+        connect(mp3, &Mp3Control::Began, sequencer, began);
+        connect(wave, &WaveControl::Ended, sequencer, &RunSequencer::Ended);
+        connect(mp3, &Mp3Control::Ended, sequencer, &RunSequencer::Ended);
+        connect(wave, &WaveControl::ReadFailed, sequencer, &RunSequencer::ReadFailed);
+        connect(mp3, &Mp3Control::ReadFailed, sequencer, &RunSequencer::ReadFailed);
+    };
+    events(Wave1, MP3Player1, sequencer_, [this](quint64 start) { Began(start); });
+    events(CartWave, CartMp3, overSequencer_, [this](quint64 start) {
+        overSequencer_->Began(start);
+        Publish();
+    });
     connect(sequencer_, &RunSequencer::EntrySelected, this, [this](int i) { EntrySelected(i); });
     connect(sequencer_, &RunSequencer::EntryStarted, this,
             [this](int i, const QString& path) { EntryStarted(i, path); });
@@ -95,20 +102,6 @@ Deck::Deck(QObject* parent) : QObject(parent) {
     });
     connect(sequencer_, &RunSequencer::RunEnded, this,
             [this](bool played, bool stopped) { RunEnded(played, stopped); });
-    connect(CartWave, &WaveControl::Began, overSequencer_, [this](quint64 start) {
-        overSequencer_->Began(start);
-        Publish();
-    });
-    connect(CartMp3, &Mp3Control::Began, overSequencer_, [this](quint64 start) {
-        overSequencer_->Began(start);
-        Publish();
-    });
-    connect(CartWave, &WaveControl::Ended, overSequencer_,
-            [this](quint64 start) { overSequencer_->Ended(start); });
-    connect(CartMp3, &Mp3Control::Ended, overSequencer_,
-            [this](quint64 start) { overSequencer_->Ended(start); });
-    connect(CartWave, &WaveControl::ReadFailed, overSequencer_, &RunSequencer::ReadFailed);
-    connect(CartMp3, &Mp3Control::ReadFailed, overSequencer_, &RunSequencer::ReadFailed);
     connect(overSequencer_, &RunSequencer::EntryStarted, this, [this] { CartOverStarted(); });
     connect(overSequencer_, &RunSequencer::EntrySelected, this, [this](int index) {
         state_.overRow = index;
