@@ -193,12 +193,17 @@ static int64_t PlayPosition(const VoiceCore& v, const VoiceTake& take) {
 // position, -1 for none) ends the voice early, faded over its last frames; a voice found past it
 // (a jump into its ending) fades out from where it is, and *cutAt moves there. *from receives
 // the play position of out[0], or -1 when nothing of the voice was mixed.
-static size_t MixVoice(float* out, size_t samples, VoiceCore& v, int64_t clock, int64_t* cutAt,
-                       bool* over, int64_t* from) {
+static size_t MixVoice(float* out, size_t samples, VoiceCore& v, const void* stream, int64_t clock,
+                       int64_t* cutAt, bool* over, int64_t* from) {
     *from = -1;
     const quint64 current = v.current.load(std::memory_order_acquire);
     *over = current != 0 && v.endedStart.load(std::memory_order_relaxed) == current;
     if (current == 0 || *over)
+        return samples;
+    // Still mixed by the stream its output moves away from: heard here once that one lets go.
+    const void* mixer = nullptr;
+    if (!v.mixer.compare_exchange_strong(mixer, stream, std::memory_order_acq_rel) &&
+        mixer != stream)
         return samples;
     VoiceTake* take = v.playing.load(std::memory_order_relaxed);
     if (VoiceTake* next = v.pending.exchange(nullptr, std::memory_order_acq_rel)) {
@@ -261,6 +266,8 @@ static bool Over(const VoiceCore& v) {
 
 // Gives a voice back to the UI thread, which drops its reference; freeing is never done here.
 void AudioEngine::Impl::Release(Stream& s, VoiceCore* voice) {
+    const void* mixer = &s;
+    voice->mixer.compare_exchange_strong(mixer, nullptr, std::memory_order_acq_rel);
     // The queue holds more than the entries and followers a stream can have, and the UI thread
     // empties it at every command and twice a second.
     (void)s.released.Push(voice);
@@ -347,7 +354,7 @@ void AudioEngine::Impl::MixStream(Stream& s, float* out, size_t samples) {
         const int64_t clock = meters[size_t(e.output)].clock.load(std::memory_order_relaxed);
         bool over = false;
         int64_t from = -1;
-        const size_t got = MixVoice(out, samples, *e.voice, clock, &e.cutAt, &over, &from);
+        const size_t got = MixVoice(out, samples, *e.voice, &s, clock, &e.cutAt, &over, &from);
         if (!e.follower || s.mixCount >= MaxMixing)
             continue;
         // Where in out the follower begins: after the leader's last sample, or where the leader
@@ -363,8 +370,8 @@ void AudioEngine::Impl::MixStream(Stream& s, float* out, size_t samples) {
         MixEntry next{std::exchange(e.follower, nullptr), e.output, nullptr};
         e.followAt = -1;
         int64_t ignored = -1;
-        MixVoice(out + at, samples - at, *next.voice, clock + int64_t(at / 2), &next.cutAt, &over,
-                 &ignored);
+        MixVoice(out + at, samples - at, *next.voice, &s, clock + int64_t(at / 2), &next.cutAt,
+                 &over, &ignored);
         s.mixing[s.mixCount++] = next;
     }
     for (size_t i = 0; i < samples; ++i)
@@ -632,7 +639,14 @@ void AudioEngine::Impl::DropIfUnused(Stream* s) {
     if (used)
         return;
     CloseStream(*s);
-    // Its mixer has stopped: what it still held is let go here.
+    // Its mixer has stopped: what it still held is let go here, also for the stream its voices
+    // moved to.
+    for (size_t k = 0; k < s->mixCount; ++k)
+        for (VoiceCore* voice : {s->mixing[k].voice, s->mixing[k].follower}) {
+            const void* mixer = s;
+            if (voice)
+                voice->mixer.compare_exchange_strong(mixer, nullptr, std::memory_order_acq_rel);
+        }
     std::erase_if(holds, [s](const Hold& h) { return h.stream == s; });
     std::erase_if(streams, [s](const auto& p) { return p.get() == s; });
 }

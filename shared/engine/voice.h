@@ -114,6 +114,10 @@ struct VoiceCore {
     // A factor on top of the start's gain that may change while the voice plays (a programme
     // lowered under a cart); 1 leaves it as it is.
     std::atomic<float> duck{1.0f};
+    // The stream whose mixer reads the voice's rings; null while none does. An output moving to
+    // another stream has its voices in both for a moment: the second mixer leaves a voice alone
+    // until the first has let it go, so that a ring never has two readers.
+    std::atomic<const void*> mixer{nullptr};
     // Written by the callback: the start that began and the one that ended, with their device
     // frames (the frame is stored before the start's number).
     std::atomic<quint64> beganStart{0}, endedStart{0};
