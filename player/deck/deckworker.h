@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class DeckWorker {
@@ -30,9 +31,21 @@ public:
              bool urgent = false) {
         Post(
             [job = std::move(job), context, done = std::move(done)] {
-                auto result = std::make_shared<T>(job());
+                // The answer and the call that carries it are made under the answer's lock,
+                // which the receiving thread takes before it reads them. The event queue orders
+                // them too, but from inside Qt, where a race checker cannot see it; what a job
+                // makes here (an opened file's buffers, read later by the device callback) is
+                // handed over in plain sight.
+                auto answer = std::make_shared<Answer<T>>();
+                const std::lock_guard lock(answer->mutex);
+                answer->value.emplace(job());
                 QMetaObject::invokeMethod(
-                    context, [result, done] { done(*result); }, Qt::QueuedConnection);
+                    context,
+                    [answer, done] {
+                        { const std::lock_guard taken(answer->mutex); }
+                        done(*answer->value);
+                    },
+                    Qt::QueuedConnection);
             },
             urgent);
     }
@@ -40,6 +53,10 @@ public:
     void Flush();
 
 private:
+    template <class T> struct Answer {
+        std::mutex mutex;
+        std::optional<T> value;
+    };
     void Loop();
 
     std::mutex mutex_;

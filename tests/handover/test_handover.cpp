@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -55,8 +54,8 @@ TEST(HandOver, TwoFilesComeOutJoinedSampleForSample) {
     const QString a = MakeWav(dir, "a.wav", 0.31, 44100, 2, 16, 440);
     const QString b = MakeWav(dir, "b.wav", 0.27, 44100, 2, 16, 660);
     const QString am = QDir(dir).filePath("a.mp3"), bm = QDir(dir).filePath("b.mp3");
-    ASSERT_EQ(QProcess::execute("lame", {"--quiet", "-b", "128", a, am}), 0);
-    ASSERT_EQ(QProcess::execute("lame", {"--quiet", "-b", "128", b, bm}), 0);
+    ASSERT_EQ(RunTool("lame", {"--quiet", "-b", "128", a, am}), 0);
+    ASSERT_EQ(RunTool("lame", {"--quiet", "-b", "128", b, bm}), 0);
 
     WaveControl wave;
     Mp3Control mp3;

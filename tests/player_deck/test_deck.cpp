@@ -12,7 +12,6 @@
 #include "wavecontrol.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QThread>
 #include <atomic>
 #include <cmath>
@@ -181,7 +180,7 @@ TEST_F(DeckTest, CommandsAroundAHandOverActOnWhatSounds) {
     enum class HandOver { WavToWav, WavToMp3, ToNextGroup };
     const QString a = Tone("a.wav", 0.7), b = Tone("b.wav", 0.7), c = Tone("c.wav", 0.4);
     const QString bMp3 = QDir(dir).filePath("b.mp3");
-    ASSERT_EQ(QProcess::execute("lame", {"--quiet", "-b", "192", b, bMp3}), 0);
+    ASSERT_EQ(RunTool("lame", {"--quiet", "-b", "192", b, bMp3}), 0);
     seconds_[bMp3] = seconds_[b];
     for (HandOver kind : {HandOver::WavToWav, HandOver::WavToMp3, HandOver::ToNextGroup}) {
         const QString second = kind == HandOver::WavToMp3 ? bMp3 : b;
@@ -364,7 +363,7 @@ TEST_F(DeckTest, ResumeStartsAtThePositionNotTheFileStart) {
     const double silent = -std::numeric_limits<double>::infinity();
     const QString wav = MakeToneWav(dir, "r.wav", {{0.4, -6}, {0.8, silent}}, rate);
     const QString mp3 = QDir(dir).filePath("r.mp3");
-    ASSERT_EQ(QProcess::execute("lame", {"--quiet", "-b", "192", wav, mp3}), 0);
+    ASSERT_EQ(RunTool("lame", {"--quiet", "-b", "192", wav, mp3}), 0);
     WriteBytes(deck.ResumeFile, "[AutoResume]\r\nRecoverPosition=700\r\n");
     for (const QString& file : {wav, mp3}) {
         SCOPED_TRACE(file.toStdString());

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QListWidget>
-#include <QProcess>
 #include <QTest>
 
 Script::Script() {
@@ -66,7 +65,7 @@ QString OnAirTest::Mp3(const QString& name, double seconds, const QString& title
         args << "--tt" << title;
     if (!artist.isEmpty())
         args << "--ta" << artist;
-    EXPECT_EQ(QProcess::execute("lame", args << wav << mp3), 0) << "lame failed";
+    EXPECT_EQ(RunTool("lame", args << wav << mp3), 0) << "lame failed";
     return mp3;
 }
 

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -97,7 +96,7 @@ QString PlayerTest::Wav(const QString& name, double seconds, int rate, int chann
 QString PlayerTest::Mp3(const QString& name, double seconds) {
     QString wav = MakeWav(TempDir(), "tone.wav", seconds);
     QString mp3 = QDir(audio).filePath(name);
-    int rc = QProcess::execute("lame", {"--quiet", "-b", "128", wav, mp3});
+    int rc = RunTool("lame", {"--quiet", "-b", "128", wav, mp3});
     EXPECT_EQ(rc, 0) << "lame failed for " << name.toStdString();
     return mp3;
 }

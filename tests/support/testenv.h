@@ -17,6 +17,12 @@ QString TempDir();
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 
+// Runs a program (a fixture encoder such as lame) with its output discarded and returns its exit
+// status, or -1 when it could not be run. The child is spawned, never forked: a fork in a test
+// program whose audio and worker threads run leaves the race checker's runtime unable to follow
+// the threads' ordering, and it then reports races that are not there.
+int RunTool(const QString& program, const QStringList& args);
+
 // Waits, processing events, until cond holds or timeoutMs passes; returns cond().
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
 
