@@ -517,6 +517,11 @@ frmJinglox::RunControls frmJinglox::ControlsOfList(int list) const {
     }
 }
 
+AnalysisQueue* frmJinglox::SoundAnalysis() {
+    AnalyseEntries({}); // made when first asked for
+    return SoundQueue.get();
+}
+
 bool frmJinglox::PathsShown() const {
     return mnuViewShowPaths->isChecked();
 }

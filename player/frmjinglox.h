@@ -152,7 +152,7 @@ public:
     // The on-air monitor (null until first opened), for frmPrefs's warning time.
     frmMonitor* OnAirMonitor() const { return Monitor; }
     // The background measurer of the files, for frmAdd to show a figure once it is ready.
-    AnalysisQueue* SoundAnalysis() const { return SoundQueue.get(); }
+    AnalysisQueue* SoundAnalysis();
     // A list's title as frmPrefs sets it (list 1 AutoCart, 2..4 Cart 1..3): its label, and its
     // Edit and Play menu items.
     void SetListTitle(int list, const QString& title);
