@@ -179,7 +179,7 @@ protected:
     void closeEvent(QCloseEvent* event) override; // QueryUnload: cancel, then SaveAndExit
     void resizeEvent(QResizeEvent* event) override;
 
-public:
+private:
     // ---- Run-time state of the window -------------------------------------------------------
     QString AppDir;
     QString LogDir;
