@@ -1,5 +1,6 @@
 // The settings dialogs and the commands that hand over to other programs, used from the main
 // window's menus; settings read back from the settings file.
+#include "audiofixtures.h"
 #include "frmautorecoverprefs.h"
 #include "frmprefs.h"
 
@@ -158,6 +159,13 @@ TEST_F(Dialogs, PreferencesDefaults) {
 
 // The sound settings: defaults shown, written on Ok and in force for the window at once.
 TEST_F(Dialogs, PreferencesSound) {
+    // A measured file: the list editor shows the gain it gets from the programme target.
+    const QString tone = MakeToneWav(TempDir(), "tone.wav", {{2, -20}}, 44100);
+    const auto gainOf = [&] {
+        return w->LoudnessTextFor(tone, false).section("gain ", 1).section(' ', 0, 0).toDouble();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return w->LoudnessTextFor(tone, false).contains("gain"); }, 30000));
+    const double before = gainOf();
     Use<frmPrefs>(Ui<QAction>(w, "mnuOptionsPreferences"), [](frmPrefs& d) {
         EXPECT_TRUE(d.chkLoudness->isChecked());
         EXPECT_EQ(d.spnProgrammeTarget->value(), -18);
@@ -172,6 +180,7 @@ TEST_F(Dialogs, PreferencesSound) {
     });
     EXPECT_EQ(Ini("Sound", "Programme Target"), "-23");
     EXPECT_EQ(Ini("Sound", "Segue"), "1");
+    EXPECT_NEAR(gainOf(), before - 5, 0.11);
 }
 
 // Satellite presets: cancelled they change nothing; confirmed they relabel lists and menus.
