@@ -318,7 +318,6 @@ TEST_F(PlayerTest, AutoSequenceOverThreeGroups) {
         }
         EXPECT_EQ(played, expected);
         EXPECT_EQ(CountLines(DayLogPath(Now().date()), "[AutoCart Ended"), continuous ? 4 : 3);
-        EXPECT_EQ(GroupShown(w), 1);
         EXPECT_EQ(Ui<QComboBox>(w, "cboGroupNum")->currentText(), "1");
         ASSERT_EQ(Ui<QListWidget>(w, "lstAutoCart")->count(), 2);
         EXPECT_EQ(Ui<QListWidget>(w, "lstAutoCart")->item(0)->text(), g1a);

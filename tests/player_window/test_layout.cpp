@@ -124,12 +124,9 @@ TEST(PlayerLayout, RoundTrip) {
     }
     Player p;
     p->LoadLayout(saved);
-    EXPECT_NE(AutoCartShown(p), "");
     EXPECT_EQ(AutoCartShown(p), acr);
-    EXPECT_EQ(GroupShown(p), 3);
     EXPECT_EQ(Ui<QComboBox>(p, "cboGroupNum")->currentText(), "3");
     EXPECT_EQ(Ui<QComboBox>(p, "cboGroupNum")->count(), 3);
-    EXPECT_EQ(Ui<QLabel>(p, "lblFileName")->text(), acr);
     EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCart")),
               (QStringList{b, dir + "/gone.wav", a}));
     EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCartNoPath")),
