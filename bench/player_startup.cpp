@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -182,16 +183,19 @@ int main(int argc, char** argv) {
         window.LoadLayout(layoutPath);
         const double ms = t.nsecsElapsed() / 1e6;
         std::printf("layout run %d: %.1f ms, CPU %.1f ms (%d + %d + %d + %d entries, total %s)\n",
-                    i + 1, ms, CpuMs() - cpu0, window.lstAutoCart->count(),
-                    window.lstCart1->count(), window.lstCart2->count(), window.lstCart3->count(),
-                    qPrintable(FormatTime(window.Cart3Total / 1000.0)));
+                    i + 1, ms, CpuMs() - cpu0,
+                    window.findChild<QListWidget*>("lstAutoCart")->count(),
+                    window.findChild<QListWidget*>("lstCart1")->count(),
+                    window.findChild<QListWidget*>("lstCart2")->count(),
+                    window.findChild<QListWidget*>("lstCart3")->count(),
+                    qPrintable(window.findChild<QLabel*>("lblCart3Total")->text()));
         loads.push_back(ms);
     }
     std::printf("startup: %.0f ms, layout: %.0f ms\n", Median(startups), Median(loads));
 
     // Two entries of a cart, the first playing; the updates alternate between them, so that each
     // writes a document that differs from the last.
-    WriteINI(window.IniFile, "Now Playing", "File", home.path() + "/nowplaying.json");
+    WriteINI(window.SettingsFile(), "Now Playing", "File", home.path() + "/nowplaying.json");
     const QString bed = audio.path() + "/Traffic Bed.wav";
     QFile bf(bed);
     if (bf.open(QIODevice::WriteOnly))
@@ -210,20 +214,30 @@ int main(int argc, char** argv) {
         of.write(QByteArray(1, char(frame.size())));
     }
     of.close();
-    window.lstCart1->clear();
-    window.lstCart1->addItems({bed, other, bed});
-    window.deck->PlayingList = "cart1";
-    window.deck->Wave1->setWaveFileName(bed);
-    window.deck->Wave1->setWaveCommand(1);
+    window.findChild<QListWidget*>("lstCart1")->clear();
+    window.findChild<QListWidget*>("lstCart1")->addItems({bed, other, bed});
+    window.findChild<Deck*>()->PlayingList = "cart1";
+    window.findChild<Deck*>()->Wave1->setWaveFileName(bed);
+    window.findChild<Deck*>()->Wave1->setWaveCommand(1);
+    // Each update is a file start as the deck publishes it.
+    Deck* deck = window.findChild<Deck*>();
+    DeckState started;
+    started.playingList = "cart1";
+    started.onAir = true;
+    started.lengthMs = 120000;
+    const auto start = [&](int i) {
+        started.path = i % 2 ? other : bed;
+        started.entry = started.selectedRow = i % 2;
+        ++started.filesStarted;
+        emit deck->StateChanged(started);
+    };
     std::vector<double> updates;
     for (int run = 0; run < 7; ++run) {
         const int n = 200;
         QElapsedTimer t;
         t.start();
-        for (int i = 0; i < n; ++i) {
-            window.lstCart1->setCurrentRow(i % 2);
-            window.OnAirFileStarted(i % 2 ? other : bed, 120000);
-        }
+        for (int i = 0; i < n; ++i)
+            start(i);
         const double ms = t.nsecsElapsed() / 1e6 / n;
         std::printf("now playing run %d: %.3f ms per update\n", run + 1, ms);
         updates.push_back(ms);
@@ -233,16 +247,15 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 20; ++i) {
         QElapsedTimer t;
         t.start();
-        window.lstCart1->setCurrentRow(i % 2);
-        window.OnAirFileStarted(i % 2 ? other : bed, 120000);
-        window.NowPlaying->Flush(10000);
+        start(i);
+        window.findChild<NowPlayingWriter*>("NowPlaying")->Flush(10000);
         writes.push_back(t.nsecsElapsed() / 1e6);
     }
-    window.deck->Wave1->setWaveCommand(4);
+    window.findChild<Deck*>()->Wave1->setWaveCommand(4);
     std::printf("now playing files on disk (off the run's path): %.3f ms per write\n",
                 Median(writes));
     std::printf("now playing: %.3f ms per update (last title read from its tag: \"%s\")\n",
-                Median(updates), qPrintable(window.OnAirFile.title));
+                Median(updates), qPrintable(window.OnAirNow().title));
     std::fflush(stdout);
     std::_Exit(0);
 }

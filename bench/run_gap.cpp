@@ -133,13 +133,12 @@ Result Summarize(std::vector<double> gaps) {
 // received. during, when given, runs once the run has started (it may open a dialog that waits).
 QByteArray Play(frmJinglox& w, const QStringList& paths, const QString& deviceFile,
                 const std::function<void()>& during = {}) {
-    w.lstAutoCart->clear();
-    w.lstAutoCartNoPath->clear();
+    w.findChild<QListWidget*>("lstAutoCart")->clear();
+    w.findChild<QListWidget*>("lstAutoCartNoPath")->clear();
     for (const QString& p : paths) {
-        w.lstAutoCart->addItem(p);
-        w.lstAutoCartNoPath->addItem(QFileInfo(p).fileName());
+        w.findChild<QListWidget*>("lstAutoCart")->addItem(p);
+        w.findChild<QListWidget*>("lstAutoCartNoPath")->addItem(QFileInfo(p).fileName());
     }
-    w.AutoCartTotal = qint32(kFiles * kSeconds * 1000);
     const qint64 from = QFileInfo(deviceFile).size();
     w.cmdAutoCartPlay_Click();
     if (during)

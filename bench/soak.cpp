@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -116,13 +117,13 @@ int main(int argc, char** argv) {
     SetCommonDialogHandler([&](const CommonDialog&, bool) { return acrPath; });
     w.mnuLoadAutoCart_Click();
     SetCommonDialogHandler({});
-    w.deck->ContinuousAutoSeq = true;
-    w.chkAutoSeq->setChecked(true);
+    w.findChild<Deck*>()->ContinuousAutoSeq = true;
+    w.findChild<QCheckBox*>("chkAutoSeq")->setChecked(true);
 
     // Counted from the engine's own word that a file began on the device.
     long files = 0;
-    QObject::connect(w.deck->Wave1, &WaveControl::Began, &w, [&] { ++files; });
-    QObject::connect(w.deck->MP3Player1, &Mp3Control::Began, &w, [&] { ++files; });
+    QObject::connect(w.findChild<Deck*>()->Wave1, &WaveControl::Began, &w, [&] { ++files; });
+    QObject::connect(w.findChild<Deck*>()->MP3Player1, &Mp3Control::Began, &w, [&] { ++files; });
 
     long rssStart = -1;
     int fdsStart = -1;
@@ -160,7 +161,8 @@ int main(int argc, char** argv) {
     minute.stop();
     const long rssEnd = RssKb();
     const int fdsEnd = OpenFds();
-    std::printf("played for %lld s, group %d\n", clock.elapsed() / 1000, w.CurrentGroup);
+    std::printf("played for %lld s, group %d\n", clock.elapsed() / 1000,
+                w.findChild<QComboBox*>("cboGroupNum")->currentText().toInt());
     std::printf("soak: files %ld, rss %ld -> %ld KB, fds %d -> %d\n", files, rssStart, rssEnd,
                 fdsStart, fdsEnd);
     return 0;

@@ -179,11 +179,11 @@ std::vector<float> Decode(const QString& path, int64_t from, int64_t to) {
 
 // Plays paths as the AutoCart list, and waits until the device has had all of it.
 void PlayAutoCart(frmJinglox& w, const QStringList& paths) {
-    w.lstAutoCart->clear();
-    w.lstAutoCartNoPath->clear();
+    w.findChild<QListWidget*>("lstAutoCart")->clear();
+    w.findChild<QListWidget*>("lstAutoCartNoPath")->clear();
     for (const QString& p : paths) {
-        w.lstAutoCart->addItem(p);
-        w.lstAutoCartNoPath->addItem(QFileInfo(p).fileName());
+        w.findChild<QListWidget*>("lstAutoCart")->addItem(p);
+        w.findChild<QListWidget*>("lstAutoCartNoPath")->addItem(QFileInfo(p).fileName());
     }
     w.cmdAutoCartPlay_Click();
     while (w.IsOnAir())
@@ -202,13 +202,14 @@ bool MeasureSegue(frmJinglox& w, const QString& deviceFile, const QStringList& p
         std::fprintf(stderr, "segue: the device runs at %d Hz, not measured\n", rate);
         return true;
     }
-    WriteINI(w.IniFile, "Sound", "Segue", "1");
-    WriteINI(w.IniFile, "Sound", "Segue Overlap", "1");
+    WriteINI(w.SettingsFile(), "Sound", "Segue", "1");
+    WriteINI(w.SettingsFile(), "Sound", "Segue Overlap", "1");
     w.ApplySoundSettings();
+    const SoundSettings sound = ReadSoundSettings(w.SettingsFile()); // as the window read it
     PlayPlan plans[2];
     std::vector<float> own[2];
     for (int i = 0; i < 2; ++i) {
-        plans[i] = PlanPlay(&figures[size_t(i)], w.Sound, false);
+        plans[i] = PlanPlay(&figures[size_t(i)], sound, false);
         const qint64 end = PlayedLengthMs(plans[i], plans[i].LengthMs) + plans[i].StartMs;
         own[i] = Decode(paths[i], std::llround(plans[i].StartMs * 44.1), std::llround(end * 44.1));
         for (float& v : own[i])
@@ -274,7 +275,7 @@ bool MeasureSegue(frmJinglox& w, const QString& deviceFile, const QStringList& p
     std::printf(
         "segue: next began at the segue point %+.2f ms, overlap %.1f ms (set %.1f s, "
         "the first file's sound ends %.1f ms after its segue point)\n",
-        (double(b0 - a0) - expected) / 44.1, (aEnd - b0) / 44.1, w.Sound.SegueOverlapSeconds,
+        (double(b0 - a0) - expected) / 44.1, (aEnd - b0) / 44.1, sound.SegueOverlapSeconds,
         double(PlayedLengthMs(plans[0], plans[0].LengthMs) + plans[0].StartMs - plans[0].SegueMs));
     return true;
 }
@@ -383,11 +384,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the disk driver did not open\n");
         return 1;
     }
-    const SoundSettings sound = w.Sound;
+    const SoundSettings sound = ReadSoundSettings(w.SettingsFile()); // as the window read it
     std::vector<qint64> began, ended;
-    QObject::connect(w.deck->Wave1, &WaveControl::Began,
+    QObject::connect(w.findChild<Deck*>()->Wave1, &WaveControl::Began,
                      [&](quint64, qint64 frame) { began.push_back(frame); });
-    QObject::connect(w.deck->Wave1, &WaveControl::Ended,
+    QObject::connect(w.findChild<Deck*>()->Wave1, &WaveControl::Ended,
                      [&](quint64, qint64 frame) { ended.push_back(frame); });
     PlayAutoCart(w, paths);
     if (int(began.size()) != n || ended.empty()) {

@@ -151,20 +151,14 @@ frmAdd::~frmAdd() = default;
 
 void frmAdd::Form_Load() {
     frmJinglox& w = *owner_;
-    QPushButton* editButtons[4] = {w.cmdAutoCartEdit, w.cmdCart1Edit, w.cmdCart2Edit,
-                                   w.cmdCart3Edit};
-    QLabel* titles[4] = {w.lblAutoCart, w.lblCart1, w.lblCart2, w.lblCart3};
-    QListWidget* lists[4] = {w.lstAutoCart, w.lstCart1, w.lstCart2, w.lstCart3};
-    QListWidget* twins[4] = {w.lstAutoCartNoPath, w.lstCart1NoPath, w.lstCart2NoPath,
-                             w.lstCart3NoPath};
-    const int n = qBound(1, w.EditListNum, 4) - 1;
-    mainList_ = lists[n];
-    mainListNoPath_ = twins[n];
+    const frmJinglox::RunControls edited = w.ControlsOfList(w.EditedList());
+    mainList_ = edited.list;
+    mainListNoPath_ = edited.twin;
 
     // The play procedures caption a playing list's button "Add".
-    addMode_ = editButtons[n]->text() != QLatin1String("Edit");
+    addMode_ = edited.edit->text() != QLatin1String("Edit");
     lblList1->setText(addMode_ ? "Fil&es to be added:" : "Fil&es:");
-    const QString title = ReplaceText(ReplaceText(titles[n]->text(), "&", ""), ":", "");
+    const QString title = ReplaceText(ReplaceText(edited.title->text(), "&", ""), ":", "");
     setWindowTitle((addMode_ ? "Add " : "Edit ") + title + "...");
     if (!addMode_) {
         for (int i = 0; i < mainList_->count(); ++i)
@@ -172,7 +166,7 @@ void frmAdd::Form_Load() {
     }
     ShowTotal();
 
-    const bool showPaths = w.mnuViewShowPaths && w.mnuViewShowPaths->isChecked();
+    const bool showPaths = w.PathsShown();
     List1->setVisible(showPaths);
     List1NoPath->setVisible(!showPaths);
 
@@ -404,10 +398,10 @@ void frmAdd::cmdCancel_Click() {
 void frmAdd::ShowLoudness(const QString& path) {
     loudnessOf_ = path;
     // The list edited plays on the programme output (the AutoCart list) or the carts output.
-    const bool carts = owner_->EditListNum != 1;
+    const bool carts = owner_->EditedList() != 1;
     lblLoudness->setText(owner_->LoudnessTextFor(path, carts));
     connect(
-        owner_->SoundQueue.get(), &AnalysisQueue::Ready, this,
+        owner_->SoundAnalysis(), &AnalysisQueue::Ready, this,
         [this, carts](const QString& done) {
             if (done == loudnessOf_)
                 lblLoudness->setText(owner_->LoudnessTextFor(done, carts));

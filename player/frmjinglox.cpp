@@ -13,6 +13,7 @@
 #include "global.h"
 #include "joystick.h"
 #include "lengths.h"
+#include "levelmeter.h"
 #include "msgbox.h"
 #include "nowplaying.h"
 #include "statusbar.h"
@@ -360,6 +361,83 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
         std::_Exit(0);
     };
 
+    // Each control, menu item and timer answers to its member's name, so that tests and
+    // accessibility tools find it.
+    const std::pair<QObject*, const char*> named[] = {
+        {chkAutoSeq, "chkAutoSeq"},
+        {lstAutoCart, "lstAutoCart"},
+        {lstAutoCartNoPath, "lstAutoCartNoPath"},
+        {lstCart1, "lstCart1"},
+        {lstCart1NoPath, "lstCart1NoPath"},
+        {lstCart2, "lstCart2"},
+        {lstCart2NoPath, "lstCart2NoPath"},
+        {lstCart3, "lstCart3"},
+        {lstCart3NoPath, "lstCart3NoPath"},
+        {cboGroupNum, "cboGroupNum"},
+        {lblAutoCart, "lblAutoCart"},
+        {lblCart1, "lblCart1"},
+        {lblCart2, "lblCart2"},
+        {lblCart3, "lblCart3"},
+        {lblFileName, "lblFileName"},
+        {lblAutoCartTotal, "lblAutoCartTotal"},
+        {lblCart1Total, "lblCart1Total"},
+        {lblCart2Total, "lblCart2Total"},
+        {lblCart3Total, "lblCart3Total"},
+        {lblTotalTime, "lblTotalTime"},
+        {lblTimeRemain, "lblTimeRemain"},
+        {lblTotal, "lblTotal"},
+        {lblFile, "lblFile"},
+        {scrlSoundFile, "scrlSoundFile"},
+        {cmdPause, "cmdPause"},
+        {cmdSkip, "cmdSkip"},
+        {cmdStop, "cmdStop"},
+        {cmdAutoCartPlay, "cmdAutoCartPlay"},
+        {cmdCart1Play, "cmdCart1Play"},
+        {cmdCart2Play, "cmdCart2Play"},
+        {cmdCart3Play, "cmdCart3Play"},
+        {cmdAutoCartEdit, "cmdAutoCartEdit"},
+        {cmdCart1Edit, "cmdCart1Edit"},
+        {cmdCart2Edit, "cmdCart2Edit"},
+        {cmdCart3Edit, "cmdCart3Edit"},
+        {StatusBar1, "StatusBar1"},
+        {Joystick1, "Joystick1"},
+        {tmrAutoSave, "tmrAutoSave"},
+        {deck, "deck"},
+        {mnuLoadLayout, "mnuLoadLayout"},
+        {mnuSaveLayout, "mnuSaveLayout"},
+        {mnuClearLayout, "mnuClearLayout"},
+        {mnuLoadAutoCart, "mnuLoadAutoCart"},
+        {mnuUnloadACRFile, "mnuUnloadACRFile"},
+        {mnuEditACRFile, "mnuEditACRFile"},
+        {mnuFileTotalACRTime, "mnuFileTotalACRTime"},
+        {mnuFileExit, "mnuFileExit"},
+        {mnuEditAutoCart, "mnuEditAutoCart"},
+        {mnuEditCart1, "mnuEditCart1"},
+        {mnuEditCart2, "mnuEditCart2"},
+        {mnuEditCart3, "mnuEditCart3"},
+        {mnuPlayAutoCart, "mnuPlayAutoCart"},
+        {mnuPlayCart1, "mnuPlayCart1"},
+        {mnuPlayCart2, "mnuPlayCart2"},
+        {mnuPlayCart3, "mnuPlayCart3"},
+        {mnuPlayPause, "mnuPlayPause"},
+        {mnuPlaySkip, "mnuPlaySkip"},
+        {mnuPlayStop, "mnuPlayStop"},
+        {mnuViewLogs, "mnuViewLogs"},
+        {mnuViewShowPaths, "mnuViewShowPaths"},
+        {mnuViewMonitor, "mnuViewMonitor"},
+        {mnuOptionsPreferences, "mnuOptionsPreferences"},
+        {mnuOptionsAutoRecover, "mnuOptionsAutoRecover"},
+        {mnuHelpContents, "mnuHelpContents"},
+        {mnuHelpAbout, "mnuHelpAbout"},
+        {lblAudioHealth, "lblAudioHealth"},
+        {lblLogTrouble, "lblLogTrouble"},
+        {Stream, "Stream"},
+        {NowPlaying, "NowPlaying"},
+        {tmrLevels, "tmrLevels"},
+        {mtrProgramme, "mtrProgramme"}};
+    for (const auto& [object, name] : named)
+        object->setObjectName(QLatin1String(name));
+
     // Design-time size and positions, then the resize rules.
     centralWidget()->setMinimumSize(TwipsToPixels(kMinFormWidth - kFrameWidthTwips),
                                     TwipsToPixels(kMinFormHeight - kNonClientHeightTwips));
@@ -424,4 +502,35 @@ QString frmJinglox::ListTitle(QLabel* label) const {
 
 QString frmJinglox::ListTitleText(const QString& labelText) {
     return ReplaceText(ReplaceText(labelText, "&", ""), ":", "");
+}
+
+frmJinglox::RunControls frmJinglox::ControlsOfList(int list) const {
+    switch (qBound(1, list, 4)) {
+    case 2:
+        return ListControls("cart1");
+    case 3:
+        return ListControls("cart2");
+    case 4:
+        return ListControls("cart3");
+    default:
+        return ListControls("autocart");
+    }
+}
+
+AnalysisQueue* frmJinglox::SoundAnalysis() {
+    AnalyseEntries({}); // made when first asked for
+    return SoundQueue.get();
+}
+
+bool frmJinglox::PathsShown() const {
+    return mnuViewShowPaths->isChecked();
+}
+
+void frmJinglox::SetListTitle(int list, const QString& title) {
+    QAction* editItems[4] = {mnuEditAutoCart, mnuEditCart1, mnuEditCart2, mnuEditCart3};
+    QAction* playItems[4] = {mnuPlayAutoCart, mnuPlayCart1, mnuPlayCart2, mnuPlayCart3};
+    const int i = qBound(1, list, 4) - 1;
+    ControlsOfList(list).title->setText(title + ":");
+    editItems[i]->setText(title);
+    playItems[i]->setText(title);
 }

@@ -60,6 +60,126 @@ public:
     explicit frmJinglox(QWidget* parent = nullptr);
     ~frmJinglox() override;
 
+    // How SaveAndExit ends the program. Tests replace it to keep their process.
+    std::function<void()> ExitProgram;
+    // Set once SaveAndExit has run; no run, chain or save starts after it (main.cpp).
+    bool Exiting = false;
+
+    // ---- The operator's commands, and those of the command line ------------------------------
+    // The start-up sequence; showSplash false skips the one-second splash (tests).
+    void Form_Load(bool showSplash = true);
+    void SaveAndExit();
+    // SaveAndExit for a termination signal: nobody may be there to answer a box, so what one
+    // would say goes to ERROR.LOG and stderr, and the program ends within two seconds whatever
+    // the disk does.
+    void ExitOnSignal();
+    void mnuFileExit_Click();
+
+    // AutoCart loading and groups (frmjinglox_autocart.cpp)
+    void mnuLoadAutoCart_Click();
+    // Loads an AutoCart file chosen by the operator and shows its next group.
+    void LoadAutoCart(const QString& path);
+    // Loads the group after the one shown. showOnly: the operator picked or loaded it; it is
+    // shown and never asks for a run, whatever AutoSequence says.
+    void LoadNextGroup(bool showOnly = false);
+    void mnuUnloadACRFile_Click();
+    void mnuFileTotalACRTime_Click();
+
+    // A file named on the command line (frmjinglox_open.cpp): a layout (.lyt) is loaded,
+    // anything else is taken as an AutoCart file; refused while a list it would replace is
+    // playing (a resumed run goes on).
+    void OpenFile(const QString& path);
+
+    // Layouts (frmjinglox_layout.cpp)
+    void LoadLayout(const QString& path);
+    void SaveLayout(const QString& path);
+    void mnuLoadLayout_Click();
+    void mnuSaveLayout_Click();
+    void mnuClearLayout_Click();
+    void mnuViewShowPaths_Click(); // frmjinglox_lists.cpp
+
+    // The runs, forwarded to the deck (frmjinglox_run.cpp). One run of the AutoCart list,
+    // followed by the runs the loaded groups ask for. Both return once the run has started; it
+    // goes on by the engine's events.
+    void Button1();
+    void cmdAutoCartPlay_Click(); // the Play command (F5)
+    void PlayCart1();
+    void PlayCart2();
+    void PlayCart3();
+    void cmdCart1Play_Click();
+    void cmdCart2Play_Click();
+    void cmdCart3Play_Click();
+    void cmdPause_Click();
+    void cmdSkip_Click();
+    void cmdStop_Click();
+    // A run or a chain of runs is under way (also between two runs of a chain).
+    bool IsOnAir() const;
+    // What is on air now, with the countdowns (frmjinglox_onair.cpp).
+    OnAir OnAirNow() const;
+
+    void Joystick1_ButtonDown(int Button); // console buttons (frmjinglox_joystick.cpp)
+    void AutoResume();                     // frmjinglox_resume.cpp
+
+    // Dialogs and outside programs (frmjinglox_dialogs.cpp)
+    void EditList(int listNum); // the four Edit buttons and Edit menu items
+    void mnuOptionsPreferences_Click();
+    void mnuOptionsAutoRecover_Click();
+    void mnuViewLogs_Click(); // frmjinglox_logs.cpp
+    void mnuEditACRFile_Click();
+    void mnuHelpContents_Click();
+    void mnuHelpAbout_Click();
+    void mnuViewMonitor_Click(); // frmjinglox_onair.cpp
+
+    // ---- For the dialogs the window opens (frmAdd, frmPrefs) ---------------------------------
+    // The controls of a list; list is 1 for AutoCart, 2..4 for Cart 1..3, as EditList takes it.
+    struct RunControls {
+        QListWidget* list = nullptr;
+        QListWidget* twin = nullptr; // the name-only list lying over it
+        QPushButton* edit = nullptr;
+        QLabel* title = nullptr;
+    };
+    RunControls ControlsOfList(int list) const;
+    // The list the list editor edits (1 AutoCart, 2..4 Cart 1..3): frmAdd.
+    int EditedList() const { return EditListNum; }
+    // Full paths shown in the lists rather than names only: frmAdd shows its lists alike.
+    bool PathsShown() const;
+    // The folder the list editor browses: frmAdd opens it and keeps where the operator went.
+    QString WaveDir;
+    // The settings file: frmPrefs.
+    const QString& SettingsFile() const { return IniFile; }
+    // The deck, for frmPrefs to put the options it changes in force.
+    Deck& PlayoutDeck() const { return *deck; }
+    // The on-air monitor (null until first opened), for frmPrefs's warning time.
+    frmMonitor* OnAirMonitor() const { return Monitor; }
+    // The background measurer of the files, for frmAdd to show a figure once it is ready.
+    AnalysisQueue* SoundAnalysis();
+    // A list's title as frmPrefs sets it (list 1 AutoCart, 2..4 Cart 1..3): its label, and its
+    // Edit and Play menu items.
+    void SetListTitle(int list, const QString& title);
+    QCheckBox* chkAutoSeq = nullptr;     // frmPrefs captions it for Continuous AutoSequence
+    void ShowPaths(const QString& flag); // frmPrefs
+    void Form_Resize();                  // frmPrefs, after the AutoSequence caption changed
+    void RequestAutoSave();              // frmAdd, after its list is taken
+    // Reads [Sound]; in force from the next file that starts (frmPrefs).
+    void ApplySoundSettings();
+    // What the list editor shows of path: its loudness and the gain it will get on the
+    // programme or the carts output; "analysing" while it is measured (frmAdd).
+    QString LoudnessTextFor(const QString& path, bool carts);
+    // The silence the cue points take off the files of a list, and the overlaps of its segues,
+    // in ms (0 for files not measured yet, and with cue points and segue off). frmAdd.
+    qint64 CueTrimMs(const QStringList& paths);
+    // The time entries take on air: their lengths less what cue points trim from them (frmAdd).
+    qint64 OnAirTotalMs(const QStringList& paths);
+
+signals:
+    // Raised by OnAirChanged.
+    void onAirChanged();
+
+protected:
+    void closeEvent(QCloseEvent* event) override; // QueryUnload: cancel, then SaveAndExit
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
     // ---- Run-time state of the window -------------------------------------------------------
     QString AppDir;
     QString LogDir;
@@ -71,7 +191,6 @@ public:
 
     // ---- Player-wide settings and list totals ------------------------------------------------
     QString IniFile;
-    QString WaveDir;
     // List totals in ms, wide enough for any sum of lengths a damaged header can claim.
     qint64 AutoCartTotal = 0;
     qint64 Cart1Total = 0;
@@ -79,12 +198,7 @@ public:
     qint64 Cart3Total = 0;
     int EditListNum = 0; // 1 AutoCart, 2..4 Cart 1..3
 
-    // Set once SaveAndExit has run; no run, chain or save starts after it.
-    bool Exiting = false;
-    // How SaveAndExit ends the program. Tests replace it to keep their process.
-    std::function<void()> ExitProgram;
-
-    // ---- Controls --------------------------------------------------------------------------
+    // ---- Controls (each has its member's name as its objectName) ----------------------------
     QListWidget* lstAutoCart = nullptr;
     QListWidget* lstAutoCartNoPath = nullptr;
     QListWidget* lstCart1 = nullptr;
@@ -94,7 +208,6 @@ public:
     QListWidget* lstCart3 = nullptr;
     QListWidget* lstCart3NoPath = nullptr;
     QComboBox* cboGroupNum = nullptr;
-    QCheckBox* chkAutoSeq = nullptr;
     QLabel* lblAutoCart = nullptr; // list titles ("&Auto Cart:", ...)
     QLabel* lblCart1 = nullptr;
     QLabel* lblCart2 = nullptr;
@@ -156,30 +269,14 @@ public:
     QAction* mnuHelpContents = nullptr;
     QAction* mnuHelpAbout = nullptr;
 
-    // ---- Start-up, shut-down, window (frmjinglox.cpp) ---------------------------------------
-    // The start-up sequence; showSplash false skips the one-second splash (tests).
-    void Form_Load(bool showSplash = true);
-    void SaveAndExit();
-    // SaveAndExit for a termination signal: nobody may be there to answer a box, so what one
-    // would say goes to ERROR.LOG and stderr, and the program ends within two seconds whatever
-    // the disk does.
-    void ExitOnSignal();
-    void Form_Resize();
+    // ---- Window (frmjinglox.cpp, frmjinglox_resize.cpp) --------------------------------------
     // Places the group selector after the AutoCart list's title (frmjinglox_resize.cpp).
     void PlaceGroupSelector();
-    void ShowPaths(const QString& flag);
     // Title of a list label without "&" and ":".
     QString ListTitle(QLabel* label) const;
     static QString ListTitleText(const QString& labelText);
-    void mnuFileExit_Click();
 
     // ---- AutoCart loading and groups (frmjinglox_autocart.cpp) ------------------------------
-    void mnuLoadAutoCart_Click();
-    // Loads an AutoCart file chosen by the operator and shows its next group.
-    void LoadAutoCart(const QString& path);
-    // Loads the group after CurrentGroup. showOnly: the operator picked or loaded it; it is shown
-    // and never asks for a run, whatever AutoSequence says.
-    void LoadNextGroup(bool showOnly = false);
     int GetHighestGroupNum();
     void RefreshGroupCbo();
     // Shows text in the group selector and makes the entry of that text its current one, so that
@@ -188,65 +285,31 @@ public:
     void cboGroupNum_Click();
     void chkAutoSeq_Click();
     void UnloadAutoCart();
-    void mnuUnloadACRFile_Click();
     void ClearAll();
-    void mnuFileTotalACRTime_Click();
-
-    // ---- A file named on the command line (frmjinglox_open.cpp) -----------------------------
-    // A layout (.lyt) is loaded, anything else is taken as an AutoCart file; refused while a
-    // list it would replace is playing (a resumed run goes on).
-    void OpenFile(const QString& path);
 
     // ---- Layouts (frmjinglox_layout.cpp) ----------------------------------------------------
-    void LoadLayout(const QString& path);
-    void SaveLayout(const QString& path);
-    void mnuLoadLayout_Click();
-    void mnuSaveLayout_Click();
-    void mnuClearLayout_Click();
-    void RequestAutoSave();
     void tmrAutoSave_Timer();
 
     // ---- List pairs (frmjinglox_lists.cpp) --------------------------------------------------
     void List_Click(QListWidget* fullPathList);
     void List_DblClick(QListWidget* fullPathList);
-    void mnuViewShowPaths_Click();
+    // What belongs to a full-path list: its twin, its run's name, its total and total label.
+    struct ListPair {
+        QListWidget* twin;
+        const char* playingName;
+        qint64* total;
+        QLabel* totalLabel;
+    };
+    ListPair PairOf(QListWidget* full);
 
-    // ---- Commands of the runs, forwarded to the deck (frmjinglox_run.cpp) --------------------
-    // One run of the AutoCart list, followed by the runs the loaded groups ask for. Both return
-    // once the run has started; it goes on by the engine's events.
-    void Button1();
-    void cmdAutoCartPlay_Click(); // the Play command (F5)
-    void PlayCart1();
-    void PlayCart2();
-    void PlayCart3();
-    void cmdCart1Play_Click();
-    void cmdCart2Play_Click();
-    void cmdCart3Play_Click();
-    void cmdPause_Click();
-    void cmdSkip_Click();
-    void cmdStop_Click();
+    // ---- Runs (frmjinglox_run.cpp) ----------------------------------------------------------
     void scrlSoundFile_Scroll();
-    // A run or a chain of runs is under way (also between two runs of a chain).
-    bool IsOnAir() const;
     // Called whenever a file starts, is paused or resumed, or a run stops or ends. The monitor,
     // the now-playing files and the stream title are brought up to date (frmjinglox_onair.cpp).
     void OnAirChanged();
 
-    // ---- Joystick (frmjinglox_joystick.cpp) -------------------------------------------------
-    void Joystick1_ButtonDown(int Button);
-
     // ---- Recovery (frmjinglox_resume.cpp) ---------------------------------------------------
-    void AutoResume();
     void tmrAutoResume_Timer(); // a playback status save
-
-    // ---- Dialogs and outside programs (frmjinglox_dialogs.cpp) ------------------------------
-    void EditList(int listNum); // the four Edit buttons and Edit menu items
-    void mnuOptionsPreferences_Click();
-    void mnuOptionsAutoRecover_Click();
-    void mnuViewLogs_Click(); // frmjinglox_logs.cpp
-    void mnuEditACRFile_Click();
-    void mnuHelpContents_Click();
-    void mnuHelpAbout_Click();
 
     // ---- Audio outputs (frmjinglox_audio.cpp) -----------------------------------------------
     // Reads the [Audio] devices and points the engine's record beside the logs.
@@ -259,12 +322,12 @@ public:
     QStringList AudioTroubleTold;
     QLabel* lblAudioHealth = nullptr; // in the status bar while an output is in trouble
     QLabel* lblLogTrouble = nullptr;  // ... while a day log or ERROR.LOG line is not written
+
     // ---- On air (frmjinglox_onair.cpp) ------------------------------------------------------
     // A run has started path (of lengthMs) from the selected entry of the playing list.
     void OnAirFileStarted(const QString& path, int lengthMs);
-    // What is on air now, with the countdowns.
-    OnAir OnAirNow() const;
-    void mnuViewMonitor_Click();
+    // The monitor, made when first opened.
+    frmMonitor* EnsureMonitor();
     // The monitor's place from a layout's [Monitor] section (value gives its keys); false when
     // the layout has none.
     bool PlaceMonitor(const std::function<QString(const QString& key)>& value);
@@ -285,8 +348,6 @@ public:
     // ---- Sound (frmjinglox_sound.cpp) -------------------------------------------------------
     // The level meter and its timer, made with the window.
     void CreateSoundControls();
-    // Reads [Sound]; in force from the next file that starts.
-    void ApplySoundSettings();
     // Has every entry of the list measured in the background, so that its figures are ready
     // before it plays; soon puts them ahead of the files already waiting.
     void AnalyseEntries(const QStringList& paths, bool soon = false);
@@ -295,14 +356,6 @@ public:
     PlayPlan PlanFor(const QString& path);
     // The time path plays for: its length between its cue points where they are known.
     qint64 PlayingLengthMs(const QString& path);
-    // What the list editor shows of path: its loudness and the gain it will get on the
-    // programme or the carts output; "analysing" while it is measured.
-    QString LoudnessTextFor(const QString& path, bool carts);
-    // The silence the cue points take off the files of a list, and the overlaps of its segues,
-    // in ms (0 for files not measured yet, and with cue points and segue off).
-    qint64 CueTrimMs(const QStringList& paths);
-    // The time entries take on air: their lengths less what cue points trim from them.
-    qint64 OnAirTotalMs(const QStringList& paths);
     // Where the file of the run ends, in ms into it (its cue out); negative: at its end.
     int PlayingEndMs() const;
     // Reads the programme output's level every tick: the meters and the silence alarm.
@@ -318,15 +371,6 @@ public:
     std::unique_ptr<AnalysisCache> SoundCache;
     std::unique_ptr<AnalysisQueue> SoundQueue; // after the cache: it goes first
 
-signals:
-    // Raised by OnAirChanged.
-    void onAirChanged();
-
-protected:
-    void closeEvent(QCloseEvent* event) override; // QueryUnload: cancel, then SaveAndExit
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
     // ---- What the window shows of the deck (frmjinglox_run.cpp) -----------------------------
     void ShowStatus(const QString& text);
     void Deck_StateChanged(const DeckState& state);
@@ -335,12 +379,6 @@ private:
     // An exit asked for by the operator while on air: true when it may go on (frmjinglox_startup).
     bool ConfirmExitOnAir();
     // The list pair, edit button and title of a list ("autocart", "cart1".."cart3").
-    struct RunControls {
-        QListWidget* list = nullptr;
-        QListWidget* twin = nullptr;
-        QPushButton* edit = nullptr;
-        QLabel* title = nullptr;
-    };
     RunControls ListControls(const QString& list) const;
 
     // What the window last rendered of the deck's state.

@@ -13,27 +13,18 @@
 #include <QListWidget>
 #include <cmath>
 
-namespace {
-struct ListPair {
-    QListWidget* twin;
-    const char* playingName;
-    qint64* total;
-    QLabel* totalLabel;
-};
-
-ListPair PairOf(frmJinglox* f, QListWidget* full) {
-    if (full == f->lstCart1)
-        return {f->lstCart1NoPath, "cart1", &f->Cart1Total, f->lblCart1Total};
-    if (full == f->lstCart2)
-        return {f->lstCart2NoPath, "cart2", &f->Cart2Total, f->lblCart2Total};
-    if (full == f->lstCart3)
-        return {f->lstCart3NoPath, "cart3", &f->Cart3Total, f->lblCart3Total};
-    return {f->lstAutoCartNoPath, "autocart", &f->AutoCartTotal, f->lblAutoCartTotal};
+frmJinglox::ListPair frmJinglox::PairOf(QListWidget* full) {
+    if (full == lstCart1)
+        return {lstCart1NoPath, "cart1", &Cart1Total, lblCart1Total};
+    if (full == lstCart2)
+        return {lstCart2NoPath, "cart2", &Cart2Total, lblCart2Total};
+    if (full == lstCart3)
+        return {lstCart3NoPath, "cart3", &Cart3Total, lblCart3Total};
+    return {lstAutoCartNoPath, "autocart", &AutoCartTotal, lblAutoCartTotal};
 }
-} // namespace
 
 void frmJinglox::List_Click(QListWidget* fullPathList) {
-    const ListPair p = PairOf(this, fullPathList);
+    const ListPair p = PairOf(fullPathList);
     const int index = fullPathList->currentRow();
     // An entry that is current without being selected (the list only got the focus) is none.
     if (index < 0 || index >= fullPathList->count() || !fullPathList->item(index)->isSelected()) {
@@ -56,7 +47,7 @@ void frmJinglox::List_Click(QListWidget* fullPathList) {
 }
 
 void frmJinglox::List_DblClick(QListWidget* fullPathList) {
-    const ListPair p = PairOf(this, fullPathList);
+    const ListPair p = PairOf(fullPathList);
     const int index = fullPathList->currentRow();
     // Nothing selected (an empty list): nothing to ask about or remove.
     if (index < 0 || index >= fullPathList->count())

@@ -28,20 +28,6 @@
 
 namespace {
 
-frmMonitor* EnsureMonitor(frmJinglox* w) {
-    if (w->Monitor)
-        return w->Monitor;
-    auto* m = new frmMonitor(w);
-    m->WarningSeconds = int(Val(ReadINI(w->IniFile, "Monitor", "Warning Seconds", "10")));
-    m->Source = [w] { return w->OnAirNow(); };
-    QObject::connect(m, &frmMonitor::PlacementChanged, w, [w] {
-        w->mnuViewMonitor->setChecked(w->Monitor->isVisible());
-        w->RequestAutoSave();
-    });
-    w->Monitor = m;
-    return m;
-}
-
 // A place that no screen shows any more (a second screen unplugged) is not restored.
 bool OnSomeScreen(const QRect& r) {
     for (QScreen* s : QGuiApplication::screens())
@@ -51,6 +37,21 @@ bool OnSomeScreen(const QRect& r) {
 }
 
 } // namespace
+
+frmMonitor* frmJinglox::EnsureMonitor() {
+    if (Monitor)
+        return Monitor;
+    auto* m = new frmMonitor(this);
+    m->setObjectName("Monitor");
+    m->WarningSeconds = int(Val(ReadINI(IniFile, "Monitor", "Warning Seconds", "10")));
+    m->Source = [this] { return OnAirNow(); };
+    connect(m, &frmMonitor::PlacementChanged, this, [this] {
+        mnuViewMonitor->setChecked(Monitor->isVisible());
+        RequestAutoSave();
+    });
+    Monitor = m;
+    return m;
+}
 
 void frmJinglox::OnAirFileStarted(const QString& path, int lengthMs) {
     QLabel* titles[4] = {lblAutoCart, lblCart1, lblCart2, lblCart3};
@@ -163,7 +164,7 @@ void frmJinglox::NowPlayingFailed(const QString& error) {
 }
 
 void frmJinglox::mnuViewMonitor_Click() {
-    frmMonitor* m = EnsureMonitor(this);
+    frmMonitor* m = EnsureMonitor();
     if (m->isVisible()) {
         m->close();
     } else {
@@ -176,7 +177,7 @@ bool frmJinglox::PlaceMonitor(const std::function<QString(const QString& key)>& 
     const QString open = value("Open");
     if (open.isEmpty())
         return false;
-    frmMonitor* m = EnsureMonitor(this);
+    frmMonitor* m = EnsureMonitor();
     const QRect r(int(Val(value("Left"))), int(Val(value("Top"))), int(Val(value("Width"))),
                   int(Val(value("Height"))));
     if (r.width() > 0 && r.height() > 0) {

@@ -5,6 +5,7 @@
 #include "global.h"
 #include "statusbar.h"
 
+#include <QStatusBar>
 #include <QWidget>
 
 namespace twips {
@@ -46,8 +47,8 @@ inline int barsHeight(const frmJinglox* f) {
     int bars = 0;
     if (f->menuWidget() != nullptr)
         bars += f->menuWidget()->sizeHint().height();
-    if (f->StatusBar1 != nullptr)
-        bars += f->StatusBar1->sizeHint().height();
+    // The window sets its status bar before anything is placed: this never makes one.
+    bars += f->statusBar()->sizeHint().height();
     return bars;
 }
 

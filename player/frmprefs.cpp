@@ -153,8 +153,8 @@ frmPrefs::frmPrefs(frmJinglox* owner)
 }
 
 void frmPrefs::Form_Load() {
-    const QString& ini = owner_->IniFile;
-    chkLogging->setChecked(owner_->deck->LoggingOn);
+    const QString& ini = owner_->SettingsFile();
+    chkLogging->setChecked(owner_->PlayoutDeck().LoggingOn);
     CMDialog1.Flags = cdlOFNHideReadOnly;
     txtLogViewer->setText(ReadINI(ini, "Logs", "Viewer", "notepad"));
     txtLogPath->setText(ReadINI(ini, "Logs", "Path", JoinPath(AppDir(), "Logs")));
@@ -261,8 +261,9 @@ void frmPrefs::cmdOK_Click() {
         return;
     }
     frmJinglox& w = *owner_;
-    const QString& ini = w.IniFile;
-    w.deck->LoggingOn = chkLogging->isChecked();
+    Deck& deck = w.PlayoutDeck();
+    const QString& ini = w.SettingsFile();
+    deck.LoggingOn = chkLogging->isChecked();
     WriteINI(ini, "Logs", "Viewer", txtLogViewer->text());
     WriteINI(ini, "Logs", "Path", txtLogPath->text());
     WriteINI(ini, "Accessories", "AutoCart Editor", txtAutoCartEditorPath->text());
@@ -291,22 +292,16 @@ void frmPrefs::cmdOK_Click() {
 
     const QString titles[4] = {txtAutoCartTitle->text(), txtCart1Title->text(),
                                txtCart2Title->text(), txtCart3Title->text()};
-    QLabel* labels[4] = {w.lblAutoCart, w.lblCart1, w.lblCart2, w.lblCart3};
-    QAction* edits[4] = {w.mnuEditAutoCart, w.mnuEditCart1, w.mnuEditCart2, w.mnuEditCart3};
-    QAction* plays[4] = {w.mnuPlayAutoCart, w.mnuPlayCart1, w.mnuPlayCart2, w.mnuPlayCart3};
-    for (int i = 0; i < 4; ++i) {
-        labels[i]->setText(titles[i] + ":");
-        edits[i]->setText(titles[i]);
-        plays[i]->setText(titles[i]);
-    }
+    for (int i = 0; i < 4; ++i)
+        w.SetListTitle(i + 1, titles[i]);
 
     // The window places the AutoSequence box by its caption.
-    w.deck->ContinuousAutoSeq = chkContAutoSeq->isChecked();
-    w.deck->CartsOverProgramme = chkCartsOver->isChecked();
-    w.chkAutoSeq->setText(w.deck->ContinuousAutoSeq ? "Auto Seque&nce - Loop" : "Auto Seque&nce");
+    deck.ContinuousAutoSeq = chkContAutoSeq->isChecked();
+    deck.CartsOverProgramme = chkCartsOver->isChecked();
+    w.chkAutoSeq->setText(deck.ContinuousAutoSeq ? "Auto Seque&nce - Loop" : "Auto Seque&nce");
     w.Form_Resize();
 
-    w.deck->StartWithSelected = chkStartSelectedFile->isChecked();
+    deck.StartWithSelected = chkStartSelectedFile->isChecked();
     SaveOnAirBlock();
     SaveSoundBlock();
     accept();
@@ -364,7 +359,7 @@ QWidget* frmPrefs::MakeOnAirBlock() {
 }
 
 void frmPrefs::LoadOnAirBlock() {
-    const QString& ini = owner_->IniFile;
+    const QString& ini = owner_->SettingsFile();
     spnWarningSeconds->setValue(int(Val(ReadINI(ini, "Monitor", "Warning Seconds", "10"))));
     spnPrepareNextSeconds->setValue(int(Val(ReadINI(ini, "Options", "Prepare Next File", "10"))));
     spnCartDuckDb->setValue(int(std::lround(-Val(ReadINI(ini, "Options", "CartDuckDb", "0")))));
@@ -376,18 +371,18 @@ void frmPrefs::LoadOnAirBlock() {
 }
 
 void frmPrefs::SaveOnAirBlock() {
-    const QString& ini = owner_->IniFile;
+    const QString& ini = owner_->SettingsFile();
     WriteINI(ini, "Monitor", "Warning Seconds", QString::number(spnWarningSeconds->value()));
     WriteINI(ini, "Options", "Prepare Next File", QString::number(spnPrepareNextSeconds->value()));
     WriteINI(ini, "Options", "CartDuckDb", QString::number(-spnCartDuckDb->value()));
-    owner_->deck->CartDuckDb = -spnCartDuckDb->value();
+    owner_->PlayoutDeck().CartDuckDb = -spnCartDuckDb->value();
     WriteINI(ini, "Now Playing", "File", txtNowPlayingFile->text());
     WriteINI(ini, "Now Playing", "Server", txtStreamServer->text());
     WriteINI(ini, "Now Playing", "Mount", txtStreamMount->text());
     WriteINI(ini, "Now Playing", "User", txtStreamUser->text());
     WriteINI(ini, "Now Playing", "Password", txtStreamPassword->text());
-    if (owner_->Monitor)
-        owner_->Monitor->WarningSeconds = spnWarningSeconds->value();
+    if (owner_->OnAirMonitor())
+        owner_->OnAirMonitor()->WarningSeconds = spnWarningSeconds->value();
 }
 
 // ---- end of on air ----------------------------------------------------------------------------

@@ -56,7 +56,7 @@ QWidget* frmPrefs::MakeSoundBlock() {
 }
 
 void frmPrefs::LoadSoundBlock() {
-    const SoundSettings s = ReadSoundSettings(owner_->IniFile);
+    const SoundSettings s = ReadSoundSettings(owner_->SettingsFile());
     chkLoudness->setChecked(s.Loudness);
     spnProgrammeTarget->setValue(s.ProgrammeTargetLufs);
     spnCartsTarget->setValue(s.CartsTargetLufs);
@@ -81,6 +81,6 @@ void frmPrefs::SaveSoundBlock() {
     s.SilenceThresholdDbfs = spnSilenceThreshold->value();
     s.SilenceSeconds = spnSilenceTime->value();
     s.SkipOnSilence = chkSkipOnSilence->isChecked();
-    WriteSoundSettings(owner_->IniFile, s);
+    WriteSoundSettings(owner_->SettingsFile(), s);
     owner_->ApplySoundSettings();
 }

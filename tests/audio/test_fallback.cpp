@@ -6,6 +6,7 @@
 #include "audiofixtures.h"
 #include "frmjinglox.h"
 #include "msgbox.h"
+#include "playerwindow.h"
 #include "playlog.h"
 #include "testenv.h"
 #include "wavecontrol.h"
@@ -55,9 +56,10 @@ TEST(AudioFallbackChild, DISABLED_PlayerTellsOfSilenceAndRecovers) {
     EXPECT_TRUE(boxes[0].contains("could not be opened")) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].contains("nosuchdriver")) << boxes[0].toStdString();
     EXPECT_TRUE(engine.OutputSilent(AudioOutput::Programme));
-    EXPECT_FALSE(w.lblAudioHealth->isHidden());
-    EXPECT_TRUE(w.lblAudioHealth->text().contains("NO SOUND"));
-    const QString errors = QString::fromUtf8(ReadBytes(QDir(w.LogDir).filePath("ERROR.LOG")));
+    EXPECT_FALSE(Ui<QLabel>(w, "lblAudioHealth")->isHidden());
+    EXPECT_TRUE(Ui<QLabel>(w, "lblAudioHealth")->text().contains("NO SOUND"));
+    const QString errors =
+        QString::fromUtf8(ReadBytes(QDir(DeckOf(w)->LogDir).filePath("ERROR.LOG")));
     EXPECT_TRUE(errors.startsWith("Audio output error: " + boxes[0] + "\r\nError occurred at "))
         << errors.toStdString();
 
@@ -66,26 +68,26 @@ TEST(AudioFallbackChild, DISABLED_PlayerTellsOfSilenceAndRecovers) {
     ASSERT_FALSE(wave.setWaveFileName(MakeWav(TempDir(), "tone.wav", 0.2)));
     wave.setWaveCommand(1);
     ASSERT_TRUE(WaitUntil([&] { return wave.WaveState() == 4; }));
-    WriteLogEntry(w.LogDir, "/audio/a.wav", 3);
+    WriteLogEntry(DeckOf(w)->LogDir, "/audio/a.wav", 3);
     const QString dayLog = QDate::currentDate().toString("MM-dd-yy") + ".LOG";
-    const QString day = QString::fromUtf8(ReadBytes(QDir(w.LogDir).filePath(dayLog)));
+    const QString day = QString::fromUtf8(ReadBytes(QDir(DeckOf(w)->LogDir).filePath(dayLog)));
     EXPECT_TRUE(day.contains("  [" + boxes[0] + "]\r\n")) << day.toStdString();
     EXPECT_TRUE(day.contains("  /audio/a.wav [OUTPUT SILENT]\r\n")) << day.toStdString();
 
     // Retried every few seconds without another box; once the driver is there, the retry
     // finds it and the notice goes.
-    const QString recordFile = QDir(w.LogDir).filePath("AudioEngine.txt");
+    const QString recordFile = QDir(DeckOf(w)->LogDir).filePath("AudioEngine.txt");
     engine.SetRetryIntervalForTest(100);
     ASSERT_TRUE(WaitUntil(
         [&] { return QString::fromUtf8(ReadBytes(recordFile)).contains("Retry of the audio"); }));
     qputenv("SDL_AUDIODRIVER", "dummy");
     ASSERT_TRUE(WaitUntil([&] { return !engine.OutputSilent(AudioOutput::Programme); }));
-    ASSERT_TRUE(WaitUntil([&] { return w.lblAudioHealth->isHidden(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Ui<QLabel>(w, "lblAudioHealth")->isHidden(); }));
     EXPECT_EQ(engine.DriverName(), "dummy");
     EXPECT_EQ(boxes.size(), 1) << "a failed retry raised another box";
     EXPECT_EQ(fell.count(), 1);
-    WriteLogEntry(w.LogDir, "/audio/b.wav", 3);
-    const QString after = QString::fromUtf8(ReadBytes(QDir(w.LogDir).filePath(dayLog)));
+    WriteLogEntry(DeckOf(w)->LogDir, "/audio/b.wav", 3);
+    const QString after = QString::fromUtf8(ReadBytes(QDir(DeckOf(w)->LogDir).filePath(dayLog)));
     EXPECT_TRUE(after.endsWith("  /audio/b.wav\r\n")) << after.toStdString();
     const QString record = QString::fromUtf8(ReadBytes(recordFile));
     EXPECT_TRUE(record.contains("Audio driver \"dummy\" started")) << record.toStdString();

@@ -70,26 +70,27 @@ QString OnAirTest::Mp3(const QString& name, double seconds, const QString& title
 }
 
 void OnAirTest::SetList(int list, const QStringList& paths) {
-    QListWidget* full[] = {w->lstAutoCart, w->lstCart1, w->lstCart2, w->lstCart3};
-    QListWidget* twin[] = {w->lstAutoCartNoPath, w->lstCart1NoPath, w->lstCart2NoPath,
-                           w->lstCart3NoPath};
-    qint64* total[] = {&w->AutoCartTotal, &w->Cart1Total, &w->Cart2Total, &w->Cart3Total};
-    full[list]->clear();
-    twin[list]->clear();
+    const QString name = list == 0 ? QString("lstAutoCart") : QString("lstCart%1").arg(list);
+    QListWidget* full = Ui<QListWidget>(w, qPrintable(name));
+    QListWidget* twin = Ui<QListWidget>(w, qPrintable(name + "NoPath"));
+    full->clear();
+    twin->clear();
     for (const QString& p : paths) {
-        full[list]->addItem(p);
-        twin[list]->addItem(QFileInfo(p).fileName());
+        full->addItem(p);
+        twin->addItem(QFileInfo(p).fileName());
     }
-    *total[list] = RoundHalfEven(ListTotalTime(full[list], full[list]->count()));
+    // Measured as a layout load measures a list: a file that is not what its name says is told
+    // to the operator here.
+    ListTotalTime(full, full->count());
 }
 
 void OnAirTest::WaitIdle(int timeoutMs) {
     EXPECT_TRUE(WaitUntil([this] { return !w->IsOnAir(); }, timeoutMs)) << "the run did not end";
-    w->deck->FinishWrites(); // the run's log writes are made off the window's thread
+    DeckOf(w)->FinishWrites(); // the run's log writes are made off the window's thread
 }
 
 void OnAirTest::SetIni(const QString& section, const QString& key, const QString& value) {
-    ASSERT_TRUE(WriteINI(w->IniFile, section, key, value));
+    ASSERT_TRUE(WriteINI(w->SettingsFile(), section, key, value));
 }
 
 QJsonObject OnAirTest::ReadJson(const QString& path) const {

@@ -2,6 +2,7 @@
 // The player's main window after a first start, with short real audio files, and a script of
 // operator actions that runs from a timer while a run plays inside an event handler.
 #include "frmjinglox.h"
+#include "playerwindow.h"
 #include "testenv.h"
 
 #include <QJsonObject>
@@ -41,7 +42,7 @@ protected:
     // An MP3 made by lame, with an ID3 title when one is given.
     QString Mp3(const QString& name, double seconds, const QString& title = QString(),
                 const QString& artist = QString());
-    // Fills a list pair (0 AutoCart, 1..3 the carts) and its total.
+    // Fills a list pair (0 AutoCart, 1..3 the carts).
     void SetList(int list, const QStringList& paths);
     // Waits until no run is under way: runs go on by events, after the Play call has returned.
     void WaitIdle(int timeoutMs = 20000);

@@ -146,11 +146,11 @@ TEST(Monitor, DigitsGrowWithTheWindow) {
 TEST_F(OnAirTest, MonitorFollowsTheRun) {
     SetIni("Monitor", "Warning Seconds", "1");
     SetList(1, {Wav("Traffic Bed.wav", 2.5), Wav("b.wav", 0.4)});
-    w->mnuViewMonitor->trigger();
-    ASSERT_NE(w->Monitor, nullptr);
-    frmMonitor* m = w->Monitor;
+    Ui<QAction>(w, "mnuViewMonitor")->trigger();
+    ASSERT_NE(w->findChild<frmMonitor*>("Monitor"), nullptr);
+    frmMonitor* m = Ui<frmMonitor>(w, "Monitor");
     ASSERT_TRUE(m->isVisible());
-    EXPECT_TRUE(w->mnuViewMonitor->isChecked());
+    EXPECT_TRUE(Ui<QAction>(w, "mnuViewMonitor")->isChecked());
     EXPECT_NE(m->windowHandle(), w->windowHandle());
     EXPECT_EQ(m->lblState->text(), "STOPPED");
     m->resize(1000, 600);
@@ -214,8 +214,8 @@ TEST_F(OnAirTest, MonitorFollowsTheRun) {
 // A modal dialog of the main window does not hold the monitor up.
 TEST_F(OnAirTest, MonitorFollowsTheRunWhileADialogIsOpen) {
     SetList(1, {Wav("long.wav", 2.0)});
-    w->mnuViewMonitor->trigger();
-    frmMonitor* m = w->Monitor;
+    Ui<QAction>(w, "mnuViewMonitor")->trigger();
+    frmMonitor* m = Ui<frmMonitor>(w, "Monitor");
     QSet<QString> seenWhileModal;
     QTimer poll;
     poll.setInterval(10);
@@ -230,7 +230,7 @@ TEST_F(OnAirTest, MonitorFollowsTheRunWhileADialogIsOpen) {
     poll.start();
     Script script;
     script.when([&] { return m->lblState->text() == "ON AIR"; },
-                [&] { w->mnuHelpAbout->trigger(); });
+                [&] { Ui<QAction>(w, "mnuHelpAbout")->trigger(); });
     w->cmdCart1Play_Click();
     EXPECT_TRUE(WaitUntil([&] { return script.done(); }, 20000));
     WaitIdle();
@@ -244,8 +244,8 @@ TEST_F(OnAirTest, MonitorPlaceGoesWithTheLayout) {
     w->SaveLayout(lyt);
     EXPECT_FALSE(ReadBytes(lyt).contains("[Monitor]")) << "a monitor never opened is not saved";
 
-    w->mnuViewMonitor->trigger();
-    w->Monitor->setGeometry(110, 120, 640, 360);
+    Ui<QAction>(w, "mnuViewMonitor")->trigger();
+    Ui<frmMonitor>(w, "Monitor")->setGeometry(110, 120, 640, 360);
     w->SaveLayout(lyt);
     EXPECT_TRUE(
         ReadBytes(lyt).endsWith("[Options]\r\nAutoSequence=False\r\n[Monitor]\r\nOpen=True\r\n"
@@ -254,17 +254,17 @@ TEST_F(OnAirTest, MonitorPlaceGoesWithTheLayout) {
         << ReadBytes(lyt).toStdString();
 
     // Closed from its own window: the menu item follows, and the autosave records it.
-    w->Monitor->close();
-    EXPECT_FALSE(w->mnuViewMonitor->isChecked());
+    Ui<frmMonitor>(w, "Monitor")->close();
+    EXPECT_FALSE(Ui<QAction>(w, "mnuViewMonitor")->isChecked());
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return ReadINI(w->AutoSaveLayoutFile, "Monitor", "Open", "") == "False"; }, 5000));
+        [&] { return ReadINI(AutoSaveLayoutPath(), "Monitor", "Open", "") == "False"; }, 5000));
 
     // Loading the saved layout opens it again where it was.
     w->LoadLayout(lyt);
-    ASSERT_TRUE(w->Monitor->isVisible());
-    EXPECT_EQ(w->Monitor->geometry(), QRect(110, 120, 640, 360));
+    ASSERT_TRUE(Ui<frmMonitor>(w, "Monitor")->isVisible());
+    EXPECT_EQ(Ui<frmMonitor>(w, "Monitor")->geometry(), QRect(110, 120, 640, 360));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return ReadINI(w->AutoSaveLayoutFile, "Monitor", "Open", "") == "True"; }, 5000));
+        [&] { return ReadINI(AutoSaveLayoutPath(), "Monitor", "Open", "") == "True"; }, 5000));
 
     // A normal shut-down and a new start: no layout is loaded, yet the monitor comes back.
     w->SaveAndExit();
@@ -273,16 +273,16 @@ TEST_F(OnAirTest, MonitorPlaceGoesWithTheLayout) {
     auto again = std::make_unique<frmJinglox>();
     again->ExitProgram = [] {};
     again->Form_Load(false);
-    ASSERT_NE(again->Monitor, nullptr);
-    EXPECT_TRUE(again->Monitor->isVisible());
-    EXPECT_EQ(again->Monitor->geometry(), QRect(110, 120, 640, 360));
-    EXPECT_TRUE(again->mnuViewMonitor->isChecked());
+    ASSERT_NE(again->findChild<frmMonitor*>("Monitor"), nullptr);
+    EXPECT_TRUE(Ui<frmMonitor>(again, "Monitor")->isVisible());
+    EXPECT_EQ(Ui<frmMonitor>(again, "Monitor")->geometry(), QRect(110, 120, 640, 360));
+    EXPECT_TRUE(Ui<QAction>(again, "mnuViewMonitor")->isChecked());
 }
 
 // The on-air block of Preferences: written to the settings on Ok, applied to an open monitor at
 // once, read back on the next opening; the password is masked.
 TEST_F(OnAirTest, PreferencesKeepTheOnAirSettings) {
-    w->mnuViewMonitor->trigger();
+    Ui<QAction>(w, "mnuViewMonitor")->trigger();
     auto withPrefs = [&](const std::function<void(frmPrefs&)>& act) {
         bool seen = false;
         QTimer poll;
@@ -298,7 +298,7 @@ TEST_F(OnAirTest, PreferencesKeepTheOnAirSettings) {
                 p->reject();
         });
         poll.start();
-        w->mnuOptionsPreferences->trigger();
+        Ui<QAction>(w, "mnuOptionsPreferences")->trigger();
         EXPECT_TRUE(seen);
     };
     withPrefs([](frmPrefs& p) {
@@ -312,14 +312,14 @@ TEST_F(OnAirTest, PreferencesKeepTheOnAirSettings) {
         p.txtStreamPassword->setText("pa ss=word");
         QTest::mouseClick(p.cmdOK, Qt::LeftButton);
     });
-    EXPECT_EQ(w->Monitor->WarningSeconds, 25);
-    const NowPlayingSettings s = ReadNowPlayingSettings(w->IniFile);
+    EXPECT_EQ(Ui<frmMonitor>(w, "Monitor")->WarningSeconds, 25);
+    const NowPlayingSettings s = ReadNowPlayingSettings(w->SettingsFile());
     EXPECT_EQ(s.file, "/srv/np/now.json");
     EXPECT_EQ(s.server, "radio.example:8000");
     EXPECT_EQ(s.mount, "/live");
     EXPECT_EQ(s.user, "source");
     EXPECT_EQ(s.password, "pa ss=word");
-    EXPECT_EQ(ReadINI(w->IniFile, "Monitor", "Warning Seconds", ""), "25");
+    EXPECT_EQ(ReadINI(w->SettingsFile(), "Monitor", "Warning Seconds", ""), "25");
     withPrefs([](frmPrefs& p) {
         EXPECT_EQ(p.spnWarningSeconds->value(), 25);
         EXPECT_EQ(p.txtStreamPassword->text(), "pa ss=word");
@@ -327,7 +327,7 @@ TEST_F(OnAirTest, PreferencesKeepTheOnAirSettings) {
 
     // Values that would send the title elsewhere, overwrite the settings or read back cut are
     // refused with a message, the dialog stays open and nothing is stored.
-    const QByteArray ini = ReadBytes(w->IniFile);
+    const QByteArray ini = ReadBytes(w->SettingsFile());
     const struct {
         std::function<void(frmPrefs&)> enter;
         QString message;
@@ -338,8 +338,9 @@ TEST_F(OnAirTest, PreferencesKeepTheOnAirSettings) {
          "The stream user name cannot hold \":\"."},
         {[](frmPrefs& p) { p.txtLogPath->setText("/" + QString(253, u'a')); },
          "Log File Path is longer than 253 characters."},
-        {[this](frmPrefs& p) { p.txtNowPlayingFile->setText(w->IniFile); },
-         w->IniFile + ": The name is one of a settings, layout, log, AutoCart or audio file"},
+        {[this](frmPrefs& p) { p.txtNowPlayingFile->setText(w->SettingsFile()); },
+         w->SettingsFile() +
+             ": The name is one of a settings, layout, log, AutoCart or audio file"},
     };
     for (const auto& r : refusals)
         withPrefs([&](frmPrefs& p) {
@@ -349,5 +350,5 @@ TEST_F(OnAirTest, PreferencesKeepTheOnAirSettings) {
             QTest::mouseClick(p.cmdOK, Qt::LeftButton);
             EXPECT_TRUE(p.isVisible()) << r.message.toStdString();
         });
-    EXPECT_EQ(ReadBytes(w->IniFile), ini);
+    EXPECT_EQ(ReadBytes(w->SettingsFile()), ini);
 }

@@ -155,7 +155,7 @@ TEST_F(OnAirTest, FilesFollowStartPauseResumeStop) {
     w->cmdCart1Play_Click();
     WaitIdle();
     ASSERT_TRUE(script.done());
-    ASSERT_TRUE(w->NowPlaying->Flush(5000));
+    ASSERT_TRUE(Ui<NowPlayingWriter>(w, "NowPlaying")->Flush(5000));
     keep();
 
     ASSERT_EQ(seen.size(), 5);
@@ -211,10 +211,10 @@ TEST_F(OnAirTest, AutoCartRunNamesItsGroupAndTheNextOne) {
     {
         ScriptedDialogs dialogs;
         dialogs.answer(acr);
-        w->mnuLoadAutoCart->trigger();
+        Ui<QAction>(w, "mnuLoadAutoCart")->trigger();
     }
-    ASSERT_TRUE(w->AutoCartLoaded);
-    w->chkAutoSeq->setChecked(true);
+    ASSERT_NE(AutoCartShown(w), "");
+    Ui<QCheckBox>(w, "chkAutoSeq")->setChecked(true);
     QJsonObject first, second;
     auto path = [&] { return ReadJson(np)["path"].toString(); };
     Script script;
@@ -223,7 +223,7 @@ TEST_F(OnAirTest, AutoCartRunNamesItsGroupAndTheNextOne) {
     w->cmdAutoCartPlay_Click();
     WaitIdle();
     ASSERT_TRUE(script.done());
-    ASSERT_TRUE(w->NowPlaying->Flush(5000));
+    ASSERT_TRUE(Ui<NowPlayingWriter>(w, "NowPlaying")->Flush(5000));
     EXPECT_EQ(first["list"].toString(), "autocart");
     EXPECT_EQ(first["group"].toInt(), 1);
     EXPECT_EQ(first["next"].toObject()["path"].toString(), b);
@@ -240,10 +240,10 @@ TEST_F(OnAirTest, UnwritableFileIsLoggedOnce) {
     SetList(2, {Wav("a.wav", 0.2), Wav("b.wav", 0.2), Wav("c.wav", 0.2)});
     w->cmdCart2Play_Click();
     WaitIdle();
-    EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
-    ASSERT_TRUE(w->NowPlaying->Flush(5000));
+    EXPECT_EQ(Ui<StatusBar>(w, "StatusBar1")->panelText(1), "Ready.");
+    ASSERT_TRUE(Ui<NowPlayingWriter>(w, "NowPlaying")->Flush(5000));
     QApplication::processEvents(); // the writer's report
-    const QString log = QString::fromUtf8(ReadBytes(QDir(w->LogDir).filePath("ERROR.LOG")));
+    const QString log = QString::fromUtf8(ReadBytes(QDir(DeckOf(w)->LogDir).filePath("ERROR.LOG")));
     EXPECT_EQ(log.count("Error writing the now playing file " + QFileInfo(np).path()), 1)
         << log.toStdString();
     EXPECT_FALSE(QFileInfo::exists(np));
@@ -360,18 +360,19 @@ TEST_F(OnAirTest, SettingsAndListAreNeverNowPlayingTargets) {
     WriteBytes(list, "[Jinglox AutoCart]\r\n[Group 1]\r\n" + Wav("a.wav", 0.2).toUtf8() +
                          "\r\n[End]\r\n");
     const QByteArray listBytes = ReadBytes(list);
-    for (const QString& target : {w->IniFile, list}) {
+    for (const QString& target : {w->SettingsFile(), list}) {
         SCOPED_TRACE(target.toStdString());
         SetIni("Now Playing", "File", target);
-        const QByteArray iniBefore = ReadBytes(w->IniFile);
+        const QByteArray iniBefore = ReadBytes(w->SettingsFile());
         SetList(1, {Wav("b.wav", 0.2)});
         w->cmdCart1Play_Click();
         WaitIdle();
-        ASSERT_TRUE(w->NowPlaying->Flush(5000));
+        ASSERT_TRUE(Ui<NowPlayingWriter>(w, "NowPlaying")->Flush(5000));
         QApplication::processEvents(); // the writer's report
-        EXPECT_EQ(ReadBytes(w->IniFile), iniBefore);
+        EXPECT_EQ(ReadBytes(w->SettingsFile()), iniBefore);
         EXPECT_EQ(ReadBytes(list), listBytes);
-        const QString log = QString::fromUtf8(ReadBytes(QDir(w->LogDir).filePath("ERROR.LOG")));
+        const QString log =
+            QString::fromUtf8(ReadBytes(QDir(DeckOf(w)->LogDir).filePath("ERROR.LOG")));
         EXPECT_EQ(log.count("Error writing the now playing file " + target), 1)
             << log.toStdString();
     }

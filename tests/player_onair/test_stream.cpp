@@ -184,7 +184,7 @@ private:
 class StreamTest : public OnAirTest {
 protected:
     QString ErrorLog() const {
-        return QString::fromUtf8(ReadBytes(QDir(w->LogDir).filePath("ERROR.LOG")));
+        return QString::fromUtf8(ReadBytes(QDir(DeckOf(w)->LogDir).filePath("ERROR.LOG")));
     }
 };
 
@@ -212,7 +212,7 @@ TEST_F(StreamTest, TitleReachesARealIcecastServer) {
     SetIni("Now Playing", "Password", kSourcePassword);
     const QString title = QString::fromUtf8("Caf\xC3\xA9 & Co + 1=1 #2");
     SetList(1, {Wav(title + ".wav", 0.3)});
-    QSignalSpy finished(w->Stream, &StreamMetadata::Finished);
+    QSignalSpy finished(Ui<StreamMetadata>(w, "Stream"), &StreamMetadata::Finished);
     w->cmdCart1Play_Click();
     WaitIdle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 10000));
@@ -238,7 +238,7 @@ TEST_F(StreamTest, TitleReachesARealIcecastServer) {
     server.Stop();
     w->cmdCart1Play_Click();
     WaitIdle();
-    EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
+    EXPECT_EQ(Ui<StatusBar>(w, "StatusBar1")->panelText(1), "Ready.");
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 3; }, 10000));
     EXPECT_FALSE(finished[2][0].toBool());
     log = ErrorLog();
@@ -261,12 +261,12 @@ TEST_F(StreamTest, ServerThatNeverAnswersDoesNotHoldUpTheRun) {
     SetIni("Now Playing", "Mount", "live");
     SetIni("Now Playing", "User", "admin");
     SetIni("Now Playing", "Password", "Never-Shown-7");
-    w->Stream->TimeoutMs = 3000;
+    Ui<StreamMetadata>(w, "Stream")->TimeoutMs = 3000;
     SetList(1, {Wav("a.wav", 0.3), Wav("b.wav", 0.3)});
-    QSignalSpy finished(w->Stream, &StreamMetadata::Finished);
+    QSignalSpy finished(Ui<StreamMetadata>(w, "Stream"), &StreamMetadata::Finished);
     w->cmdCart1Play_Click();
     WaitIdle();
-    EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
+    EXPECT_EQ(Ui<StatusBar>(w, "StatusBar1")->panelText(1), "Ready.");
     EXPECT_EQ(finished.size(), 0) << "the run waited for the server";
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, 15000));
     EXPECT_GE(held.size(), 1);
@@ -333,9 +333,10 @@ TEST(StreamSettings, ServerIsHostAndPortOnly) {
 // A refused server is not contacted; the refusal is one ERROR.LOG entry without the password.
 TEST_F(StreamTest, ServerWithAPathIsRefused) {
     TinyHttpServer server([](QTcpSocket* s) { s->write("HTTP/1.1 200 OK\r\n\r\n"); });
-    QSignalSpy finished(w->Stream, &StreamMetadata::Finished);
-    w->Stream->Send(StreamSettings(server.Address() + "/admin/killsource", "Path-Secret-3"),
-                    "Title", w->LogDir);
+    QSignalSpy finished(Ui<StreamMetadata>(w, "Stream"), &StreamMetadata::Finished);
+    Ui<StreamMetadata>(w, "Stream")
+        ->Send(StreamSettings(server.Address() + "/admin/killsource", "Path-Secret-3"), "Title",
+               DeckOf(w)->LogDir);
     ASSERT_EQ(finished.size(), 1);
     EXPECT_FALSE(finished[0][0].toBool());
     QTest::qWait(100);
@@ -353,8 +354,10 @@ TEST_F(StreamTest, RedirectElsewhereIsAFailure) {
         s->write("HTTP/1.1 302 Found\r\nLocation: http://" + elsewhere.Address().toLatin1() +
                  "/steal\r\nContent-Length: 0\r\n\r\n");
     });
-    QSignalSpy finished(w->Stream, &StreamMetadata::Finished);
-    w->Stream->Send(StreamSettings(redirector.Address(), "Redirect-Secret-1"), "Title", w->LogDir);
+    QSignalSpy finished(Ui<StreamMetadata>(w, "Stream"), &StreamMetadata::Finished);
+    Ui<StreamMetadata>(w, "Stream")
+        ->Send(StreamSettings(redirector.Address(), "Redirect-Secret-1"), "Title",
+               DeckOf(w)->LogDir);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 15000));
     EXPECT_FALSE(finished[0][0].toBool());
     EXPECT_TRUE(redirector.received.contains("Authorization: Basic"));
@@ -374,9 +377,10 @@ TEST_F(StreamTest, TricklingServerMeetsTheDeadline) {
         QObject::connect(&trickle, &QTimer::timeout, s, [s] { s->write("x"); });
         trickle.start(50);
     });
-    w->Stream->TimeoutMs = 1000;
-    QSignalSpy finished(w->Stream, &StreamMetadata::Finished);
-    w->Stream->Send(StreamSettings(server.Address(), "Trickle-Secret-2"), "Title", w->LogDir);
+    Ui<StreamMetadata>(w, "Stream")->TimeoutMs = 1000;
+    QSignalSpy finished(Ui<StreamMetadata>(w, "Stream"), &StreamMetadata::Finished);
+    Ui<StreamMetadata>(w, "Stream")
+        ->Send(StreamSettings(server.Address(), "Trickle-Secret-2"), "Title", DeckOf(w)->LogDir);
     // Only a guard against a hang: the body alone would take over an hour to arrive.
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 30000));
     EXPECT_FALSE(finished[0][0].toBool());

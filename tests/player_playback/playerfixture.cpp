@@ -1,5 +1,6 @@
 #include "playerfixture.h"
 
+#include "analysisqueue.h"
 #include "audiofixtures.h"
 #include "clock.h"
 #include "lengths.h"
@@ -42,7 +43,7 @@ QStringList Observer::statuses() const {
     QStringList all;
     for (const Snapshot& s : trace)
         all << s.status;
-    all << w_->StatusBar1->panelText(1);
+    all << Ui<StatusBar>(w_, "StatusBar1")->panelText(1);
     QStringList out;
     for (const QString& status : all) {
         if (out.isEmpty() && status == "Ready.")
@@ -56,13 +57,13 @@ QStringList Observer::statuses() const {
 void Observer::Sample() {
     Snapshot s;
     s.title = w_->windowTitle();
-    s.status = w_->StatusBar1->panelText(1);
-    s.fileLeft = w_->lblTimeRemain->text();
-    s.totalLeft = w_->lblTotalTime->text();
+    s.status = Ui<StatusBar>(w_, "StatusBar1")->panelText(1);
+    s.fileLeft = Ui<QLabel>(w_, "lblTimeRemain")->text();
+    s.totalLeft = Ui<QLabel>(w_, "lblTotalTime")->text();
     s.row = SelectedRowOf(watched_);
     s.twinRow = SelectedRowOf(twin_);
-    s.pauseCaption = w_->cmdPause->text();
-    s.menuPauseCaption = w_->mnuPlayPause->text();
+    s.pauseCaption = Ui<QPushButton>(w_, "cmdPause")->text();
+    s.menuPauseCaption = Ui<QAction>(w_, "mnuPlayPause")->text();
     s.listEnabled = watched_ ? watched_->isEnabled() : true;
     if (trace.empty() || !(trace.back() == s))
         trace.push_back(s);
@@ -102,17 +103,36 @@ QString PlayerTest::Mp3(const QString& name, double seconds) {
 }
 
 void PlayerTest::SetList(int list, const QStringList& paths) {
-    QListWidget* full[] = {w->lstAutoCart, w->lstCart1, w->lstCart2, w->lstCart3};
-    QListWidget* twin[] = {w->lstAutoCartNoPath, w->lstCart1NoPath, w->lstCart2NoPath,
-                           w->lstCart3NoPath};
-    qint64* total[] = {&w->AutoCartTotal, &w->Cart1Total, &w->Cart2Total, &w->Cart3Total};
-    full[list]->clear();
-    twin[list]->clear();
+    const QString name = list == 0 ? QString("lstAutoCart") : QString("lstCart%1").arg(list);
+    QListWidget* full = Ui<QListWidget>(w, qPrintable(name));
+    QListWidget* twin = Ui<QListWidget>(w, qPrintable(name + "NoPath"));
+    full->clear();
+    twin->clear();
     for (const QString& p : paths) {
-        full[list]->addItem(p);
-        twin[list]->addItem(QFileInfo(p).fileName());
+        full->addItem(p);
+        twin->addItem(QFileInfo(p).fileName());
     }
-    *total[list] = qint64(ListTotalTime(full[list], full[list]->count()));
+    // Measured as a layout load measures a list: a file that is not what its name says is told
+    // to the operator here.
+    ListTotalTime(full, full->count());
+}
+
+FileAnalysis PlayerTest::Measured(const QString& path) {
+    AnalysisQueue* queue = w->SoundAnalysis();
+    FileAnalysis figures;
+    bool ready = false;
+    const QMetaObject::Connection c = QObject::connect(
+        queue, &AnalysisQueue::Ready, [&](const QString& done, const FileAnalysis& f) {
+            if (done == path) {
+                figures = f;
+                ready = true;
+            }
+        });
+    queue->Request(path);
+    EXPECT_TRUE(WaitUntil([&ready] { return ready; }, 30000))
+        << "not measured: " << path.toStdString();
+    QObject::disconnect(c);
+    return figures;
 }
 
 QString PlayerTest::LoadAutoCart(const QList<QStringList>& groups) {
@@ -128,21 +148,21 @@ QString PlayerTest::LoadAutoCart(const QList<QStringList>& groups) {
     WriteBytes(path, bytes);
     ScriptedDialogs dialogs;
     dialogs.answer(path);
-    w->mnuLoadAutoCart->trigger();
+    Ui<QAction>(w, "mnuLoadAutoCart")->trigger();
     return path;
 }
 
 QString PlayerTest::DayLogPath(const QDate& day) const {
-    return QDir(w->LogDir).filePath(day.toString("MM-dd-yy") + ".LOG");
+    return QDir(DeckOf(w)->LogDir).filePath(day.toString("MM-dd-yy") + ".LOG");
 }
 
 QString PlayerTest::ErrorLogPath() const {
-    return QDir(w->LogDir).filePath("ERROR.LOG");
+    return QDir(DeckOf(w)->LogDir).filePath("ERROR.LOG");
 }
 
 QStringList PlayerTest::LogLines(const QString& path) const {
     // The deck writes its logs off the window's thread; what it was asked to write is read.
-    w->deck->FinishWrites();
+    DeckOf(w)->FinishWrites();
     QString text = QString::fromUtf8(ReadBytes(path));
     if (text.isEmpty())
         return {};
@@ -164,5 +184,5 @@ void PlayerTest::PressKey(int key) {
 
 void PlayerTest::WaitIdle(int timeoutMs) {
     EXPECT_TRUE(WaitUntil([this] { return !w->IsOnAir(); }, timeoutMs)) << "the run did not end";
-    w->deck->FinishWrites();
+    DeckOf(w)->FinishWrites();
 }

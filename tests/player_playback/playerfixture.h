@@ -1,8 +1,10 @@
 #pragma once
 // The player's main window as an operator finds it after a first start, with short real audio
 // files, and an observer that watches the window while a run plays inside an event handler.
+#include "analysis.h"
 #include "deck.h"
 #include "frmjinglox.h"
+#include "playerwindow.h"
 #include "testenv.h"
 
 #include <QObject>
@@ -72,8 +74,10 @@ protected:
     QString Wav(const QString& name, double seconds, int rate = 44100, int channels = 2);
     // An MP3 made from a tone by lame.
     QString Mp3(const QString& name, double seconds);
-    // Fills a list pair (0 AutoCart, 1..3 the carts) and its total, as a layout load does.
+    // Fills a list pair (0 AutoCart, 1..3 the carts), as a layout load does.
     void SetList(int list, const QStringList& paths);
+    // The figures of path, measured by the window's background measurer as a list load asks it.
+    FileAnalysis Measured(const QString& path);
     // An AutoCart file of the given groups, loaded through File > Load AutoCart File.
     QString LoadAutoCart(const QList<QStringList>& groups);
 

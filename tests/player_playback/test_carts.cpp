@@ -6,6 +6,7 @@
 #include "audiofixtures.h"
 #include "clock.h"
 #include "joystick.h"
+#include "lengths.h"
 #include "mp3control.h"
 #include "statusbar.h"
 #include "testenv.h"
@@ -37,14 +38,29 @@ struct CartControls {
 CartControls Cart(frmJinglox* w, int n) {
     switch (n) {
     case 1:
-        return {w->lstCart1,     w->lstCart1NoPath, w->cmdCart1Play,    w->cmdCart1Edit,
-                w->mnuPlayCart1, Qt::Key_F6,        "Playing Cart 1..."};
+        return {Ui<QListWidget>(w, "lstCart1"),
+                Ui<QListWidget>(w, "lstCart1NoPath"),
+                Ui<QPushButton>(w, "cmdCart1Play"),
+                Ui<QPushButton>(w, "cmdCart1Edit"),
+                Ui<QAction>(w, "mnuPlayCart1"),
+                Qt::Key_F6,
+                "Playing Cart 1..."};
     case 2:
-        return {w->lstCart2,     w->lstCart2NoPath, w->cmdCart2Play,    w->cmdCart2Edit,
-                w->mnuPlayCart2, Qt::Key_F7,        "Playing Cart 2..."};
+        return {Ui<QListWidget>(w, "lstCart2"),
+                Ui<QListWidget>(w, "lstCart2NoPath"),
+                Ui<QPushButton>(w, "cmdCart2Play"),
+                Ui<QPushButton>(w, "cmdCart2Edit"),
+                Ui<QAction>(w, "mnuPlayCart2"),
+                Qt::Key_F7,
+                "Playing Cart 2..."};
     default:
-        return {w->lstCart3,     w->lstCart3NoPath, w->cmdCart3Play,    w->cmdCart3Edit,
-                w->mnuPlayCart3, Qt::Key_F8,        "Playing Cart 3..."};
+        return {Ui<QListWidget>(w, "lstCart3"),
+                Ui<QListWidget>(w, "lstCart3NoPath"),
+                Ui<QPushButton>(w, "cmdCart3Play"),
+                Ui<QPushButton>(w, "cmdCart3Edit"),
+                Ui<QAction>(w, "mnuPlayCart3"),
+                Qt::Key_F8,
+                "Playing Cart 3..."};
     }
 }
 
@@ -61,13 +77,14 @@ TEST_F(PlayerTest, EachCartPlaysItsList) {
             SetList(n, {x, y});
             Observer obs(w.get(), c.list, c.twin);
             bool editShowedAdd = false, autoCartUntouched = false;
-            obs.when([&] { return w->StatusBar1->panelText(1) == "Playing: " + y; },
-                     [&] {
-                         editShowedAdd = c.edit->text() == "Add";
-                         autoCartUntouched = w->lstAutoCart->isEnabled() &&
-                                             w->cboGroupNum->isEnabled() &&
-                                             w->cmdAutoCartEdit->text() == "Edit";
-                     });
+            obs.when(
+                [&] { return Ui<StatusBar>(w, "StatusBar1")->panelText(1) == "Playing: " + y; },
+                [&] {
+                    editShowedAdd = c.edit->text() == "Add";
+                    autoCartUntouched = Ui<QListWidget>(w, "lstAutoCart")->isEnabled() &&
+                                        Ui<QComboBox>(w, "cboGroupNum")->isEnabled() &&
+                                        Ui<QPushButton>(w, "cmdAutoCartEdit")->text() == "Edit";
+                });
             if (trigger == 0)
                 QTest::mouseClick(c.play, Qt::LeftButton);
             else if (trigger == 1)
@@ -89,11 +106,11 @@ TEST_F(PlayerTest, EachCartPlaysItsList) {
             EXPECT_TRUE(editShowedAdd);
             EXPECT_TRUE(autoCartUntouched);
             EXPECT_EQ(w->windowTitle(), "Jinglox");
-            EXPECT_EQ(w->lblTimeRemain->text(), "");
-            EXPECT_EQ(w->lblTotalTime->text(), "");
+            EXPECT_EQ(Ui<QLabel>(w, "lblTimeRemain")->text(), "");
+            EXPECT_EQ(Ui<QLabel>(w, "lblTotalTime")->text(), "");
             EXPECT_TRUE(c.list->isEnabled());
             EXPECT_EQ(c.edit->text(), "Edit");
-            EXPECT_TRUE(w->deck->PlayingList.isEmpty());
+            EXPECT_TRUE(DeckOf(w)->PlayingList.isEmpty());
             EXPECT_TRUE(c.list->selectedItems().isEmpty());
             EXPECT_FALSE(QFile::exists(ErrorLogPath()));
         }
@@ -107,26 +124,26 @@ TEST_F(PlayerTest, OneRunAtATime) {
     SetList(0, {a});
     SetList(1, {c1});
     SetList(2, {c2});
-    Observer obs(w.get(), w->lstCart2, w->lstCart2NoPath);
-    obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstCart2"), Ui<QListWidget>(w, "lstCart2NoPath"));
+    obs.when([&] { return DeckOf(w)->Wave1->WavePosition() > 100; },
              [&] {
-                 QTest::mouseClick(w->cmdCart2Play, Qt::LeftButton);
+                 QTest::mouseClick(Ui<QPushButton>(w, "cmdCart2Play"), Qt::LeftButton);
                  PressKey(Qt::Key_F6);
              });
-    QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+    QTest::mouseClick(Ui<QPushButton>(w, "cmdAutoCartPlay"), Qt::LeftButton);
     WaitIdle();
     EXPECT_TRUE(obs.done());
     EXPECT_EQ(obs.statuses(),
               QStringList(
                   {"Playing: " + a, "Cart not started: the AutoCart list is playing.", "Ready."}));
 
-    Observer obs2(w.get(), w->lstCart1, w->lstCart1NoPath);
-    obs2.when([&] { return w->deck->Wave1->WavePosition() > 100; },
+    Observer obs2(w.get(), Ui<QListWidget>(w, "lstCart1"), Ui<QListWidget>(w, "lstCart1NoPath"));
+    obs2.when([&] { return DeckOf(w)->Wave1->WavePosition() > 100; },
               [&] {
                   PressKey(Qt::Key_F5);
-                  w->mnuPlayCart2->trigger();
+                  Ui<QAction>(w, "mnuPlayCart2")->trigger();
               });
-    QTest::mouseClick(w->cmdCart1Play, Qt::LeftButton);
+    QTest::mouseClick(Ui<QPushButton>(w, "cmdCart1Play"), Qt::LeftButton);
     WaitIdle();
     EXPECT_TRUE(obs2.done());
     EXPECT_EQ(obs2.statuses(), QStringList({"Playing: " + c1, "Ready."}));
@@ -138,19 +155,19 @@ TEST_F(PlayerTest, StopDuringACart) {
     QString x = Wav("x.wav", 1.0), y = Wav("y.wav", 0.2);
     SetList(3, {x, y});
     for (bool sequenceEnd : {false, true}) {
-        w->deck->SequenceEnd = sequenceEnd;
-        Observer obs(w.get(), w->lstCart3, w->lstCart3NoPath);
-        obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
-                 [&] { QTest::mouseClick(w->cmdStop, Qt::LeftButton); });
+        DeckOf(w)->SequenceEnd = sequenceEnd;
+        Observer obs(w.get(), Ui<QListWidget>(w, "lstCart3"), Ui<QListWidget>(w, "lstCart3NoPath"));
+        obs.when([&] { return DeckOf(w)->Wave1->WavePosition() > 100; },
+                 [&] { QTest::mouseClick(Ui<QPushButton>(w, "cmdStop"), Qt::LeftButton); });
         PressKey(Qt::Key_F8);
         WaitIdle();
         QTest::qWait(20);
         EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + x, "Ready."}));
-        EXPECT_TRUE(w->lstCart3->item(0)->isSelected());
-        EXPECT_TRUE(w->lstCart3NoPath->item(0)->isSelected());
-        EXPECT_FALSE(w->deck->StopPressed);
-        EXPECT_EQ(w->deck->SequenceEnd, sequenceEnd);
-        EXPECT_TRUE(w->lstCart3->isEnabled());
+        EXPECT_TRUE(Ui<QListWidget>(w, "lstCart3")->item(0)->isSelected());
+        EXPECT_TRUE(Ui<QListWidget>(w, "lstCart3NoPath")->item(0)->isSelected());
+        EXPECT_FALSE(DeckOf(w)->StopPressed);
+        EXPECT_EQ(DeckOf(w)->SequenceEnd, sequenceEnd);
+        EXPECT_TRUE(Ui<QListWidget>(w, "lstCart3")->isEnabled());
     }
 }
 
@@ -159,8 +176,8 @@ TEST_F(PlayerTest, StopDuringACart) {
 TEST_F(PlayerTest, MissingCartFileGoesToErrorLog) {
     QString gone = QDir(audio).filePath("gone.wav"), y = Wav("y.wav", 0.2);
     SetList(1, {gone, y});
-    w->deck->LoggingOn = true;
-    Observer obs(w.get(), w->lstCart1, w->lstCart1NoPath);
+    DeckOf(w)->LoggingOn = true;
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstCart1"), Ui<QListWidget>(w, "lstCart1NoPath"));
     PressKey(Qt::Key_F6);
     WaitIdle();
     QTest::qWait(20);
@@ -168,7 +185,7 @@ TEST_F(PlayerTest, MissingCartFileGoesToErrorLog) {
     QStringList errors = LogLines(ErrorLogPath());
     ASSERT_EQ(errors.size(), 3);
     EXPECT_EQ(errors[0], "Error Playing file '" + gone + "' -File Not Found!");
-    EXPECT_TRUE(w->lstCart1->selectedItems().isEmpty());
+    EXPECT_TRUE(Ui<QListWidget>(w, "lstCart1")->selectedItems().isEmpty());
     EXPECT_FALSE(QFile::exists(DayLogPath(Now().date())));
 }
 
@@ -176,10 +193,10 @@ TEST_F(PlayerTest, MissingCartFileGoesToErrorLog) {
 TEST_F(PlayerTest, CartStartsWithTheSelectedEntry) {
     QString x = Wav("x.wav", 0.2), y = Wav("y.wav", 0.2), z = Wav("z.wav", 0.2);
     SetList(1, {x, y, z});
-    w->deck->StartWithSelected = true;
-    w->lstCart1->setCurrentRow(1);
-    Observer obs(w.get(), w->lstCart1, w->lstCart1NoPath);
-    QTest::mouseClick(w->cmdCart1Play, Qt::LeftButton);
+    DeckOf(w)->StartWithSelected = true;
+    Ui<QListWidget>(w, "lstCart1")->setCurrentRow(1);
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstCart1"), Ui<QListWidget>(w, "lstCart1NoPath"));
+    QTest::mouseClick(Ui<QPushButton>(w, "cmdCart1Play"), Qt::LeftButton);
     WaitIdle();
     QTest::qWait(20);
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + y, "Playing: " + z, "Ready."}));
@@ -187,10 +204,10 @@ TEST_F(PlayerTest, CartStartsWithTheSelectedEntry) {
 
 // An empty cart plays nothing from its button, key or menu item.
 TEST_F(PlayerTest, EmptyCartDoesNothing) {
-    QTest::mouseClick(w->cmdCart2Play, Qt::LeftButton);
+    QTest::mouseClick(Ui<QPushButton>(w, "cmdCart2Play"), Qt::LeftButton);
     PressKey(Qt::Key_F7);
-    w->mnuPlayCart2->trigger();
-    EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
+    Ui<QAction>(w, "mnuPlayCart2")->trigger();
+    EXPECT_EQ(Ui<StatusBar>(w, "StatusBar1")->panelText(1), "Ready.");
     EXPECT_FALSE(QFile::exists(ErrorLogPath()));
 }
 
@@ -260,14 +277,14 @@ TEST_F(JoystickTest, ButtonRules) {
     SetList(0, {a});
     Observer busy(w.get(), nullptr, nullptr);
     bool pressedWhilePlaying = false;
-    busy.when([&] { return w->deck->Wave1->WavePosition() > 50; },
+    busy.when([&] { return DeckOf(w)->Wave1->WavePosition() > 50; },
               [&] {
                   SDL_JoystickSetVirtualButton(stick, 1, SDL_PRESSED);
                   pressedWhilePlaying = true;
               })
-        .when([&] { return w->deck->Wave1->WavePosition() > 300; },
+        .when([&] { return DeckOf(w)->Wave1->WavePosition() > 300; },
               [&] { SDL_JoystickSetVirtualButton(stick, 1, SDL_RELEASED); });
-    QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+    QTest::mouseClick(Ui<QPushButton>(w, "cmdAutoCartPlay"), Qt::LeftButton);
     WaitIdle();
     QTest::qWait(100);
     EXPECT_TRUE(pressedWhilePlaying);
@@ -280,15 +297,16 @@ TEST_F(JoystickTest, ButtonRules) {
 // once and the next group is loaded but does not start.
 TEST_F(JoystickTest, ButtonOneDoesNotResetTheSequenceEnd) {
     QString g1 = Wav("g1.wav", 0.2), g2 = Wav("g2.wav", 0.2);
-    QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
+    QTest::mouseClick(Ui<QCheckBox>(w, "chkAutoSeq"), Qt::LeftButton);
     LoadAutoCart({{g1}, {g2}});
-    w->deck->SequenceEnd = true; // as a Stop leaves it
-    w->deck->LoggingOn = true;
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    DeckOf(w)->SequenceEnd = true; // as a Stop leaves it
+    DeckOf(w)->LoggingOn = true;
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
     Press({1}, [&] { return obs.statuses().contains("Ready."); });
     QTest::qWait(300);
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + g1, "Ready."}));
-    EXPECT_EQ(w->CurrentGroup, 2);
+    EXPECT_EQ(GroupShown(w), 2);
     EXPECT_EQ(CountLines(DayLogPath(Now().date()), "[AutoCart Started"), 1);
 }
 
@@ -298,15 +316,15 @@ TEST_F(PlayerTest, CartOfFlacOggAndOpusFiles) {
     const QStringList files = {MakeEncoded(audio, "f.flac", 0.3), MakeEncoded(audio, "o.ogg", 0.3),
                                MakeEncoded(audio, "p.opus", 0.3)};
     SetList(2, files);
-    EXPECT_EQ(w->Cart2Total, 900);
-    Observer obs(w.get(), w->lstCart2, w->lstCart2NoPath);
-    QTest::mouseClick(w->cmdCart2Play, Qt::LeftButton);
+    EXPECT_EQ(qint64(ListTotalTime(files, int(files.size()))), 900);
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstCart2"), Ui<QListWidget>(w, "lstCart2NoPath"));
+    QTest::mouseClick(Ui<QPushButton>(w, "cmdCart2Play"), Qt::LeftButton);
     WaitIdle();
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + files[0], "Playing: " + files[1],
                                            "Playing: " + files[2], "Ready."}));
     EXPECT_FALSE(QFile::exists(ErrorLogPath()));
 
-    const AsRunFile log = ReadAsRun(QDir(w->LogDir).filePath(AsRunFileName(Now().date())));
+    const AsRunFile log = ReadAsRun(QDir(DeckOf(w)->LogDir).filePath(AsRunFileName(Now().date())));
     ASSERT_EQ(log.entries.size(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(log.entries[i].path, files[i]);
@@ -320,61 +338,63 @@ TEST_F(PlayerTest, CartOfFlacOggAndOpusFiles) {
 // the run; the cart's title label counts its time down and is itself again when the cart ends on
 // its own, its entry selected in its list while it plays; the AutoCart run plays on to its end.
 TEST_F(PlayerTest, CartPlaysOverTheProgramme) {
-    w->deck->CartsOverProgramme = true;
+    DeckOf(w)->CartsOverProgramme = true;
     QString a = Wav("a.wav", 1.2), c1 = Wav("c1.wav", 0.3);
     SetList(0, {a});
     SetList(1, {c1});
-    const QString title = w->lblCart1->text();
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    const QString title = Ui<QLabel>(w, "lblCart1")->text();
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
     bool both = false, countdown = false, runGoesOn = false, selected = false;
-    obs.when([&] { return w->deck->Wave1->WavePosition() > 100; }, [&] { PressKey(Qt::Key_F6); })
-        .when([&] { return w->deck->CartWave->WaveState() == 1; },
+    obs.when([&] { return DeckOf(w)->Wave1->WavePosition() > 100; }, [&] { PressKey(Qt::Key_F6); })
+        .when([&] { return DeckOf(w)->CartWave->WaveState() == 1; },
               [&] {
-                  both = w->deck->Wave1->WaveState() == 1;
-                  selected = w->lstCart1->item(0)->isSelected() &&
-                             w->lstCart1NoPath->item(0)->isSelected();
-                  countdown = w->lblCart1->text().startsWith(title + " ") &&
+                  both = DeckOf(w)->Wave1->WaveState() == 1;
+                  selected = Ui<QListWidget>(w, "lstCart1")->item(0)->isSelected() &&
+                             Ui<QListWidget>(w, "lstCart1NoPath")->item(0)->isSelected();
+                  countdown = Ui<QLabel>(w, "lblCart1")->text().startsWith(title + " ") &&
                               w->OnAirNow().overCart.startsWith("Cart 1 ");
               })
-        .when([&] { return w->deck->OverCart.isEmpty(); },
-              [&] { runGoesOn = w->deck->Wave1->WaveState() == 1; });
-    QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+        .when([&] { return DeckOf(w)->OverCart.isEmpty(); },
+              [&] { runGoesOn = DeckOf(w)->Wave1->WaveState() == 1; });
+    QTest::mouseClick(Ui<QPushButton>(w, "cmdAutoCartPlay"), Qt::LeftButton);
     WaitIdle();
     EXPECT_TRUE(obs.done());
     EXPECT_TRUE(both);
     EXPECT_TRUE(countdown);
     EXPECT_TRUE(runGoesOn);
     EXPECT_TRUE(selected);
-    EXPECT_FALSE(w->lstCart1->item(0)->isSelected());
-    EXPECT_EQ(w->lblCart1->text(), title);
+    EXPECT_FALSE(Ui<QListWidget>(w, "lstCart1")->item(0)->isSelected());
+    EXPECT_EQ(Ui<QLabel>(w, "lblCart1")->text(), title);
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + a, "Ready."}));
 }
 
 // The cart's own key stops the cart over the programme, and Stop leaves it alone: it stops the
 // AutoCart run only.
 TEST_F(PlayerTest, CartOverTheProgrammeKeys) {
-    w->deck->CartsOverProgramme = true;
+    DeckOf(w)->CartsOverProgramme = true;
     QString a = Wav("a.wav", 1.5), c1 = Wav("c1.wav", 2.0);
     SetList(0, {a});
     SetList(1, {c1});
     for (bool stopFirst : {false, true}) {
         SCOPED_TRACE(stopFirst ? "Stop, then F6" : "F6 alone");
-        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+        Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                     Ui<QListWidget>(w, "lstAutoCartNoPath"));
         bool cartStopped = false, cartLeft = false;
-        obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
+        obs.when([&] { return DeckOf(w)->Wave1->WavePosition() > 100; },
                  [&] { PressKey(Qt::Key_F6); })
-            .when([&] { return w->deck->CartWave->WaveState() == 1; },
+            .when([&] { return DeckOf(w)->CartWave->WaveState() == 1; },
                   [&] {
                       if (stopFirst) {
-                          QTest::mouseClick(w->cmdStop, Qt::LeftButton);
-                          cartLeft =
-                              w->deck->CartWave->WaveState() == 1 && w->deck->PlayingList.isEmpty();
+                          QTest::mouseClick(Ui<QPushButton>(w, "cmdStop"), Qt::LeftButton);
+                          cartLeft = DeckOf(w)->CartWave->WaveState() == 1 &&
+                                     DeckOf(w)->PlayingList.isEmpty();
                       }
                       PressKey(Qt::Key_F6);
                       cartStopped =
-                          w->deck->OverCart.isEmpty() && w->deck->CartWave->WaveState() != 1;
+                          DeckOf(w)->OverCart.isEmpty() && DeckOf(w)->CartWave->WaveState() != 1;
                   });
-        QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+        QTest::mouseClick(Ui<QPushButton>(w, "cmdAutoCartPlay"), Qt::LeftButton);
         WaitIdle();
         EXPECT_TRUE(obs.done());
         EXPECT_TRUE(cartStopped);
@@ -386,22 +406,26 @@ TEST_F(PlayerTest, CartOverTheProgrammeKeys) {
 // A cart over the programme outlives the AutoCart run it played over; another cart started then
 // takes its place, as it would during the run: the two never sound together.
 TEST_F(PlayerTest, AnotherCartTakesThePlaceOfTheCartOverTheProgramme) {
-    w->deck->CartsOverProgramme = true;
+    DeckOf(w)->CartsOverProgramme = true;
     QString a = Wav("a.wav", 1.5), c1 = Wav("c1.wav", 2.0), c2 = Wav("c2.wav", 0.3);
     SetList(0, {a});
     SetList(1, {c1});
     SetList(2, {c2});
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
     bool alone = false;
-    obs.when([&] { return w->deck->Wave1->WavePosition() > 100; }, [&] { PressKey(Qt::Key_F6); })
-        .when([&] { return w->deck->CartWave->WaveState() == 1; },
+    obs.when([&] { return DeckOf(w)->Wave1->WavePosition() > 100; }, [&] { PressKey(Qt::Key_F6); })
+        .when([&] { return DeckOf(w)->CartWave->WaveState() == 1; },
               [&] {
-                  QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+                  QTest::mouseClick(Ui<QPushButton>(w, "cmdStop"), Qt::LeftButton);
                   PressKey(Qt::Key_F7);
               })
-        .when([&] { return w->deck->PlayingList == "cart2" && w->deck->Wave1->WaveState() == 1; },
-              [&] { alone = w->deck->OverCart.isEmpty() && w->deck->CartWave->WaveState() != 1; });
-    QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+        .when(
+            [&] { return DeckOf(w)->PlayingList == "cart2" && DeckOf(w)->Wave1->WaveState() == 1; },
+            [&] {
+                alone = DeckOf(w)->OverCart.isEmpty() && DeckOf(w)->CartWave->WaveState() != 1;
+            });
+    QTest::mouseClick(Ui<QPushButton>(w, "cmdAutoCartPlay"), Qt::LeftButton);
     WaitIdle();
     EXPECT_TRUE(obs.done());
     EXPECT_TRUE(alone);

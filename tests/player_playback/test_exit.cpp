@@ -15,19 +15,20 @@
 TEST_F(PlayerTest, ExitOnAirAsksFirstAndClosesTheDayLog) {
     const QString question = "Jinglox is on air. Stop playback and exit?";
     const int style = vbYesNo | vbQuestion | vbDefaultButton2;
-    w->deck->LoggingOn = true;
+    DeckOf(w)->LoggingOn = true;
     SetList(0, {Wav("long.wav", 3.0)});
     bool playedOnAfterNo = false;
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->deck->Wave1->WaveState() == 1; },
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
+    obs.when([&] { return DeckOf(w)->Wave1->WaveState() == 1; },
              [&] {
                  unexpectedBoxes.expect(question, vbNo, QString(), style)
                      .expect(question, vbNo, QString(), style)
                      .expect(question, vbNo, QString(), style);
                  w->close();
-                 w->mnuFileExit->trigger();
+                 Ui<QAction>(w, "mnuFileExit")->trigger();
                  QTest::keyClick(w.get(), Qt::Key_Q, Qt::ControlModifier);
-                 playedOnAfterNo = !exited && w->deck->Wave1->WaveState() == 1;
+                 playedOnAfterNo = !exited && DeckOf(w)->Wave1->WaveState() == 1;
                  unexpectedBoxes.expect(question, vbYes, QString(), style);
                  w->close();
              });

@@ -177,7 +177,7 @@ TEST_F(PlayerTest, ViewLogsStartsTheViewerWithThePath) {
                         ".part'\nmv '" + out + ".part' '" + out + "'\n")
                            .toUtf8());
     QFile::setPermissions(viewer, QFile::permissions(viewer) | QFile::ExeOwner);
-    ASSERT_TRUE(WriteINI(w->IniFile, "Logs", "Viewer", viewer + " --read-only"));
+    ASSERT_TRUE(WriteINI(w->SettingsFile(), "Logs", "Viewer", viewer + " --read-only"));
 
     QString logs = QDir(TempDir()).filePath("log dir");
     QDir().mkpath(logs);
@@ -216,9 +216,9 @@ TEST_F(PlayerTest, ViewLogsSaysWhenNoViewerStarts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         if (c.viewer)
-            ASSERT_TRUE(WriteINI(w->IniFile, "Logs", "Viewer", c.viewer));
+            ASSERT_TRUE(WriteINI(w->SettingsFile(), "Logs", "Viewer", c.viewer));
         else
-            QFile::remove(w->IniFile);
+            QFile::remove(w->SettingsFile());
         ScriptedDialogs dialogs;
         dialogs.answer(chosen);
         unexpectedBoxes.expect("The log viewer could not be started:\r\n" + QString(c.shown) +

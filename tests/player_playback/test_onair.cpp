@@ -43,16 +43,16 @@ TEST_F(PlayerTest, DialogsOpenedOnAirLeaveTheRunGoing) {
         const char* name;
         std::function<QAction*(frmJinglox*)> item;
     } dialogs[] = {
-        {"Preferences", [](frmJinglox* f) { return f->mnuOptionsPreferences; }},
-        {"AutoRecover", [](frmJinglox* f) { return f->mnuOptionsAutoRecover; }},
-        {"list editor", [](frmJinglox* f) { return f->mnuEditAutoCart; }},
-        {"Edit Cart 1", [](frmJinglox* f) { return f->mnuEditCart1; }},
-        {"About", [](frmJinglox* f) { return f->mnuHelpAbout; }},
+        {"Preferences", [](frmJinglox* f) { return Ui<QAction>(f, "mnuOptionsPreferences"); }},
+        {"AutoRecover", [](frmJinglox* f) { return Ui<QAction>(f, "mnuOptionsAutoRecover"); }},
+        {"list editor", [](frmJinglox* f) { return Ui<QAction>(f, "mnuEditAutoCart"); }},
+        {"Edit Cart 1", [](frmJinglox* f) { return Ui<QAction>(f, "mnuEditCart1"); }},
+        {"About", [](frmJinglox* f) { return Ui<QAction>(f, "mnuHelpAbout"); }},
     };
     const QString a = Wav("a.wav", 0.4), b = Wav("b.wav", 0.3);
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.name);
-        w->deck->LoggingOn = true; // closing Preferences reads it back from the settings
+        DeckOf(w)->LoggingOn = true; // closing Preferences reads it back from the settings
         QFile::remove(DayLogPath(Now().date()));
         SetList(0, {a, b});
         bool ranUnder = false, openedOnAir = false;
@@ -69,14 +69,15 @@ TEST_F(PlayerTest, DialogsOpenedOnAirLeaveTheRunGoing) {
                 modal->close();
         });
         poll.start(5);
-        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-        obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
+        Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                     Ui<QListWidget>(w, "lstAutoCartNoPath"));
+        obs.when([&] { return DeckOf(w)->Wave1->WavePosition() > 100; },
                  [&] {
                      openedOnAir = w->IsOnAir();
                      d.item(w.get())->trigger();
                  });
         // A click: after a dialog the window need not be the active one that takes F5.
-        QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+        QTest::mouseClick(Ui<QPushButton>(w, "cmdAutoCartPlay"), Qt::LeftButton);
         WaitIdle();
         ASSERT_TRUE(
             WaitUntil([&] { return obs.done() && !QApplication::activeModalWidget(); }, 10000));
@@ -85,7 +86,7 @@ TEST_F(PlayerTest, DialogsOpenedOnAirLeaveTheRunGoing) {
         const QStringList day = LogLines(DayLogPath(Now().date()));
         ASSERT_EQ(day.size(), 5) << day.join("|").toStdString();
         EXPECT_TRUE(day[2].endsWith(DayLogLine(b)));
-        EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
+        EXPECT_EQ(Ui<StatusBar>(w, "StatusBar1")->panelText(1), "Ready.");
     }
 }
 
@@ -93,7 +94,7 @@ TEST_F(PlayerTest, DialogsOpenedOnAirLeaveTheRunGoing) {
 // waits in an event loop of its own, as a real one does, and the run ends under it.
 TEST_F(PlayerTest, MessageBoxOpenOnAirLeavesTheRunGoing) {
     const QString a = Wav("a.wav", 0.4), b = Wav("b.wav", 0.3);
-    w->deck->LoggingOn = true;
+    DeckOf(w)->LoggingOn = true;
     LoadAutoCart({{a, b}});
     bool shown = false, ranUnder = false;
     SetMsgBoxHandler([&](const QString& text, int, const QString&) {
@@ -110,10 +111,11 @@ TEST_F(PlayerTest, MessageBoxOpenOnAirLeavesTheRunGoing) {
         ranUnder = !w->IsOnAir();
         return int(vbOK);
     });
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
+    obs.when([&] { return DeckOf(w)->Wave1->WavePosition() > 100; },
              [&] { QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier); });
-    QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+    QTest::mouseClick(Ui<QPushButton>(w, "cmdAutoCartPlay"), Qt::LeftButton);
     EXPECT_TRUE(WaitUntil([&] { return obs.done() && !w->IsOnAir(); }, 10000));
     SetMsgBoxHandler({});
     EXPECT_TRUE(shown);
@@ -141,37 +143,37 @@ TEST_F(PlayerTest, ListEditorDoneDuringARunAppendsToThePlayingList) {
     });
     poll.start(5);
     float totalAfterDone = -1;
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
     // The added file is measured off the window's thread: the total follows when it arrives.
-    obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
-             [&] { w->mnuEditAutoCart->trigger(); })
-        .when([&] { return added && w->deck->TotalRemaining > 790; },
-              [&] { totalAfterDone = w->deck->TotalRemaining; });
+    obs.when([&] { return DeckOf(w)->Wave1->WavePosition() > 100; },
+             [&] { Ui<QAction>(w, "mnuEditAutoCart")->trigger(); })
+        .when([&] { return added && DeckOf(w)->TotalRemaining > 790; },
+              [&] { totalAfterDone = DeckOf(w)->TotalRemaining; });
     PressKey(Qt::Key_F5);
     WaitIdle();
     EXPECT_TRUE(added);
     EXPECT_NEAR(totalAfterDone, 800, 2);
-    EXPECT_EQ(w->AutoCartTotal, 800);
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + a, "Playing: " + b, "Ready."}));
 }
 
 // An autosave that fires while a group is loaded writes AutoSequence as the window shows it.
 TEST_F(PlayerTest, AutosaveDuringAGroupChangeWritesTheAutoSequenceShown) {
     const QString g1 = Wav("g1.wav", 0.2), g2 = Wav("g2.wav", 0.2);
-    QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
+    QTest::mouseClick(Ui<QCheckBox>(w, "chkAutoSeq"), Qt::LeftButton);
     LoadAutoCart({{g1}, {g2}});
     bool saved = false;
-    QObject::connect(w->lstAutoCart->model(), &QAbstractItemModel::rowsInserted, w.get(), [&] {
-        if (!saved) {
-            saved = true;
-            w->tmrAutoSave_Timer();
-        }
-    });
-    w->cboGroupNum->setCurrentIndex(1);
-    w->cboGroupNum_Click();
+    QObject::connect(Ui<QListWidget>(w, "lstAutoCart")->model(), &QAbstractItemModel::rowsInserted,
+                     w.get(), [&] {
+                         if (!saved) {
+                             saved = true;
+                             RunAutoSave(w);
+                         }
+                     });
+    PickGroup(w, 2);
     ASSERT_TRUE(saved);
-    EXPECT_TRUE(w->chkAutoSeq->isChecked());
-    EXPECT_EQ(ReadINI(w->AutoSaveLayoutFile, "Options", "AutoSequence", ""), "True");
+    EXPECT_TRUE(Ui<QCheckBox>(w, "chkAutoSeq")->isChecked());
+    EXPECT_EQ(ReadINI(AutoSaveLayoutPath(), "Options", "AutoSequence", ""), "True");
     EXPECT_FALSE(w->IsOnAir()); // picking a group shows it and starts nothing
 }
 
@@ -181,20 +183,22 @@ TEST_F(PlayerTest, SeekDragStaysWithinItsFile) {
     const QString a = Wav("a.wav", 1.2), b = Wav("b.wav", 1.5);
     SetList(0, {a, b});
     bool nextLeftAlone = false;
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
+    obs.when([&] { return DeckOf(w)->Wave1->WavePosition() > 100; },
              [&] {
-                 w->scrlSoundFile->setSliderDown(true);
-                 w->scrlSoundFile->setValue(w->scrlSoundFile->maximum());
+                 Ui<QScrollBar>(w, "scrlSoundFile")->setSliderDown(true);
+                 Ui<QScrollBar>(w, "scrlSoundFile")
+                     ->setValue(Ui<QScrollBar>(w, "scrlSoundFile")->maximum());
              })
-        .when([&] { return w->StatusBar1->panelText(1) == "Playing: " + b; },
+        .when([&] { return Ui<StatusBar>(w, "StatusBar1")->panelText(1) == "Playing: " + b; },
               [&] {
-                  w->scrlSoundFile->setValue(0);
-                  w->scrlSoundFile->setValue(1);
-                  nextLeftAlone = !w->deck->Seeking && w->deck->Wave1->WaveState() == 1 &&
-                                  !w->deck->tmrScrollDelay->isActive();
-                  w->scrlSoundFile->setSliderDown(false);
-                  QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+                  Ui<QScrollBar>(w, "scrlSoundFile")->setValue(0);
+                  Ui<QScrollBar>(w, "scrlSoundFile")->setValue(1);
+                  nextLeftAlone = !DeckOf(w)->Seeking && DeckOf(w)->Wave1->WaveState() == 1 &&
+                                  !DeckOf(w)->tmrScrollDelay->isActive();
+                  Ui<QScrollBar>(w, "scrlSoundFile")->setSliderDown(false);
+                  QTest::mouseClick(Ui<QPushButton>(w, "cmdStop"), Qt::LeftButton);
               });
     PressKey(Qt::Key_F5);
     WaitIdle();
@@ -211,17 +215,18 @@ TEST_F(PlayerTest, CountdownsFollowTheFilesThatRemain) {
     SetList(0, {cut, b});
     float totalAtB = -1;
     QString clampedText;
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->StatusBar1->panelText(1) == "Playing: " + b; },
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
+    obs.when([&] { return Ui<StatusBar>(w, "StatusBar1")->panelText(1) == "Playing: " + b; },
              [&] {
-                 totalAtB = w->deck->TotalRemaining;
+                 totalAtB = DeckOf(w)->TotalRemaining;
                  // As if the list had been measured short: the countdown stops at zero.
-                 w->deck->TotalRemaining = 0;
+                 DeckOf(w)->TotalRemaining = 0;
              })
-        .when([&] { return w->deck->Wave1->WavePosition() > 300; },
+        .when([&] { return DeckOf(w)->Wave1->WavePosition() > 300; },
               [&] {
-                  w->deck->tmrCountDown_Timer();
-                  clampedText = w->lblTotalTime->text();
+                  DeckOf(w)->tmrCountDown_Timer();
+                  clampedText = Ui<QLabel>(w, "lblTotalTime")->text();
               });
     PressKey(Qt::Key_F5);
     WaitIdle();
@@ -242,8 +247,9 @@ TEST_F(PlayerTest, BadNextFilesDoNotStallTheRun) {
     WriteBytes(damaged, mp3.left(mp3.size() / 3) + noise);
     SetList(0, {a, b, damaged, c});
     bool deleted = false;
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->deck->State().nextPath == b; }, [&] { deleted = QFile::remove(b); });
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
+    obs.when([&] { return DeckOf(w)->State().nextPath == b; }, [&] { deleted = QFile::remove(b); });
     PressKey(Qt::Key_F5);
     WaitIdle();
     EXPECT_TRUE(deleted);
@@ -259,10 +265,11 @@ TEST_F(PlayerTest, UnplayableLastEntryOfAGroupHandsOverToTheNext) {
     // A file of a kind the player does not play: it is there, and it measures 0 without a word.
     const QString bad = QDir(audio).filePath("jingle.ogg");
     WriteBytes(bad, QByteArray(3000, 'x'));
-    w->deck->LoggingOn = true;
-    QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
+    DeckOf(w)->LoggingOn = true;
+    QTest::mouseClick(Ui<QCheckBox>(w, "chkAutoSeq"), Qt::LeftButton);
     LoadAutoCart({{a, bad}, {x}});
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
     PressKey(Qt::Key_F5);
     WaitIdle();
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + a, "Playing: " + x, "Ready."}));

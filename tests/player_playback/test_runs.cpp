@@ -61,7 +61,7 @@ void ExpectLog(const QStringList& lines, const QStringList& patterns, const QTim
 TEST_F(PlayerTest, ThreeFileRunShowsEachFileAndLogsIt) {
     QString a = Wav("a.wav", 1.3), b = Wav("b.wav", 0.3), c = Wav("c.wav", 0.3);
     SetList(0, {a, b, c});
-    w->deck->LoggingOn = true;
+    DeckOf(w)->LoggingOn = true;
     SetClockForTest(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
     QTime from = Now().time();
 
@@ -73,15 +73,17 @@ TEST_F(PlayerTest, ThreeFileRunShowsEachFileAndLogsIt) {
         int length;
     };
     std::vector<Tick> ticks;
-    QObject::connect(w->deck->tmrCountDown, &QTimer::timeout, w.get(), [&] {
-        if (w->deck->Wave1->WaveState() == 1) // not in the moment between two files
-            ticks.push_back({w->lblTimeRemain->text(), w->lblTotalTime->text(),
-                             w->deck->Wave1->WavePosition(), w->deck->TotalRemaining,
-                             w->deck->Wave1->WaveLength()});
+    QObject::connect(DeckOf(w)->tmrCountDown, &QTimer::timeout, w.get(), [&] {
+        if (DeckOf(w)->Wave1->WaveState() == 1) // not in the moment between two files
+            ticks.push_back({Ui<QLabel>(w, "lblTimeRemain")->text(),
+                             Ui<QLabel>(w, "lblTotalTime")->text(),
+                             DeckOf(w)->Wave1->WavePosition(), DeckOf(w)->TotalRemaining,
+                             DeckOf(w)->Wave1->WaveLength()});
     });
 
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
+    QTest::mouseClick(Ui<QPushButton>(w, "cmdAutoCartPlay"), Qt::LeftButton);
     WaitIdle();
     QTest::qWait(20);
     QTime to = Now().time();
@@ -99,15 +101,15 @@ TEST_F(PlayerTest, ThreeFileRunShowsEachFileAndLogsIt) {
         EXPECT_FALSE(s.listEnabled);
     }
     EXPECT_EQ(w->windowTitle(), "Jinglox");
-    EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
-    EXPECT_EQ(w->lblTimeRemain->text(), "");
-    EXPECT_EQ(w->lblTotalTime->text(), "");
-    EXPECT_TRUE(w->lstAutoCart->isEnabled());
-    EXPECT_TRUE(w->cboGroupNum->isEnabled());
-    EXPECT_EQ(w->cmdAutoCartEdit->text(), "Edit");
-    EXPECT_TRUE(w->deck->PlayingList.isEmpty());
-    EXPECT_TRUE(w->lstAutoCart->selectedItems().isEmpty());
-    EXPECT_TRUE(w->lstAutoCartNoPath->selectedItems().isEmpty());
+    EXPECT_EQ(Ui<StatusBar>(w, "StatusBar1")->panelText(1), "Ready.");
+    EXPECT_EQ(Ui<QLabel>(w, "lblTimeRemain")->text(), "");
+    EXPECT_EQ(Ui<QLabel>(w, "lblTotalTime")->text(), "");
+    EXPECT_TRUE(Ui<QListWidget>(w, "lstAutoCart")->isEnabled());
+    EXPECT_TRUE(Ui<QComboBox>(w, "cboGroupNum")->isEnabled());
+    EXPECT_EQ(Ui<QPushButton>(w, "cmdAutoCartEdit")->text(), "Edit");
+    EXPECT_TRUE(DeckOf(w)->PlayingList.isEmpty());
+    EXPECT_TRUE(Ui<QListWidget>(w, "lstAutoCart")->selectedItems().isEmpty());
+    EXPECT_TRUE(Ui<QListWidget>(w, "lstAutoCartNoPath")->selectedItems().isEmpty());
 
     // The file countdown is the time left in the file, the total the time left in the list.
     ASSERT_GE(ticks.size(), 3u);
@@ -141,9 +143,9 @@ TEST_F(PlayerTest, RunWithLoggingOffWritesNoDayLog) {
     SetList(0, {Wav("a.wav", 0.2)});
     PressKey(Qt::Key_F5);
     WaitIdle();
-    EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
+    EXPECT_EQ(Ui<StatusBar>(w, "StatusBar1")->panelText(1), "Ready.");
     // The engine's own record may stand beside the logs; no log is there.
-    EXPECT_TRUE(QDir(w->LogDir).entryList({"*.LOG"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(DeckOf(w)->LogDir).entryList({"*.LOG"}, QDir::Files).isEmpty());
 }
 
 // Start With Selected File: play begins at the selected entry and the total countdown starts at
@@ -153,19 +155,20 @@ TEST_F(PlayerTest, StartWithSelectedBeginsAtTheSelectedEntry) {
     QString a = Wav("a.wav", 60, 8000, 1), b = Wav("b.wav", 120, 8000, 1);
     QString c = Wav("c.wav", 0.4);
     SetList(0, {a, b, c});
-    w->deck->StartWithSelected = true;
-    w->lstAutoCart->setCurrentRow(2);
+    DeckOf(w)->StartWithSelected = true;
+    Ui<QListWidget>(w, "lstAutoCart")->setCurrentRow(2);
 
     float firstTotal = -1;
     QString firstTotalText;
-    QObject::connect(w->deck->tmrCountDown, &QTimer::timeout, w.get(), [&] {
+    QObject::connect(DeckOf(w)->tmrCountDown, &QTimer::timeout, w.get(), [&] {
         if (firstTotal < 0) {
-            firstTotal = w->deck->TotalRemaining;
-            firstTotalText = w->lblTotalTime->text();
+            firstTotal = DeckOf(w)->TotalRemaining;
+            firstTotalText = Ui<QLabel>(w, "lblTotalTime")->text();
         }
     });
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
+    QTest::mouseClick(Ui<QPushButton>(w, "cmdAutoCartPlay"), Qt::LeftButton);
     WaitIdle();
     QTest::qWait(20);
 
@@ -188,7 +191,7 @@ TEST_F(PlayerTest, UnplayableFilesAreSkippedAndRecorded) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        QDir(w->LogDir).removeRecursively();
+        QDir(DeckOf(w)->LogDir).removeRecursively();
         QString a = Wav("a.wav", 0.2), c = Wav("c.wav", 0.3);
         QString bad = QDir(audio).filePath(k.broken == 2 ? "jingle.ogg" : "bad.wav");
         QFile::remove(bad);
@@ -201,12 +204,13 @@ TEST_F(PlayerTest, UnplayableFilesAreSkippedAndRecorded) {
                 boxes.expect("Invalid .WAV file!");
             SetList(0, {a, bad, c});
         }
-        w->deck->LoggingOn = k.logging;
+        DeckOf(w)->LoggingOn = k.logging;
 
         float totalAtC = -1;
-        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-        obs.when([&] { return w->StatusBar1->panelText(1) == "Playing: " + c; },
-                 [&] { totalAtC = w->deck->TotalRemaining; });
+        Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                     Ui<QListWidget>(w, "lstAutoCartNoPath"));
+        obs.when([&] { return Ui<StatusBar>(w, "StatusBar1")->panelText(1) == "Playing: " + c; },
+                 [&] { totalAtC = DeckOf(w)->TotalRemaining; });
         PressKey(Qt::Key_F5);
         WaitIdle();
         QTest::qWait(20);
@@ -243,16 +247,17 @@ TEST_F(PlayerTest, UnplayableFilesAreSkippedAndRecorded) {
 TEST_F(PlayerTest, PlayWhilePlayingIsIgnored) {
     QString a = Wav("a.wav", 0.6), b = Wav("b.wav", 0.2);
     SetList(0, {a, b});
-    w->deck->LoggingOn = true;
-    w->chkAutoSeq->setChecked(true);
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
+    DeckOf(w)->LoggingOn = true;
+    Ui<QCheckBox>(w, "chkAutoSeq")->setChecked(true);
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
+    obs.when([&] { return DeckOf(w)->Wave1->WavePosition() > 100; },
              [&] {
                  PressKey(Qt::Key_F5);
                  w->Button1();
-                 QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+                 QTest::mouseClick(Ui<QPushButton>(w, "cmdAutoCartPlay"), Qt::LeftButton);
              })
-        .when([&] { return w->StatusBar1->panelText(1) == "Playing: " + b; },
+        .when([&] { return Ui<StatusBar>(w, "StatusBar1")->panelText(1) == "Playing: " + b; },
               [&] { w->Button1(); });
     PressKey(Qt::Key_F5);
     WaitIdle();
@@ -272,23 +277,29 @@ TEST_F(PlayerTest, AutoSequenceOverThreeGroups) {
         }
         QString g1a = Wav("g1a.wav", 0.2), g1b = Wav("g1b.wav", 0.2);
         QString g2 = Wav("g2.wav", 0.2), g3 = Wav("g3.wav", 0.2);
-        w->deck->LoggingOn = true;
-        w->deck->ContinuousAutoSeq = continuous;
-        QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
-        ASSERT_TRUE(w->chkAutoSeq->isChecked());
+        DeckOf(w)->LoggingOn = true;
+        DeckOf(w)->ContinuousAutoSeq = continuous;
+        QTest::mouseClick(Ui<QCheckBox>(w, "chkAutoSeq"), Qt::LeftButton);
+        ASSERT_TRUE(Ui<QCheckBox>(w, "chkAutoSeq")->isChecked());
         LoadAutoCart({{g1a, g1b}, {g2}, {g3}});
-        ASSERT_EQ(w->lstAutoCart->count(), 2);
+        ASSERT_EQ(Ui<QListWidget>(w, "lstAutoCart")->count(), 2);
 
         // With the loop, the operator stops group 1 when it comes round again.
-        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+        Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                     Ui<QListWidget>(w, "lstAutoCartNoPath"));
         bool wrapped = false;
         if (continuous) {
-            obs.when([&] { return w->StatusBar1->panelText(1) == "Playing: " + g3; }, [] {})
-                .when([&] { return w->StatusBar1->panelText(1) == "Playing: " + g1a; },
-                      [&] {
-                          wrapped = true;
-                          QTest::mouseClick(w->cmdStop, Qt::LeftButton);
-                      });
+            obs.when(
+                   [&] { return Ui<StatusBar>(w, "StatusBar1")->panelText(1) == "Playing: " + g3; },
+                   [] {})
+                .when(
+                    [&] {
+                        return Ui<StatusBar>(w, "StatusBar1")->panelText(1) == "Playing: " + g1a;
+                    },
+                    [&] {
+                        wrapped = true;
+                        QTest::mouseClick(Ui<QPushButton>(w, "cmdStop"), Qt::LeftButton);
+                    });
         }
         PressKey(Qt::Key_F5);
         WaitIdle();
@@ -307,12 +318,11 @@ TEST_F(PlayerTest, AutoSequenceOverThreeGroups) {
         }
         EXPECT_EQ(played, expected);
         EXPECT_EQ(CountLines(DayLogPath(Now().date()), "[AutoCart Ended"), continuous ? 4 : 3);
-        EXPECT_EQ(w->CurrentGroup, 1);
-        EXPECT_EQ(w->cboGroupNum->currentText(), "1");
-        ASSERT_EQ(w->lstAutoCart->count(), 2);
-        EXPECT_EQ(w->lstAutoCart->item(0)->text(), g1a);
-        EXPECT_TRUE(w->deck->SequenceEnd);
-        EXPECT_FALSE(w->deck->StopPressed);
+        EXPECT_EQ(Ui<QComboBox>(w, "cboGroupNum")->currentText(), "1");
+        ASSERT_EQ(Ui<QListWidget>(w, "lstAutoCart")->count(), 2);
+        EXPECT_EQ(Ui<QListWidget>(w, "lstAutoCart")->item(0)->text(), g1a);
+        EXPECT_TRUE(DeckOf(w)->SequenceEnd);
+        EXPECT_FALSE(DeckOf(w)->StopPressed);
     }
 }
 
@@ -320,13 +330,14 @@ TEST_F(PlayerTest, AutoSequenceOverThreeGroups) {
 TEST_F(PlayerTest, WithoutAutoSequenceTheNextGroupWaits) {
     QString g1 = Wav("g1.wav", 0.2), g2 = Wav("g2.wav", 0.2);
     LoadAutoCart({{g1}, {g2}});
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
     PressKey(Qt::Key_F5);
     WaitIdle();
     QTest::qWait(20);
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + g1, "Ready."}));
-    EXPECT_EQ(w->CurrentGroup, 2);
-    EXPECT_EQ(w->lstAutoCart->item(0)->text(), g2);
+    EXPECT_EQ(GroupShown(w), 2);
+    EXPECT_EQ(Ui<QListWidget>(w, "lstAutoCart")->item(0)->text(), g2);
 }
 
 // A warning raised on air does not hold the programme up: a damaged file in the next group is
@@ -335,7 +346,7 @@ TEST_F(PlayerTest, WarningOnAirDoesNotHoldUpTheChain) {
     const QString g1 = Wav("g1.wav", 0.2), g2 = Wav("g2.wav", 0.2);
     const QString bad = QDir(audio).filePath("bad.wav");
     WriteBytes(bad, QByteArray(200, 'x'));
-    QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
+    QTest::mouseClick(Ui<QCheckBox>(w, "chkAutoSeq"), Qt::LeftButton);
     LoadAutoCart({{g1}, {bad, g2}});
 
     // Real boxes from here on; one that waits is recorded and answered by the watchdog.
@@ -349,7 +360,8 @@ TEST_F(PlayerTest, WarningOnAirDoesNotHoldUpTheChain) {
         }
     });
     watchdog.start(100);
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
     PressKey(Qt::Key_F5);
     WaitIdle();
     QTest::qWait(20);
@@ -378,18 +390,19 @@ TEST_F(PlayerTest, ChainOfUnplayableGroupsNeitherSpinsNorFloods) {
         }
         QString m1 = QDir(audio).filePath("gone1.wav"), m2 = QDir(audio).filePath("gone2.wav");
         QString m3 = QDir(audio).filePath("gone3.mp3");
-        w->deck->ContinuousAutoSeq = true;
-        QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
+        DeckOf(w)->ContinuousAutoSeq = true;
+        QTest::mouseClick(Ui<QCheckBox>(w, "chkAutoSeq"), Qt::LeftButton);
         LoadAutoCart({{m1}, {m2, m1}, {m3}});
 
         // Count the runs by the groups shown; after two rounds, the operator steps in.
         int groupChanges = 0;
-        int lastGroup = w->CurrentGroup;
-        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+        int lastGroup = GroupShown(w);
+        Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                     Ui<QListWidget>(w, "lstAutoCartNoPath"));
         obs.when(
             [&] {
-                if (w->CurrentGroup != lastGroup) {
-                    lastGroup = w->CurrentGroup;
+                if (GroupShown(w) != lastGroup) {
+                    lastGroup = GroupShown(w);
                     ++groupChanges;
                 }
                 return groupChanges >= 5;
@@ -399,7 +412,7 @@ TEST_F(PlayerTest, ChainOfUnplayableGroupsNeitherSpinsNorFloods) {
                     unexpectedBoxes.expect("Jinglox is on air. Stop playback and exit?", vbYes);
                     w->close();
                 } else {
-                    QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
+                    QTest::mouseClick(Ui<QCheckBox>(w, "chkAutoSeq"), Qt::LeftButton);
                 }
             });
         QElapsedTimer elapsed;
@@ -414,7 +427,7 @@ TEST_F(PlayerTest, ChainOfUnplayableGroupsNeitherSpinsNorFloods) {
         EXPECT_EQ(errors.size(), 9) << errors.join("|").toStdString();
         EXPECT_EQ(CountLines(ErrorLogPath(), "Error Playing file '" + m1), 1);
         EXPECT_EQ(exited, close);
-        EXPECT_EQ(w->chkAutoSeq->isChecked(), close);
+        EXPECT_EQ(Ui<QCheckBox>(w, "chkAutoSeq")->isChecked(), close);
     }
 }
 
@@ -423,13 +436,14 @@ TEST_F(PlayerTest, ChainOfUnplayableGroupsNeitherSpinsNorFloods) {
 TEST_F(PlayerTest, ResumedRunThatPlaysNothingLeavesNoResumeBehind) {
     QString gone = QDir(audio).filePath("gone.wav");
     QString g2a = Wav("g2a.wav", 0.2), g2b = Wav("g2b.wav", 0.2);
-    QTest::mouseClick(w->chkAutoSeq, Qt::LeftButton);
+    QTest::mouseClick(Ui<QCheckBox>(w, "chkAutoSeq"), Qt::LeftButton);
     LoadAutoCart({{gone}, {g2a, g2b}});
-    w->lstAutoCart->setCurrentRow(0);
-    w->deck->Resuming = true;
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    Ui<QListWidget>(w, "lstAutoCart")->setCurrentRow(0);
+    DeckOf(w)->Resuming = true;
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
     w->Button1();
-    EXPECT_FALSE(w->deck->Resuming);
+    EXPECT_FALSE(DeckOf(w)->Resuming);
     WaitIdle();
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + g2a, "Playing: " + g2b, "Ready."}));
 }
@@ -439,23 +453,25 @@ TEST_F(PlayerTest, NewRunWhileAWavFileIsPausedStopsItFirst) {
     QString a = Wav("a.wav", 1.0), b = Wav("b.wav", 0.2), c = Wav("c.wav", 0.2);
     SetList(0, {a, b});
     SetList(1, {c});
-    w->deck->LoggingOn = true;
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->deck->Wave1->WavePosition() > 100; },
-             [&] { QTest::mouseClick(w->cmdPause, Qt::LeftButton); })
-        .when([&] { return w->deck->Wave1->WaveState() == 2; },
-              [&] { QTest::mouseClick(w->cmdCart1Play, Qt::LeftButton); });
-    QTest::mouseClick(w->cmdAutoCartPlay, Qt::LeftButton);
+    DeckOf(w)->LoggingOn = true;
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
+    obs.when([&] { return DeckOf(w)->Wave1->WavePosition() > 100; },
+             [&] { QTest::mouseClick(Ui<QPushButton>(w, "cmdPause"), Qt::LeftButton); })
+        .when([&] { return DeckOf(w)->Wave1->WaveState() == 2; },
+              [&] { QTest::mouseClick(Ui<QPushButton>(w, "cmdCart1Play"), Qt::LeftButton); });
+    QTest::mouseClick(Ui<QPushButton>(w, "cmdAutoCartPlay"), Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] {
-        return w->StatusBar1->panelText(1) == "Ready." && w->lstCart1->isEnabled() &&
+        return Ui<StatusBar>(w, "StatusBar1")->panelText(1) == "Ready." &&
+               Ui<QListWidget>(w, "lstCart1")->isEnabled() &&
                obs.statuses().contains("Playing: " + c);
     }));
     QTest::qWait(20);
     QStringList seen = obs.statuses();
     seen.removeAll("Ready."); // whether it was seen between the runs is a matter of timing
     EXPECT_EQ(seen, QStringList({"Playing: " + a, "Playing: " + c}));
-    EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
-    EXPECT_EQ(w->cmdPause->text(), "Pa&use");
+    EXPECT_EQ(Ui<StatusBar>(w, "StatusBar1")->panelText(1), "Ready.");
+    EXPECT_EQ(Ui<QPushButton>(w, "cmdPause")->text(), "Pa&use");
     EXPECT_EQ(CountLines(DayLogPath(Now().date()), "[AutoCart"), 2); // one run, started and ended
 }
 
@@ -463,7 +479,7 @@ TEST_F(PlayerTest, NewRunWhileAWavFileIsPausedStopsItFirst) {
 TEST_F(PlayerTest, RunAcrossMidnightEndsInTheNextDaysLog) {
     QString a = Wav("a.wav", 0.9), b = Wav("b.wav", 0.6);
     SetList(0, {a, b});
-    w->deck->LoggingOn = true;
+    DeckOf(w)->LoggingOn = true;
     SetClockForTest(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59, 300)));
     PressKey(Qt::Key_F5);
     WaitIdle();
@@ -478,6 +494,6 @@ TEST_F(PlayerTest, RunAcrossMidnightEndsInTheNextDaysLog) {
         MatchLogLine(after[after.size() - 2], "[AutoCart Ended at %T on 01-01-2026]", nullptr));
     EXPECT_EQ(after.last(), "");
     EXPECT_EQ(before.size() + after.size(), 5);
-    EXPECT_TRUE(QFile::exists(QDir(w->LogDir).filePath("12-31-25.LOG")));
-    EXPECT_TRUE(QFile::exists(QDir(w->LogDir).filePath("01-01-26.LOG")));
+    EXPECT_TRUE(QFile::exists(QDir(DeckOf(w)->LogDir).filePath("12-31-25.LOG")));
+    EXPECT_TRUE(QFile::exists(QDir(DeckOf(w)->LogDir).filePath("01-01-26.LOG")));
 }

@@ -36,7 +36,7 @@ TEST_F(PlayerTest, SegueOverlapsTheNextFileAndTransportReachesBoth) {
     const QString a = Wav("segue_a.wav", 0.8);
     const QString bw = Wav("segue_b.wav", 0.8), bm = Mp3("segue_b.mp3", 0.8);
     // Both count as long files; the first has its segue point at 400 ms, with 300 ms of overlap.
-    w->deck->PlanFor = [&a](const QString& path) {
+    DeckOf(w)->PlanFor = [&a](const QString& path) {
         PlayPlan plan;
         plan.LengthMs = 20000;
         if (path == a) {
@@ -62,21 +62,21 @@ TEST_F(PlayerTest, SegueOverlapsTheNextFileAndTransportReachesBoth) {
                 std::exchange(onNext, {})();
         };
         auto onEnded = [&](quint64 start, qint64 frame) { ended[start] = frame; };
-        QObject::connect(w->deck->Wave1, &WaveControl::Began, &context, onBegan);
-        QObject::connect(w->deck->Wave1, &WaveControl::Ended, &context, onEnded);
-        QObject::connect(w->deck->MP3Player1, &Mp3Control::Began, &context, onBegan);
-        QObject::connect(w->deck->MP3Player1, &Mp3Control::Ended, &context, onEnded);
+        QObject::connect(DeckOf(w)->Wave1, &WaveControl::Began, &context, onBegan);
+        QObject::connect(DeckOf(w)->Wave1, &WaveControl::Ended, &context, onEnded);
+        QObject::connect(DeckOf(w)->MP3Player1, &Mp3Control::Began, &context, onBegan);
+        QObject::connect(DeckOf(w)->MP3Player1, &Mp3Control::Ended, &context, onEnded);
         bool held = true, cut = true;
         onNext = [&] {
             if (c.act == Act::Pause) {
-                w->deck->Pause();
+                DeckOf(w)->Pause();
                 held = silentFor(200);
-                w->deck->Pause();
+                DeckOf(w)->Pause();
             } else if (c.act == Act::Skip) {
-                w->deck->Skip();
+                DeckOf(w)->Skip();
                 cut = silentFor(200);
             } else if (c.act == Act::Stop) {
-                w->deck->Stop();
+                DeckOf(w)->Stop();
                 cut = silentFor(200);
             }
         };
@@ -111,14 +111,11 @@ TEST_F(PlayerTest, SegueOverlapsTheNextFileAndTransportReachesBoth) {
 TEST_F(PlayerTest, ListTimeCountsToTheSeguePoints) {
     const QString song = MakeToneWav(audio, "fades.wav", {{8, -20}, {4, -40}}, 44100);
     const QString last = MakeToneWav(audio, "fades_too.wav", {{8, -20}, {4, -40}}, 44100);
-    w->AnalyseEntries({song, last});
-    FileAnalysis figures;
-    ASSERT_TRUE(WaitUntil([&] {
-        return w->SoundCache->Lookup(last, &figures) && w->SoundCache->Lookup(song, &figures);
-    }));
+    Measured(last);
+    const FileAnalysis figures = Measured(song);
     EXPECT_NEAR(figures.SegueMs, 8000, 500); // where the ending has fallen 10 LU
     const qint64 plain = w->CueTrimMs({song, last});
-    WriteINI(w->IniFile, "Sound", "Segue", "1");
+    WriteINI(w->SettingsFile(), "Sound", "Segue", "1");
     w->ApplySoundSettings();
     EXPECT_EQ(w->CueTrimMs({song, last}) - plain, figures.CueOutMs - figures.SegueMs);
 }

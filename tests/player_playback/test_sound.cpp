@@ -1,8 +1,8 @@
 // What a file gets on air from its analysis: cue points, and the dead-air alarm.
 #include "analysiscache.h"
 #include "audiofixtures.h"
-#include "playerfixture.h"
 #include "global.h"
+#include "playerfixture.h"
 #include "settings.h"
 #include "statusbar.h"
 #include "wavecontrol.h"
@@ -15,17 +15,15 @@
 TEST_F(PlayerTest, CuePointsTrimThePaddingOnAir) {
     const QString padded =
         MakeToneWav(audio, "padded.wav", {{0.4, -INFINITY}, {0.6, -20}, {0.4, -INFINITY}}, 44100);
-    w->AnalyseEntries({padded});
-    FileAnalysis figures;
-    ASSERT_TRUE(WaitUntil([&] { return w->SoundCache->Lookup(padded, &figures); }));
+    const FileAnalysis figures = Measured(padded);
     ASSERT_EQ(figures.CueInMs, 400);
     SetList(0, {padded});
     int first = -1, last = -1;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (w->deck->Wave1->WaveState() != 1)
+        if (DeckOf(w)->Wave1->WaveState() != 1)
             return;
-        const int position = w->deck->Wave1->WavePosition();
+        const int position = DeckOf(w)->Wave1->WavePosition();
         if (first < 0)
             first = position;
         last = std::max(last, position);
@@ -39,9 +37,8 @@ TEST_F(PlayerTest, CuePointsTrimThePaddingOnAir) {
 
     // The lists' figures are the times on air: three padded files take 1.8 s, not 4.2 s.
     SetList(1, {padded, padded, padded});
-    w->lstCart1->setCurrentRow(2);
-    w->List_Click(w->lstCart1);
-    EXPECT_EQ(w->StatusBar1->panelText(2),
+    Ui<QListWidget>(w, "lstCart1")->setCurrentRow(2); // as a click selects it
+    EXPECT_EQ(Ui<StatusBar>(w, "StatusBar1")->panelText(2),
               "File:" + FormatTime(0.6) + "   Subtotal:" + FormatTime(1.8));
 }
 
@@ -49,13 +46,14 @@ TEST_F(PlayerTest, CuePointsTrimThePaddingOnAir) {
 // and ERROR.LOG has the entry; with Skip on silence the run goes on with the next file before
 // the silent one ends.
 TEST_F(PlayerTest, DeadAirIsReportedAndSkipped) {
-    WriteINI(w->IniFile, "Sound", "Silence Time", "1");
+    WriteINI(w->SettingsFile(), "Sound", "Silence Time", "1");
     w->ApplySoundSettings();
     const QString silent = MakeToneWav(audio, "silent.wav", {{2, -INFINITY}}, 44100);
     const QString next = Wav("next.wav", 0.3);
     {
         SetList(0, {silent, next});
-        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+        Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                     Ui<QListWidget>(w, "lstAutoCartNoPath"));
         PressKey(Qt::Key_F5);
         WaitIdle();
         EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + silent,
@@ -68,18 +66,19 @@ TEST_F(PlayerTest, DeadAirIsReportedAndSkipped) {
             << errors.first().toStdString();
     }
 
-    WriteINI(w->IniFile, "Sound", "Skip On Silence", "1");
+    WriteINI(w->SettingsFile(), "Sound", "Skip On Silence", "1");
     w->ApplySoundSettings();
     const QString longer = MakeToneWav(audio, "longer.wav", {{4, -INFINITY}}, 44100);
     SetList(0, {longer, next});
     int furthest = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (w->deck->Wave1->WaveState() == 1 && w->deck->Wave1->WaveFileName() == longer)
-            furthest = std::max(furthest, w->deck->Wave1->WavePosition());
+        if (DeckOf(w)->Wave1->WaveState() == 1 && DeckOf(w)->Wave1->WaveFileName() == longer)
+            furthest = std::max(furthest, DeckOf(w)->Wave1->WavePosition());
     });
     watch.start(5);
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
     PressKey(Qt::Key_F5);
     WaitIdle();
     EXPECT_TRUE(obs.statuses().contains("Playing: " + next));

@@ -44,19 +44,22 @@ protected:
         return kind == Kind::Wav ? Wav("first.wav", 2.0) : Mp3("first.mp3", 2.0);
     }
     int Position() {
-        return w->deck->Wave1->WaveState() != 4 ? w->deck->Wave1->WavePosition()
-                                                : w->deck->MP3Player1->Mp3Position();
+        return DeckOf(w)->Wave1->WaveState() != 4 ? DeckOf(w)->Wave1->WavePosition()
+                                                  : DeckOf(w)->MP3Player1->Mp3Position();
     }
-    bool Paused() { return w->deck->Wave1->WaveState() == 2 || w->deck->MP3Player1->Mp3Paused(); }
+    bool Paused() {
+        return DeckOf(w)->Wave1->WaveState() == 2 || DeckOf(w)->MP3Player1->Mp3Paused();
+    }
     // Steps that bring the file into the state of the case once it has played a little.
     void Reach(Observer& obs, const StateCase& k, const QString& file) {
         obs.when(
             [this, file] {
-                return w->StatusBar1->panelText(1) == "Playing: " + file && Position() > 150;
+                return Ui<StatusBar>(w, "StatusBar1")->panelText(1) == "Playing: " + file &&
+                       Position() > 150;
             },
             [&, k] {
                 if (k.paused)
-                    QTest::mouseClick(w->cmdPause, Qt::LeftButton);
+                    QTest::mouseClick(Ui<QPushButton>(w, "cmdPause"), Qt::LeftButton);
             });
         if (k.paused)
             obs.when([&] { return Paused(); }, [] {});
@@ -69,18 +72,20 @@ TEST_F(TransportTest, SkipGoesOnWithTheNextEntry) {
         SCOPED_TRACE(k.name);
         QString first = First(k.kind), next = Wav("next.wav", 0.2);
         SetList(0, {first, next});
-        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+        Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                     Ui<QListWidget>(w, "lstAutoCartNoPath"));
         bool captionsWhilePaused = !k.paused;
         Reach(obs, k, first);
         obs.when([] { return true; },
                  [&] {
                      if (k.paused)
-                         captionsWhilePaused = w->cmdPause->text() == "Res&ume" &&
-                                               w->mnuPlayPause->text() == "Res&ume";
+                         captionsWhilePaused =
+                             Ui<QPushButton>(w, "cmdPause")->text() == "Res&ume" &&
+                             Ui<QAction>(w, "mnuPlayPause")->text() == "Res&ume";
                      if (k.byKey)
                          PressKey(Qt::Key_F11);
                      else
-                         QTest::mouseClick(w->cmdSkip, Qt::LeftButton);
+                         QTest::mouseClick(Ui<QPushButton>(w, "cmdSkip"), Qt::LeftButton);
                  });
         PressKey(Qt::Key_F5);
         WaitIdle();
@@ -88,9 +93,9 @@ TEST_F(TransportTest, SkipGoesOnWithTheNextEntry) {
         EXPECT_TRUE(obs.done());
         EXPECT_TRUE(captionsWhilePaused);
         EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + first, "Playing: " + next, "Ready."}));
-        EXPECT_EQ(w->cmdPause->text(), "Pa&use");
-        EXPECT_EQ(w->mnuPlayPause->text(), "Pa&use");
-        EXPECT_FALSE(w->deck->StopPressed);
+        EXPECT_EQ(Ui<QPushButton>(w, "cmdPause")->text(), "Pa&use");
+        EXPECT_EQ(Ui<QAction>(w, "mnuPlayPause")->text(), "Pa&use");
+        EXPECT_FALSE(DeckOf(w)->StopPressed);
     }
 }
 
@@ -102,15 +107,16 @@ TEST_F(TransportTest, StopEndsTheRun) {
         QString before = Wav("before.wav", 0.2), first = First(k.kind);
         QString next = Wav("next.wav", 0.2);
         SetList(0, {before, first, next});
-        w->deck->StartWithSelected = false;
-        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+        DeckOf(w)->StartWithSelected = false;
+        Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                     Ui<QListWidget>(w, "lstAutoCartNoPath"));
         Reach(obs, k, first);
         obs.when([] { return true; },
                  [&] {
                      if (k.byKey)
                          PressKey(Qt::Key_F12);
                      else
-                         QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+                         QTest::mouseClick(Ui<QPushButton>(w, "cmdStop"), Qt::LeftButton);
                  });
         PressKey(Qt::Key_F5);
         WaitIdle();
@@ -119,21 +125,22 @@ TEST_F(TransportTest, StopEndsTheRun) {
         EXPECT_TRUE(obs.done());
         EXPECT_EQ(obs.statuses(),
                   QStringList({"Playing: " + before, "Playing: " + first, "Ready."}));
-        EXPECT_EQ(w->lstAutoCart->currentRow(), 1);
-        EXPECT_TRUE(w->lstAutoCart->item(1)->isSelected());
-        EXPECT_TRUE(w->lstAutoCartNoPath->item(1)->isSelected());
-        EXPECT_EQ(w->cmdPause->text(), "Pa&use");
-        EXPECT_EQ(w->scrlSoundFile->value(), 0);
-        EXPECT_TRUE(w->deck->SequenceEnd);
-        EXPECT_FALSE(w->deck->StopPressed);
-        EXPECT_EQ(w->deck->Wave1->WaveState(), 4);
-        EXPECT_FALSE(w->deck->MP3Player1->Mp3Playing());
+        EXPECT_EQ(Ui<QListWidget>(w, "lstAutoCart")->currentRow(), 1);
+        EXPECT_TRUE(Ui<QListWidget>(w, "lstAutoCart")->item(1)->isSelected());
+        EXPECT_TRUE(Ui<QListWidget>(w, "lstAutoCartNoPath")->item(1)->isSelected());
+        EXPECT_EQ(Ui<QPushButton>(w, "cmdPause")->text(), "Pa&use");
+        EXPECT_EQ(Ui<QScrollBar>(w, "scrlSoundFile")->value(), 0);
+        EXPECT_TRUE(DeckOf(w)->SequenceEnd);
+        EXPECT_FALSE(DeckOf(w)->StopPressed);
+        EXPECT_EQ(DeckOf(w)->Wave1->WaveState(), 4);
+        EXPECT_FALSE(DeckOf(w)->MP3Player1->Mp3Playing());
 
         // Start With Selected File plays the stopped entry again, then the rest.
-        w->deck->StartWithSelected = true;
-        Observer again(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+        DeckOf(w)->StartWithSelected = true;
+        Observer again(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                       Ui<QListWidget>(w, "lstAutoCartNoPath"));
         again.when([&] { return Position() > 50; },
-                   [&] { QTest::mouseClick(w->cmdSkip, Qt::LeftButton); });
+                   [&] { QTest::mouseClick(Ui<QPushButton>(w, "cmdSkip"), Qt::LeftButton); });
         PressKey(Qt::Key_F5);
         WaitIdle();
         QTest::qWait(20);
@@ -146,10 +153,11 @@ TEST_F(TransportTest, StopEndsTheRun) {
 TEST_F(TransportTest, StopWithNothingPlayingDoesNothing) {
     QString a = Wav("a.wav", 0.2), b = Wav("b.wav", 0.2);
     SetList(0, {a, b});
-    QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+    QTest::mouseClick(Ui<QPushButton>(w, "cmdStop"), Qt::LeftButton);
     PressKey(Qt::Key_F12);
-    EXPECT_FALSE(w->deck->StopPressed);
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+    EXPECT_FALSE(DeckOf(w)->StopPressed);
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
     PressKey(Qt::Key_F5);
     WaitIdle();
     QTest::qWait(20);
@@ -170,15 +178,16 @@ TEST_F(TransportTest, PauseAndResume) {
         int firstAfterResume = -1;
         auto look = [&](Seen& s) {
             s.position = Position();
-            s.fileText = w->lblTimeRemain->text();
-            s.totalText = w->lblTotalTime->text();
-            s.caption = w->cmdPause->text();
-            s.menuCaption = w->mnuPlayPause->text();
+            s.fileText = Ui<QLabel>(w, "lblTimeRemain")->text();
+            s.totalText = Ui<QLabel>(w, "lblTotalTime")->text();
+            s.caption = Ui<QPushButton>(w, "cmdPause")->text();
+            s.menuCaption = Ui<QAction>(w, "mnuPlayPause")->text();
         };
         QElapsedTimer pausedFor;
-        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
+        Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                     Ui<QListWidget>(w, "lstAutoCartNoPath"));
         obs.when([&] { return Position() > 300; }, [&] { PressKey(Qt::Key_F9); })
-            .when([&] { return Paused() && !w->lblTimeRemain->text().isEmpty(); },
+            .when([&] { return Paused() && !Ui<QLabel>(w, "lblTimeRemain")->text().isEmpty(); },
                   [&] {
                       look(atPause);
                       pausedFor.start();
@@ -187,7 +196,7 @@ TEST_F(TransportTest, PauseAndResume) {
             .when([&] { return pausedFor.elapsed() > 600; },
                   [&] {
                       look(later);
-                      QTest::mouseClick(w->cmdPause, Qt::LeftButton);
+                      QTest::mouseClick(Ui<QPushButton>(w, "cmdPause"), Qt::LeftButton);
                   })
             .when([] { return true; }, [&] { firstAfterResume = Position(); })
             .when([&] { return Position() > later.position + 50; }, [&] { look(resumed); });
@@ -215,11 +224,12 @@ TEST_F(TransportTest, PositionBarMaximumRoundsHalvesToEven) {
         SCOPED_TRACE(seconds);
         SetList(0, {Wav("len.wav", seconds, 8000, 1)});
         int maximum = -1;
-        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-        obs.when([&] { return w->deck->Wave1->WaveState() == 1; },
+        Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                     Ui<QListWidget>(w, "lstAutoCartNoPath"));
+        obs.when([&] { return DeckOf(w)->Wave1->WaveState() == 1; },
                  [&] {
-                     maximum = w->scrlSoundFile->maximum();
-                     QTest::mouseClick(w->cmdSkip, Qt::LeftButton);
+                     maximum = Ui<QScrollBar>(w, "scrlSoundFile")->maximum();
+                     QTest::mouseClick(Ui<QPushButton>(w, "cmdSkip"), Qt::LeftButton);
                  });
         PressKey(Qt::Key_F5);
         WaitIdle();
@@ -234,22 +244,23 @@ TEST_F(TransportTest, WavSeekRestartsFromTheThumbAfterASecond) {
     SetList(0, {first, next});
     bool seekingSeen = false, countdownOff = false, stopIgnored = false;
     int restartPosition = -1;
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->deck->Wave1->WavePosition() > 200; },
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
+    obs.when([&] { return DeckOf(w)->Wave1->WavePosition() > 200; },
              [&] {
-                 w->scrlSoundFile->setSliderDown(true);
-                 w->scrlSoundFile->setValue(2);
-                 w->scrlSoundFile->setSliderDown(false);
-                 seekingSeen = w->deck->Seeking && w->deck->Wave1->WaveState() == 4;
-                 countdownOff = !w->deck->tmrCountDown->isActive();
-                 QTest::mouseClick(w->cmdStop, Qt::LeftButton);
-                 stopIgnored = !w->deck->StopPressed;
+                 Ui<QScrollBar>(w, "scrlSoundFile")->setSliderDown(true);
+                 Ui<QScrollBar>(w, "scrlSoundFile")->setValue(2);
+                 Ui<QScrollBar>(w, "scrlSoundFile")->setSliderDown(false);
+                 seekingSeen = DeckOf(w)->Seeking && DeckOf(w)->Wave1->WaveState() == 4;
+                 countdownOff = !DeckOf(w)->tmrCountDown->isActive();
+                 QTest::mouseClick(Ui<QPushButton>(w, "cmdStop"), Qt::LeftButton);
+                 stopIgnored = !DeckOf(w)->StopPressed;
              })
-        .when([&] { return !w->deck->Seeking; },
+        .when([&] { return !DeckOf(w)->Seeking; },
               [&] {
-                  restartPosition = w->deck->Wave1->WavePosition();
-                  EXPECT_EQ(w->deck->Wave1->WaveState(), 1);
-                  EXPECT_TRUE(w->deck->tmrCountDown->isActive());
+                  restartPosition = DeckOf(w)->Wave1->WavePosition();
+                  EXPECT_EQ(DeckOf(w)->Wave1->WaveState(), 1);
+                  EXPECT_TRUE(DeckOf(w)->tmrCountDown->isActive());
               });
     PressKey(Qt::Key_F5);
     WaitIdle();
@@ -268,16 +279,17 @@ TEST_F(TransportTest, CountdownUnderAHeldThumbIsNoSeek) {
     QString first = Wav("held.wav", 3.0);
     SetList(0, {first});
     int restarts = 0;
-    QObject::connect(w->deck->tmrScrollDelay, &QTimer::timeout, w.get(), [&] { ++restarts; });
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->deck->Wave1->WavePosition() > 200; },
+    QObject::connect(DeckOf(w)->tmrScrollDelay, &QTimer::timeout, w.get(), [&] { ++restarts; });
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
+    obs.when([&] { return DeckOf(w)->Wave1->WavePosition() > 200; },
              [&] {
-                 w->scrlSoundFile->setSliderDown(true);
-                 w->scrlSoundFile->setValue(1);
+                 Ui<QScrollBar>(w, "scrlSoundFile")->setSliderDown(true);
+                 Ui<QScrollBar>(w, "scrlSoundFile")->setValue(1);
              })
         // Well past the point where the countdown gives the bar a new value.
-        .when([&] { return !w->deck->Seeking && w->deck->Wave1->WavePosition() > 2000; },
-              [&] { w->scrlSoundFile->setSliderDown(false); });
+        .when([&] { return !DeckOf(w)->Seeking && DeckOf(w)->Wave1->WavePosition() > 2000; },
+              [&] { Ui<QScrollBar>(w, "scrlSoundFile")->setSliderDown(false); });
     PressKey(Qt::Key_F5);
     WaitIdle();
     EXPECT_TRUE(obs.done());
@@ -295,16 +307,18 @@ TEST_F(TransportTest, DragToTheEndHandsOverAtOnce) {
         const QString next = Wav("next.wav", 0.3);
         SetList(0, {first, next});
         int64_t framesAtDrag = 0, framesAtNext = 0;
-        Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-        obs.when([&] { return w->deck->State().positionMs > 200; },
+        Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                     Ui<QListWidget>(w, "lstAutoCartNoPath"));
+        obs.when([&] { return DeckOf(w)->State().positionMs > 200; },
                  [&] {
                      framesAtDrag = engine.OutputFrames(AudioOutput::Programme);
-                     w->scrlSoundFile->setSliderDown(true);
-                     w->scrlSoundFile->setValue(1);
-                     w->scrlSoundFile->setValue(w->scrlSoundFile->maximum());
-                     w->scrlSoundFile->setSliderDown(false);
+                     Ui<QScrollBar>(w, "scrlSoundFile")->setSliderDown(true);
+                     Ui<QScrollBar>(w, "scrlSoundFile")->setValue(1);
+                     Ui<QScrollBar>(w, "scrlSoundFile")
+                         ->setValue(Ui<QScrollBar>(w, "scrlSoundFile")->maximum());
+                     Ui<QScrollBar>(w, "scrlSoundFile")->setSliderDown(false);
                  })
-            .when([&] { return w->deck->State().path == next; },
+            .when([&] { return DeckOf(w)->State().path == next; },
                   [&] { framesAtNext = engine.OutputFrames(AudioOutput::Programme); });
         PressKey(Qt::Key_F5);
         WaitIdle();
@@ -323,24 +337,25 @@ TEST_F(TransportTest, Mp3SeekIsImmediate) {
     bool stillPlaying = false;
     AudioEngine& engine = AudioEngine::Instance();
     int64_t framesAtSeek = 0, framesAfter = 0;
-    Observer obs(w.get(), w->lstAutoCart, w->lstAutoCartNoPath);
-    obs.when([&] { return w->deck->MP3Player1->Mp3Position() > 200; },
+    Observer obs(w.get(), Ui<QListWidget>(w, "lstAutoCart"),
+                 Ui<QListWidget>(w, "lstAutoCartNoPath"));
+    obs.when([&] { return DeckOf(w)->MP3Player1->Mp3Position() > 200; },
              [&] {
                  framesAtSeek = engine.OutputFrames(AudioOutput::Programme);
-                 w->scrlSoundFile->setSliderDown(true);
-                 w->scrlSoundFile->setValue(2);
-                 w->scrlSoundFile->setSliderDown(false);
-                 stillPlaying = w->deck->MP3Player1->Mp3Playing() && !w->deck->Seeking;
+                 Ui<QScrollBar>(w, "scrlSoundFile")->setSliderDown(true);
+                 Ui<QScrollBar>(w, "scrlSoundFile")->setValue(2);
+                 Ui<QScrollBar>(w, "scrlSoundFile")->setSliderDown(false);
+                 stillPlaying = DeckOf(w)->MP3Player1->Mp3Playing() && !DeckOf(w)->Seeking;
              })
         .when(
             [&] {
-                return w->deck->MP3Player1->Mp3Position() >= 1990 ||
-                       !w->deck->MP3Player1->Mp3Playing();
+                return DeckOf(w)->MP3Player1->Mp3Position() >= 1990 ||
+                       !DeckOf(w)->MP3Player1->Mp3Playing();
             },
             [&] {
-                after = w->deck->MP3Player1->Mp3Position();
+                after = DeckOf(w)->MP3Player1->Mp3Position();
                 framesAfter = engine.OutputFrames(AudioOutput::Programme);
-                QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+                QTest::mouseClick(Ui<QPushButton>(w, "cmdStop"), Qt::LeftButton);
             });
     PressKey(Qt::Key_F5);
     WaitIdle();
@@ -353,10 +368,10 @@ TEST_F(TransportTest, Mp3SeekIsImmediate) {
 
 // With no run, moving the thumb does nothing.
 TEST_F(TransportTest, ScrollWithoutARunDoesNothing) {
-    w->scrlSoundFile->setMaximum(10);
-    w->scrlSoundFile->setSliderDown(true);
-    w->scrlSoundFile->setValue(3);
-    w->scrlSoundFile->setSliderDown(false);
-    EXPECT_FALSE(w->deck->Seeking);
-    EXPECT_FALSE(w->deck->tmrScrollDelay->isActive());
+    Ui<QScrollBar>(w, "scrlSoundFile")->setMaximum(10);
+    Ui<QScrollBar>(w, "scrlSoundFile")->setSliderDown(true);
+    Ui<QScrollBar>(w, "scrlSoundFile")->setValue(3);
+    Ui<QScrollBar>(w, "scrlSoundFile")->setSliderDown(false);
+    EXPECT_FALSE(DeckOf(w)->Seeking);
+    EXPECT_FALSE(DeckOf(w)->tmrScrollDelay->isActive());
 }

@@ -62,8 +62,8 @@ std::unique_ptr<frmJinglox> StartPlayer(const std::function<void(frmJinglox&)>& 
         watch.setInterval(5);
         QObject::connect(&watch, &QTimer::timeout, [&watch, window, whilePlaying] {
             const bool sounding =
-                window->deck->Wave1->WaveState() == 1 || window->deck->MP3Player1->Mp3Playing();
-            if (window->deck->PlayingList != "autocart" || !sounding)
+                DeckOf(window)->Wave1->WaveState() == 1 || DeckOf(window)->MP3Player1->Mp3Playing();
+            if (DeckOf(window)->PlayingList != "autocart" || !sounding)
                 return;
             watch.stop();
             whilePlaying(*window);
@@ -75,6 +75,6 @@ std::unique_ptr<frmJinglox> StartPlayer(const std::function<void(frmJinglox&)>& 
     // programme it started is over.
     EXPECT_TRUE(WaitUntil([window] { return !window->IsOnAir(); }, 30000));
     // The run's log and status writes are made off the window's thread.
-    window->deck->FinishWrites();
+    DeckOf(window)->FinishWrites();
     return w;
 }

@@ -2,6 +2,7 @@
 // A player window in a fresh program directory, and the means to answer its modal dialogs.
 #include "deck.h"
 #include "frmjinglox.h"
+#include "playerwindow.h"
 
 #include <QString>
 #include <functional>

@@ -69,13 +69,15 @@ struct Crashed {
         Seen seen;
         auto w = StartPlayer([&](frmJinglox& p) {
             seen.played = true;
-            seen.group = p.cboGroupNum->currentText();
-            seen.selected = p.lstAutoCart->currentRow();
-            seen.entry = p.lstAutoCart->currentItem() ? p.lstAutoCart->currentItem()->text() : "";
-            seen.position = p.deck->Wave1->WavePosition();
+            seen.group = Ui<QComboBox>(p, "cboGroupNum")->currentText();
+            seen.selected = Ui<QListWidget>(p, "lstAutoCart")->currentRow();
+            seen.entry = Ui<QListWidget>(p, "lstAutoCart")->currentItem()
+                             ? Ui<QListWidget>(p, "lstAutoCart")->currentItem()->text()
+                             : "";
+            seen.position = DeckOf(p)->Wave1->WavePosition();
             if (alsoDo)
                 alsoDo(p);
-            QTest::mouseClick(p.cmdStop, Qt::LeftButton);
+            QTest::mouseClick(Ui<QPushButton>(p, "cmdStop"), Qt::LeftButton);
         });
         SetClockForTest(QDateTime());
         return seen;
@@ -174,7 +176,7 @@ TEST(AutoResume, WalksTheFileTheStatusNames) {
         };
         auto c = crash("1");
         QString loaded;
-        const auto seen = c->StartAfter(6, [&](frmJinglox& p) { loaded = p.AutoCartFile; });
+        const auto seen = c->StartAfter(6, [&](frmJinglox& p) { loaded = AutoCartShown(p); });
         ASSERT_TRUE(seen.played);
         EXPECT_EQ(seen.group, "2");
         EXPECT_EQ(seen.entry, c->Path("d.wav"));
@@ -271,15 +273,15 @@ TEST(AutoResume, StatusSavedWhilePlaying) {
     };
     int position = 0;
     const auto seen = c.StartAfter(2, [&](frmJinglox& p) { // b.wav from 0.5 s
-        ASSERT_TRUE(WaitUntil([&] { return p.deck->Wave1->WavePosition() >= 800; }));
-        p.tmrAutoResume_Timer();
-        position = p.deck->Wave1->WavePosition();
-        p.deck->FinishWrites(); // the status is written off the window's thread
+        ASSERT_TRUE(WaitUntil([&] { return DeckOf(p)->Wave1->WavePosition() >= 800; }));
+        DeckOf(p)->SaveResumeStatus(); // as its timer does
+        position = DeckOf(p)->Wave1->WavePosition();
+        DeckOf(p)->FinishWrites(); // the status is written off the window's thread
         playing = status();
-        QTest::mouseClick(p.cmdPause, Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([&] { return p.deck->Wave1->WaveState() == 2; }));
-        p.tmrAutoResume_Timer();
-        p.deck->FinishWrites();
+        QTest::mouseClick(Ui<QPushButton>(p, "cmdPause"), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return DeckOf(p)->Wave1->WaveState() == 2; }));
+        DeckOf(p)->SaveResumeStatus(); // as its timer does
+        DeckOf(p)->FinishWrites();
         paused = status();
     });
     ASSERT_TRUE(seen.played);
@@ -304,17 +306,17 @@ TEST(AutoResume, SwitchedOnDuringARunSavesAtOnce) {
     QFile::remove(resumeFile);
     auto w = StartPlayer();
     w->cmdAutoCartPlay_Click();
-    ASSERT_TRUE(WaitUntil([&] { return w->deck->Wave1->WavePosition() >= 300; }));
+    ASSERT_TRUE(WaitUntil([&] { return DeckOf(w)->Wave1->WavePosition() >= 300; }));
     EXPECT_FALSE(QFile::exists(resumeFile));
-    WriteINI(w->IniFile, "AutoRecover", "AutoResume", "1");
-    w->deck->SettingsChanged(); // as the AutoRecover settings dialog's OK does
-    w->deck->FinishWrites();
+    WriteINI(w->SettingsFile(), "AutoRecover", "AutoResume", "1");
+    DeckOf(w)->SettingsChanged(); // as the AutoRecover settings dialog's OK does
+    DeckOf(w)->FinishWrites();
     EXPECT_EQ(c.Resume("ListIndex"), " 0");
     EXPECT_GE(Val(c.Resume("Position")), 300);
     EXPECT_EQ(c.Resume("AutoCartFile"), c.acr);
-    EXPECT_TRUE(w->deck->tmrAutoResume->isActive());
+    EXPECT_TRUE(DeckOf(w)->tmrAutoResume->isActive());
     w->cmdStop_Click();
-    EXPECT_FALSE(w->deck->tmrAutoResume->isActive());
+    EXPECT_FALSE(DeckOf(w)->tmrAutoResume->isActive());
 }
 
 // A resumed run that finds nothing it can play leaves no resume pending: the operator's next
@@ -331,7 +333,7 @@ TEST(AutoResume, NothingPlayableLeavesNoResumePending) {
     // The sequence went on to group 2 and played it.
     EXPECT_TRUE(WaitUntil([&] { return c.Log().contains(c.Path("d.wav")); }, 20000))
         << c.Log().toStdString();
-    EXPECT_FALSE(w->deck->Resuming);
+    EXPECT_FALSE(DeckOf(w)->Resuming);
 }
 
 // A save with nothing selected and nothing playing writes entry "0" and position 0. A value
@@ -341,13 +343,13 @@ TEST(AutoResume, StatusSavedWhileIdle) {
     Crashed c("1", false);
     SetClockForTest(c.t0.addSecs(30));
     auto w = StartPlayer();
-    w->deck->GroupLoaded({}, {c.acr + "\nGroupNum= 9", w->CurrentGroup}, false);
+    DeckOf(w)->GroupLoaded({}, {c.acr + "\nGroupNum= 9", GroupShown(w)}, false);
     {
         ScriptedBoxes boxes;
-        boxes.expect("Error writing to INI file!\r\n" + w->deck->ResumeFile +
+        boxes.expect("Error writing to INI file!\r\n" + DeckOf(w)->ResumeFile +
                      "\r\nA value or name holds a line break");
-        w->deck->SaveResumeStatus();
-        w->deck->FinishWrites();
+        DeckOf(w)->SaveResumeStatus();
+        DeckOf(w)->FinishWrites();
         // The failure comes back from the worker as an event.
         EXPECT_TRUE(WaitUntil([&] { return !boxes.seen.isEmpty(); }));
     }

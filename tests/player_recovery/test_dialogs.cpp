@@ -1,5 +1,6 @@
 // The settings dialogs and the commands that hand over to other programs, used from the main
 // window's menus; settings read back from the settings file.
+#include "audiofixtures.h"
 #include "frmautorecoverprefs.h"
 #include "frmprefs.h"
 
@@ -67,7 +68,7 @@ void Type(QLineEdit* box, const QString& text) {
 // First opening: the dialog's defaults; ticking "Always start at last position." disables the
 // downtime rules.
 TEST_F(Dialogs, AutoRecoverDefaultsAndStartAtLast) {
-    Use<frmAutoRecoverPrefs>(w->mnuOptionsAutoRecover, [](frmAutoRecoverPrefs& d) {
+    Use<frmAutoRecoverPrefs>(Ui<QAction>(w, "mnuOptionsAutoRecover"), [](frmAutoRecoverPrefs& d) {
         EXPECT_EQ(d.windowTitle(), "AutoRecover Settings");
         EXPECT_FALSE(d.chkAutoResume->isChecked());
         EXPECT_EQ(d.txtSaveInterval->text(), "20");
@@ -96,11 +97,12 @@ TEST_F(Dialogs, AutoRecoverBoundedValues) {
           Row{"abc", "4", "10", "4"}, Row{"-30", "", "10", ""}, Row{"65", "0", " 65", "0"}}) {
         SCOPED_TRACE(r.interval.toStdString() + " / " + r.ignore.toStdString());
         QFile::remove(ini);
-        Use<frmAutoRecoverPrefs>(w->mnuOptionsAutoRecover, [&](frmAutoRecoverPrefs& d) {
-            Type(d.txtSaveInterval, r.interval);
-            Type(d.txtIgnoreTime, r.ignore);
-            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-        });
+        Use<frmAutoRecoverPrefs>(Ui<QAction>(w, "mnuOptionsAutoRecover"),
+                                 [&](frmAutoRecoverPrefs& d) {
+                                     Type(d.txtSaveInterval, r.interval);
+                                     Type(d.txtIgnoreTime, r.ignore);
+                                     QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+                                 });
         EXPECT_EQ(RawIniValue(ini, "Save Interval"), r.storedInterval);
         EXPECT_EQ(RawIniValue(ini, "Ignore Time"), r.storedIgnore);
     }
@@ -108,7 +110,7 @@ TEST_F(Dialogs, AutoRecoverBoundedValues) {
 
 // Settings written by "&Ok" come back at the next opening; "&Cancel" writes nothing.
 TEST_F(Dialogs, AutoRecoverWrittenAndCancelled) {
-    Use<frmAutoRecoverPrefs>(w->mnuOptionsAutoRecover, [](frmAutoRecoverPrefs& d) {
+    Use<frmAutoRecoverPrefs>(Ui<QAction>(w, "mnuOptionsAutoRecover"), [](frmAutoRecoverPrefs& d) {
         QTest::mouseClick(d.chkAutoResume, Qt::LeftButton);
         QTest::mouseClick(d.optStartOver, Qt::LeftButton);
         QTest::mouseClick(d.cmdOK, Qt::LeftButton);
@@ -118,7 +120,7 @@ TEST_F(Dialogs, AutoRecoverWrittenAndCancelled) {
     EXPECT_EQ(Ini("AutoRecover", "DownTooLong"), "2");
     EXPECT_EQ(RawIniValue(ini, "Save Interval"), " 20");
     const QByteArray before = ReadBytes(ini);
-    Use<frmAutoRecoverPrefs>(w->mnuOptionsAutoRecover, [](frmAutoRecoverPrefs& d) {
+    Use<frmAutoRecoverPrefs>(Ui<QAction>(w, "mnuOptionsAutoRecover"), [](frmAutoRecoverPrefs& d) {
         EXPECT_TRUE(d.chkAutoResume->isChecked());
         EXPECT_TRUE(d.optStartOver->isChecked());
         QTest::mouseClick(d.chkStartAtLast, Qt::LeftButton);
@@ -129,7 +131,7 @@ TEST_F(Dialogs, AutoRecoverWrittenAndCancelled) {
 
     // A choice the dialog does not know selects no option and is stored empty.
     WriteINI(ini, "AutoRecover", "DownTooLong", "9");
-    Use<frmAutoRecoverPrefs>(w->mnuOptionsAutoRecover, [](frmAutoRecoverPrefs& d) {
+    Use<frmAutoRecoverPrefs>(Ui<QAction>(w, "mnuOptionsAutoRecover"), [](frmAutoRecoverPrefs& d) {
         EXPECT_FALSE(d.optStop->isChecked() || d.optStartOver->isChecked() ||
                      d.optStartAtLast->isChecked());
         QTest::mouseClick(d.cmdOK, Qt::LeftButton);
@@ -140,7 +142,7 @@ TEST_F(Dialogs, AutoRecoverWrittenAndCancelled) {
 // First opening with no settings file shows the defaults.
 TEST_F(Dialogs, PreferencesDefaults) {
     QFile::remove(ini);
-    Use<frmPrefs>(w->mnuOptionsPreferences, [&](frmPrefs& d) {
+    Use<frmPrefs>(Ui<QAction>(w, "mnuOptionsPreferences"), [&](frmPrefs& d) {
         EXPECT_EQ(d.windowTitle(), "Jinglox Preferences");
         EXPECT_EQ(d.txtLogViewer->text(), "notepad");
         EXPECT_EQ(d.txtLogPath->text(), JoinPath(home, "Logs"));
@@ -157,7 +159,14 @@ TEST_F(Dialogs, PreferencesDefaults) {
 
 // The sound settings: defaults shown, written on Ok and in force for the window at once.
 TEST_F(Dialogs, PreferencesSound) {
-    Use<frmPrefs>(w->mnuOptionsPreferences, [](frmPrefs& d) {
+    // A measured file: the list editor shows the gain it gets from the programme target.
+    const QString tone = MakeToneWav(TempDir(), "tone.wav", {{2, -20}}, 44100);
+    const auto gainOf = [&] {
+        return w->LoudnessTextFor(tone, false).section("gain ", 1).section(' ', 0, 0).toDouble();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return w->LoudnessTextFor(tone, false).contains("gain"); }, 30000));
+    const double before = gainOf();
+    Use<frmPrefs>(Ui<QAction>(w, "mnuOptionsPreferences"), [](frmPrefs& d) {
         EXPECT_TRUE(d.chkLoudness->isChecked());
         EXPECT_EQ(d.spnProgrammeTarget->value(), -18);
         EXPECT_EQ(d.spnCartsTarget->value(), -16);
@@ -171,57 +180,56 @@ TEST_F(Dialogs, PreferencesSound) {
     });
     EXPECT_EQ(Ini("Sound", "Programme Target"), "-23");
     EXPECT_EQ(Ini("Sound", "Segue"), "1");
-    EXPECT_EQ(w->Sound.ProgrammeTargetLufs, -23);
-    EXPECT_TRUE(w->Sound.Segue);
+    EXPECT_NEAR(gainOf(), before - 5, 0.11);
 }
 
 // Satellite presets: cancelled they change nothing; confirmed they relabel lists and menus.
 TEST_F(Dialogs, PreferencesTitlePresets) {
     const QByteArray before = ReadBytes(ini);
-    Use<frmPrefs>(w->mnuOptionsPreferences, [](frmPrefs& d) {
+    Use<frmPrefs>(Ui<QAction>(w, "mnuOptionsPreferences"), [](frmPrefs& d) {
         QTest::mouseClick(d.cmdSatDefaults, Qt::LeftButton);
         EXPECT_EQ(d.txtAutoCartTitle->text(), "&Commercial Break");
         QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
     });
     EXPECT_EQ(ReadBytes(ini), before);
-    EXPECT_EQ(w->lblAutoCart->text(), "&Auto Cart:");
+    EXPECT_EQ(Ui<QLabel>(w, "lblAutoCart")->text(), "&Auto Cart:");
 
-    Use<frmPrefs>(w->mnuOptionsPreferences, [](frmPrefs& d) {
+    Use<frmPrefs>(Ui<QAction>(w, "mnuOptionsPreferences"), [](frmPrefs& d) {
         QTest::mouseClick(d.cmdSatDefaults, Qt::LeftButton);
         QTest::mouseClick(d.cmdOK, Qt::LeftButton);
     });
-    EXPECT_EQ(w->lblAutoCart->text(), "&Commercial Break:");
-    EXPECT_EQ(w->lblCart1->text(), "&Magic Call:");
-    EXPECT_EQ(w->lblCart2->text(), "&Top of The Hour:");
-    EXPECT_EQ(w->lblCart3->text(), "&Liners:");
-    EXPECT_EQ(w->mnuEditCart2->text(), "&Top of The Hour");
-    EXPECT_EQ(w->mnuPlayCart3->text(), "&Liners");
+    EXPECT_EQ(Ui<QLabel>(w, "lblAutoCart")->text(), "&Commercial Break:");
+    EXPECT_EQ(Ui<QLabel>(w, "lblCart1")->text(), "&Magic Call:");
+    EXPECT_EQ(Ui<QLabel>(w, "lblCart2")->text(), "&Top of The Hour:");
+    EXPECT_EQ(Ui<QLabel>(w, "lblCart3")->text(), "&Liners:");
+    EXPECT_EQ(Ui<QAction>(w, "mnuEditCart2")->text(), "&Top of The Hour");
+    EXPECT_EQ(Ui<QAction>(w, "mnuPlayCart3")->text(), "&Liners");
     EXPECT_EQ(Ini("Titles", "Autocart"), "&Commercial Break");
     EXPECT_EQ(Ini("Titles", "Cart 1"), "&Magic Call");
 
-    Use<frmPrefs>(w->mnuOptionsPreferences, [](frmPrefs& d) {
+    Use<frmPrefs>(Ui<QAction>(w, "mnuOptionsPreferences"), [](frmPrefs& d) {
         EXPECT_EQ(d.txtCart1Title->text(), "&Magic Call");
         QTest::mouseClick(d.cmdDefaults, Qt::LeftButton);
         QTest::mouseClick(d.cmdOK, Qt::LeftButton);
     });
-    EXPECT_EQ(w->lblCart1->text(), "Cart &1:");
+    EXPECT_EQ(Ui<QLabel>(w, "lblCart1")->text(), "Cart &1:");
 }
 
 // The options take effect at once and are written as "1" and "0".
 TEST_F(Dialogs, PreferencesOptions) {
-    const int narrow = w->chkAutoSeq->width();
-    Use<frmPrefs>(w->mnuOptionsPreferences, [](frmPrefs& d) {
+    const int narrow = Ui<QCheckBox>(w, "chkAutoSeq")->width();
+    Use<frmPrefs>(Ui<QAction>(w, "mnuOptionsPreferences"), [](frmPrefs& d) {
         for (QCheckBox* c :
              {d.chkLogging, d.chkWaveDir, d.chkShowPaths, d.chkStartSelectedFile, d.chkContAutoSeq})
             QTest::mouseClick(c, Qt::LeftButton);
         QTest::mouseClick(d.cmdOK, Qt::LeftButton);
     });
-    EXPECT_TRUE(w->deck->LoggingOn);
-    EXPECT_TRUE(w->deck->StartWithSelected);
-    EXPECT_TRUE(w->deck->ContinuousAutoSeq);
-    EXPECT_TRUE(w->mnuViewShowPaths->isChecked());
-    EXPECT_EQ(w->chkAutoSeq->text(), "Auto Seque&nce - Loop");
-    EXPECT_GT(w->chkAutoSeq->width(), narrow);
+    EXPECT_TRUE(DeckOf(w)->LoggingOn);
+    EXPECT_TRUE(DeckOf(w)->StartWithSelected);
+    EXPECT_TRUE(DeckOf(w)->ContinuousAutoSeq);
+    EXPECT_TRUE(Ui<QAction>(w, "mnuViewShowPaths")->isChecked());
+    EXPECT_EQ(Ui<QCheckBox>(w, "chkAutoSeq")->text(), "Auto Seque&nce - Loop");
+    EXPECT_GT(Ui<QCheckBox>(w, "chkAutoSeq")->width(), narrow);
     EXPECT_EQ(Ini("Options", "Logging"), "1");
     EXPECT_EQ(Ini("Options", "RememberWaveDir"), "0");
     EXPECT_EQ(Ini("Options", "RememberSize"), "0");
@@ -229,16 +237,16 @@ TEST_F(Dialogs, PreferencesOptions) {
     EXPECT_EQ(Ini("Options", "Start With Selected File"), "1");
     EXPECT_EQ(Ini("Options", "Continuous AutoSequence"), "1");
 
-    Use<frmPrefs>(w->mnuOptionsPreferences, [](frmPrefs& d) {
+    Use<frmPrefs>(Ui<QAction>(w, "mnuOptionsPreferences"), [](frmPrefs& d) {
         EXPECT_TRUE(d.chkContAutoSeq->isChecked());
         QTest::mouseClick(d.chkContAutoSeq, Qt::LeftButton);
         QTest::mouseClick(d.chkLogging, Qt::LeftButton);
         QTest::mouseClick(d.cmdOK, Qt::LeftButton);
     });
-    EXPECT_EQ(w->chkAutoSeq->text(), "Auto Seque&nce");
-    EXPECT_EQ(w->chkAutoSeq->width(), narrow);
-    EXPECT_FALSE(w->deck->ContinuousAutoSeq);
-    EXPECT_FALSE(w->deck->LoggingOn);
+    EXPECT_EQ(Ui<QCheckBox>(w, "chkAutoSeq")->text(), "Auto Seque&nce");
+    EXPECT_EQ(Ui<QCheckBox>(w, "chkAutoSeq")->width(), narrow);
+    EXPECT_FALSE(DeckOf(w)->ContinuousAutoSeq);
+    EXPECT_FALSE(DeckOf(w)->LoggingOn);
 }
 
 // The "..." buttons: a program picked goes into its box, a cancel leaves it; a chosen log
@@ -248,7 +256,7 @@ TEST_F(Dialogs, PreferencesBrowse) {
     const QString viewer = JoinPath(dir, "viewer");
     ScriptedDialogs dialogs;
     dialogs.answer(viewer).answer("").answer(dir);
-    Use<frmPrefs>(w->mnuOptionsPreferences, [&](frmPrefs& d) {
+    Use<frmPrefs>(Ui<QAction>(w, "mnuOptionsPreferences"), [&](frmPrefs& d) {
         QTest::mouseClick(d.cmdBrowseLogViewer, Qt::LeftButton);
         EXPECT_EQ(d.txtLogViewer->text(), viewer);
         const QString editor = d.txtAutoCartEditorPath->text();
@@ -277,18 +285,18 @@ TEST_F(Dialogs, EditCurrentAutoCartFile) {
     QFile::setPermissions(editor, QFile::permissions(editor) | QFile::ExeOwner);
     WriteINI(ini, "Accessories", "AutoCart Editor", editor);
 
-    w->mnuEditACRFile->trigger();
+    Ui<QAction>(w, "mnuEditACRFile")->trigger();
     ASSERT_TRUE(WaitUntil([&] { return QFile::exists(out); }));
     EXPECT_TRUE(WaitUntil([&] { return ReadBytes(out) == ""; }));
 
     QFile::remove(out);
-    w->AutoCartLoaded = true;
-    w->AutoCartFile = JoinPath(dir, "Morning Show; rm -rf x.acr");
-    w->mnuEditACRFile->trigger();
+    const QString acr = JoinPath(dir, "Morning Show; rm -rf x.acr");
+    WriteBytes(acr, "[Jinglox AutoCart File]\r\n[Group 1]\r\n/x/a.wav\r\n\r\n[End]\r\n");
+    w->LoadAutoCart(acr);
+    ASSERT_EQ(AutoCartShown(w), acr);
+    Ui<QAction>(w, "mnuEditACRFile")->trigger();
     ASSERT_TRUE(WaitUntil([&] { return ReadBytes(out).endsWith("\n"); }));
-    EXPECT_EQ(QString::fromUtf8(ReadBytes(out)), "[" + w->AutoCartFile + "]\n");
-    w->AutoCartLoaded = false;
-    w->AutoCartFile.clear();
+    EXPECT_EQ(QString::fromUtf8(ReadBytes(out)), "[" + acr + "]\n");
 }
 
 // An editor that cannot be started is reported; the player carries on.
@@ -297,7 +305,7 @@ TEST_F(Dialogs, EditorMissing) {
     ScriptedBoxes boxes;
     boxes.expect("Error executing program!\r\nError # 53\r\nFile not found", vbOK, QString(),
                  vbExclamation);
-    w->mnuEditACRFile->trigger();
+    Ui<QAction>(w, "mnuEditACRFile")->trigger();
 }
 
 // Help > Contents and F1 open the player's guide in the help window, which opens over the
@@ -315,7 +323,7 @@ TEST_F(Dialogs, HelpContents) {
         if (byKey)
             QTest::keyClick(w.get(), Qt::Key_F1);
         else
-            w->mnuHelpContents->trigger();
+            Ui<QAction>(w, "mnuHelpContents")->trigger();
         QTextBrowser* help = nullptr;
         ASSERT_TRUE(WaitUntil([&] {
             for (QWidget* top : QApplication::topLevelWidgets())
@@ -343,6 +351,6 @@ TEST_F(Dialogs, HelpAbout) {
         shown = true;
         static_cast<QDialog*>(modal)->accept();
     });
-    w->mnuHelpAbout->trigger();
+    Ui<QAction>(w, "mnuHelpAbout")->trigger();
     EXPECT_TRUE(shown);
 }

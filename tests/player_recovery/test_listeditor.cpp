@@ -74,8 +74,9 @@ protected:
 // An idle cart opens in edit mode with its entries; files are added, inserted and removed, and
 // "Do&ne" replaces the cart and its total and asks for a layout save.
 TEST_F(ListEditor, EditIdleCart) {
-    Fill(w->lstCart1, w->lstCart1NoPath, {"one.wav", "two.wav"});
-    Edit(w->cmdCart1Edit, [&](frmAdd& d) {
+    Fill(Ui<QListWidget>(w, "lstCart1"), Ui<QListWidget>(w, "lstCart1NoPath"),
+         {"one.wav", "two.wav"});
+    Edit(Ui<QPushButton>(w, "cmdCart1Edit"), [&](frmAdd& d) {
         EXPECT_FALSE(d.AddMode());
         EXPECT_EQ(d.windowTitle(), "Edit Cart 1...");
         EXPECT_EQ(d.lblList1->text(), "Fil&es:");
@@ -105,13 +106,13 @@ TEST_F(ListEditor, EditIdleCart) {
         QTest::mouseClick(d.cmdRemove, Qt::LeftButton);
         QTest::mouseClick(d.cmdDone, Qt::LeftButton);
     });
-    EXPECT_EQ(Items(w->lstCart1),
+    EXPECT_EQ(Items(Ui<QListWidget>(w, "lstCart1")),
               QStringList({JoinPath(audio, "Three.WAV"), JoinPath(audio, "two.wav"),
                            JoinPath(audio, "Three.WAV")}));
-    EXPECT_EQ(Items(w->lstCart1NoPath), QStringList({"Three.WAV", "two.wav", "Three.WAV"}));
-    EXPECT_EQ(w->Cart1Total, 8000);
-    EXPECT_EQ(w->lblCart1Total->text(), " 0:00:08");
-    EXPECT_TRUE(w->tmrAutoSave->isActive());
+    EXPECT_EQ(Items(Ui<QListWidget>(w, "lstCart1NoPath")),
+              QStringList({"Three.WAV", "two.wav", "Three.WAV"}));
+    EXPECT_EQ(Ui<QLabel>(w, "lblCart1Total")->text(), " 0:00:08");
+    EXPECT_TRUE(Ui<QTimer>(w, "tmrAutoSave")->isActive());
 }
 
 // The list editor lists FLAC, Ogg and Opus files and adds them; a file that cannot be played is
@@ -119,7 +120,7 @@ TEST_F(ListEditor, EditIdleCart) {
 TEST_F(ListEditor, OnlyPlayableFilesAreAdded) {
     MakeEncoded(audio, "four.flac", 1.0);
     WriteBytes(JoinPath(audio, "fake.flac"), QByteArray(100, 'x'));
-    Edit(w->cmdCart2Edit, [&](frmAdd& d) {
+    Edit(Ui<QPushButton>(w, "cmdCart2Edit"), [&](frmAdd& d) {
         EXPECT_EQ(Items(d.File1),
                   QStringList({"fake.flac", "four.flac", "one.wav", "Three.WAV", "two.wav"}));
         Pick(d.File1, "four.flac");
@@ -138,16 +139,17 @@ TEST_F(ListEditor, OnlyPlayableFilesAreAdded) {
         EXPECT_EQ(Items(d.List1NoPath), QStringList({"four.flac"}));
         QTest::mouseClick(d.cmdDone, Qt::LeftButton);
     });
-    EXPECT_EQ(Items(w->lstCart2NoPath), QStringList({"four.flac"}));
-    EXPECT_EQ(w->Cart2Total, 1000);
+    EXPECT_EQ(Items(Ui<QListWidget>(w, "lstCart2NoPath")), QStringList({"four.flac"}));
+    EXPECT_EQ(Ui<QLabel>(w, "lblCart2Total")->text(), " 0:00:01");
 }
 
 // "&Cancel" after changes leaves the list as it was; its total is recomputed all the same.
 // "Do&ne" with an emptied list empties the main window's list.
 TEST_F(ListEditor, CancelAndEmpty) {
-    Fill(w->lstCart3, w->lstCart3NoPath, {"one.wav", "two.wav", "Three.WAV"});
-    w->Cart3Total = 1; // stale
-    Edit(w->cmdCart3Edit, [&](frmAdd& d) {
+    Fill(Ui<QListWidget>(w, "lstCart3"), Ui<QListWidget>(w, "lstCart3NoPath"),
+         {"one.wav", "two.wav", "Three.WAV"});
+    ASSERT_NE(Ui<QLabel>(w, "lblCart3Total")->text(), " 0:00:06"); // not totalled yet
+    Edit(Ui<QPushButton>(w, "cmdCart3Edit"), [&](frmAdd& d) {
         ScriptedBoxes boxes;
         boxes.expect("Remove " + JoinPath(audio, "two.wav") + "?", vbYes, QString(),
                      vbYesNo | vbQuestion | vbDefaultButton2);
@@ -160,27 +162,26 @@ TEST_F(ListEditor, CancelAndEmpty) {
                   QStringList({JoinPath(audio, "one.wav"), JoinPath(audio, "Three.WAV")}));
         QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
     });
-    EXPECT_EQ(w->lstCart3->count(), 3);
-    EXPECT_EQ(w->Cart3Total, 6000);
+    EXPECT_EQ(Ui<QListWidget>(w, "lstCart3")->count(), 3);
+    EXPECT_EQ(Ui<QLabel>(w, "lblCart3Total")->text(), " 0:00:06");
 
-    Edit(w->cmdCart3Edit, [&](frmAdd& d) {
+    Edit(Ui<QPushButton>(w, "cmdCart3Edit"), [&](frmAdd& d) {
         d.List1->clear();
         d.List1NoPath->clear();
         QTest::mouseClick(d.cmdDone, Qt::LeftButton);
     });
-    EXPECT_EQ(w->lstCart3->count(), 0);
-    EXPECT_EQ(w->lstCart3NoPath->count(), 0);
-    EXPECT_EQ(w->lblCart3Total->text(), " 0:00:00");
+    EXPECT_EQ(Ui<QListWidget>(w, "lstCart3")->count(), 0);
+    EXPECT_EQ(Ui<QListWidget>(w, "lstCart3NoPath")->count(), 0);
+    EXPECT_EQ(Ui<QLabel>(w, "lblCart3Total")->text(), " 0:00:00");
 }
 
 // A list that plays opens in add mode, empty; "Do&ne" appends to it and its countdown grows by
 // the added length.
 TEST_F(ListEditor, AddToPlayingList) {
-    Fill(w->lstCart2, w->lstCart2NoPath, {"two.wav"});
-    w->Cart2Total = 2000;
-    QTest::mouseClick(w->cmdCart2Play, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return w->deck->Wave1->WaveState() == 1; }));
-    Edit(w->cmdCart2Edit, [&](frmAdd& d) {
+    Fill(Ui<QListWidget>(w, "lstCart2"), Ui<QListWidget>(w, "lstCart2NoPath"), {"two.wav"});
+    QTest::mouseClick(Ui<QPushButton>(w, "cmdCart2Play"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return DeckOf(w)->Wave1->WaveState() == 1; }));
+    Edit(Ui<QPushButton>(w, "cmdCart2Edit"), [&](frmAdd& d) {
         EXPECT_TRUE(d.AddMode());
         EXPECT_EQ(d.windowTitle(), "Add Cart 2...");
         EXPECT_EQ(d.lblList1->text(), "Fil&es to be added:");
@@ -190,33 +191,34 @@ TEST_F(ListEditor, AddToPlayingList) {
                            d.File1->visualItemRect(d.File1->currentItem()).center());
         QTest::mouseClick(d.cmdDone, Qt::LeftButton);
     });
-    EXPECT_EQ(Items(w->lstCart2NoPath), QStringList({"two.wav", "Three.WAV"}));
-    EXPECT_EQ(w->Cart2Total, 5000);
+    EXPECT_EQ(Items(Ui<QListWidget>(w, "lstCart2NoPath")), QStringList({"two.wav", "Three.WAV"}));
+    EXPECT_EQ(Ui<QLabel>(w, "lblCart2Total")->text(), " 0:00:05");
     // The playing file and the one added after it, once measured; the run has it ready to
     // follow once it is opened.
-    EXPECT_TRUE(WaitUntil([&] { return w->deck->TotalRemaining == 5000; }))
-        << w->deck->TotalRemaining;
+    EXPECT_TRUE(WaitUntil([&] { return DeckOf(w)->TotalRemaining == 5000; }))
+        << DeckOf(w)->TotalRemaining;
     EXPECT_TRUE(WaitUntil([&] {
-        return w->deck->State().nextPath == JoinPath(audio, "Three.WAV");
-    })) << w->deck->State().nextPath.toStdString();
-    QTest::mouseClick(w->cmdStop, Qt::LeftButton);
-    EXPECT_TRUE(w->deck->PlayingList.isEmpty());
+        return DeckOf(w)->State().nextPath == JoinPath(audio, "Three.WAV");
+    })) << DeckOf(w)->State().nextPath.toStdString();
+    QTest::mouseClick(Ui<QPushButton>(w, "cmdStop"), Qt::LeftButton);
+    EXPECT_TRUE(DeckOf(w)->PlayingList.isEmpty());
 }
 
 // With an AutoCart file loaded its Edit button warns first that the changes are not kept.
 TEST_F(ListEditor, AutoCartWarning) {
-    w->AutoCartLoaded = true;
-    w->AutoCartFile = JoinPath(audio, "show.acr");
+    const QString acr = JoinPath(audio, "show.acr");
+    WriteBytes(acr, "[Jinglox AutoCart File]\r\n[Group 1]\r\n" +
+                        JoinPath(audio, "one.wav").toUtf8() + "\r\n\r\n[End]\r\n");
+    w->LoadAutoCart(acr);
     ScriptedBoxes boxes;
     boxes.expect("Changes made here are not permanent.\r\nTo make permanent changes, use the "
                  "AutoCart Editor\r\nto edit this AutoCart file.\r\n" +
-                     w->AutoCartFile,
+                     AutoCartShown(w),
                  vbOK, QString(), vbOKOnly | vbInformation);
-    Edit(w->cmdAutoCartEdit, [&](frmAdd& d) {
+    Edit(Ui<QPushButton>(w, "cmdAutoCartEdit"), [&](frmAdd& d) {
         EXPECT_EQ(d.windowTitle(), "Edit Auto Cart...");
         QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
     });
-    w->AutoCartLoaded = false;
 }
 
 // The directory: a vanished one falls back to the program directory; Choose Wave Directory and
@@ -230,7 +232,7 @@ TEST_F(ListEditor, Directories) {
     WriteBytes(JoinPath(home, "Favorite.dir"), (favourite + "\r\n").toUtf8());
     ScriptedDialogs dialogs;
     dialogs.answer(other);
-    Edit(w->cmdCart1Edit, [&](frmAdd& d) {
+    Edit(Ui<QPushButton>(w, "cmdCart1Edit"), [&](frmAdd& d) {
         EXPECT_EQ(d.File1Path(), home);
         QTest::mouseClick(d.cmdChooseWaveDir, Qt::LeftButton);
         EXPECT_EQ(Items(d.File1), QStringList({"four.wav"}));
@@ -254,13 +256,13 @@ TEST_F(ListEditor, Directories) {
 // releases it first, and a chosen entry of it stays in the list.
 TEST_F(ListEditor, PreviewAndDelete) {
     MakeWav(audio, "long.wav", 5.0, 8000, 1, 16);
-    Edit(w->cmdCart1Edit, [&](frmAdd& d) {
+    Edit(Ui<QPushButton>(w, "cmdCart1Edit"), [&](frmAdd& d) {
         Pick(d.File1, "long.wav");
         QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
         QTest::mouseClick(d.cmdPlay, Qt::LeftButton);
         EXPECT_TRUE(WaitUntil([&] { return d.Wave1->WavePosition() > 0; }));
         EXPECT_EQ(d.Wave1->WaveState(), 1);
-        EXPECT_NE(w->deck->Wave1->WaveState(), 1);
+        EXPECT_NE(DeckOf(w)->Wave1->WaveState(), 1);
         QTest::mouseClick(d.cmdStop, Qt::LeftButton);
         EXPECT_EQ(d.Wave1->WaveState(), 4);
         QTest::mouseClick(d.cmdPlay, Qt::LeftButton);
@@ -285,10 +287,10 @@ TEST_F(ListEditor, PreviewAndDelete) {
 // On air, a preview on the device of the programme asks first (No is the default): No keeps it
 // off the air, Yes plays it. Both outputs on the system default are one device.
 TEST_F(ListEditor, PreviewOnAirAsksFirst) {
-    Fill(w->lstCart2, w->lstCart2NoPath, {"two.wav"});
-    QTest::mouseClick(w->cmdCart2Play, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return w->deck->Wave1->WaveState() == 1; }));
-    Edit(w->cmdCart1Edit, [&](frmAdd& d) {
+    Fill(Ui<QListWidget>(w, "lstCart2"), Ui<QListWidget>(w, "lstCart2NoPath"), {"two.wav"});
+    QTest::mouseClick(Ui<QPushButton>(w, "cmdCart2Play"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return DeckOf(w)->Wave1->WaveState() == 1; }));
+    Edit(Ui<QPushButton>(w, "cmdCart1Edit"), [&](frmAdd& d) {
         Pick(d.File1, "one.wav");
         {
             ScriptedBoxes boxes;
@@ -302,12 +304,12 @@ TEST_F(ListEditor, PreviewOnAirAsksFirst) {
         }
         QTest::mouseClick(d.cmdStop, Qt::LeftButton);
     });
-    QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+    QTest::mouseClick(Ui<QPushButton>(w, "cmdStop"), Qt::LeftButton);
 }
 
 // The file's time follows a selection made with the arrow keys.
 TEST_F(ListEditor, TimeFollowsKeyboardSelection) {
-    Edit(w->cmdCart1Edit, [&](frmAdd& d) {
+    Edit(Ui<QPushButton>(w, "cmdCart1Edit"), [&](frmAdd& d) {
         Pick(d.File1, "one.wav");
         EXPECT_EQ(d.lblSeconds->text(), " 0:00:01");
         QTest::keyClick(d.File1, Qt::Key_Down);

@@ -4,6 +4,7 @@
 #include "deck.h"
 #include "frmjinglox.h"
 #include "msgbox.h"
+#include "playerwindow.h"
 #include "testenv.h"
 
 #include <QListWidget>
@@ -19,6 +20,7 @@ struct Player {
     explicit Player(bool load = true, QString homeDir = QString());
     ~Player();
     frmJinglox* operator->() const { return w.get(); }
+    frmJinglox& operator*() const { return *w; }
 
     // The full-path entries and the name-only entries of a list pair.
     static QStringList Entries(const QListWidget* list);

@@ -10,21 +10,35 @@
 #include "frmmonitor.h"
 #include "frmprefs.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(PlayerAccessKeys, EveryWindowHasUniqueKeys) {
     Player p;
     ExpectUniqueAccessKeys(p.w.get());
     for (int list = 1; list <= 4; ++list) {
-        p->EditListNum = list;
-        frmAdd add(p.w.get());
-        ExpectUniqueAccessKeys(&add);
+        // The list editor of each list, as its Edit button opens it.
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* add = qobject_cast<frmAdd*>(QApplication::activeModalWidget());
+            if (!add)
+                return;
+            poll.stop();
+            ExpectUniqueAccessKeys(add);
+            seen = true;
+            add->reject();
+        });
+        poll.start(10);
+        p->EditList(list);
+        EXPECT_TRUE(seen) << list;
     }
     frmPrefs prefs(p.w.get());
     ExpectUniqueAccessKeys(&prefs);
-    frmAutoRecoverPrefs recover(p->IniFile, p.w.get());
+    frmAutoRecoverPrefs recover(p->SettingsFile(), p.w.get());
     ExpectUniqueAccessKeys(&recover);
-    frmFavorites favorites(p->StatusBar1, p.w.get());
+    frmFavorites favorites(Ui<StatusBar>(p, "StatusBar1"), p.w.get());
     ExpectUniqueAccessKeys(&favorites);
     frmAbout about(p.w.get());
     ExpectUniqueAccessKeys(&about);

@@ -25,14 +25,14 @@ TEST(AudioOutputPrefs, MissingDeviceIsToldKeptAndReplacedOnOk) {
     AudioEngine& engine = AudioEngine::Instance();
     EXPECT_EQ(engine.OutputDevice(AudioOutput::Preview), "Studio Monitor");
     ASSERT_TRUE(WaitUntil([&] { return boxes.seen.size() == 1; }));
-    EXPECT_EQ(p->lblAudioHealth->text(), "Preview on the default output");
-    EXPECT_FALSE(p->lblAudioHealth->isHidden());
+    EXPECT_EQ(Ui<QLabel>(p, "lblAudioHealth")->text(), "Preview on the default output");
+    EXPECT_FALSE(Ui<QLabel>(p, "lblAudioHealth")->isHidden());
     // The notice makes room for itself in the status bar: the window does not grow for it.
     p->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(p.w.get()));
     QTest::qWait(200);
     EXPECT_LE(p->frameGeometry().width(), p->screen()->availableGeometry().width());
-    EXPECT_TRUE(QString::fromUtf8(ReadBytes(QDir(p->LogDir).filePath("ERROR.LOG")))
+    EXPECT_TRUE(QString::fromUtf8(ReadBytes(QDir(DeckOf(p)->LogDir).filePath("ERROR.LOG")))
                     .startsWith("Audio output error: The audio output \"Studio Monitor\""));
 
     {
@@ -53,7 +53,7 @@ TEST(AudioOutputPrefs, MissingDeviceIsToldKeptAndReplacedOnOk) {
     EXPECT_EQ(ReadINI(ini, "Audio", "Carts", "?"), "");
     EXPECT_EQ(ReadINI(ini, "Audio", "Preview", "?"), "");
     EXPECT_EQ(engine.OutputDevice(AudioOutput::Preview), "");
-    EXPECT_TRUE(p->lblAudioHealth->isHidden());
+    EXPECT_TRUE(Ui<QLabel>(p, "lblAudioHealth")->isHidden());
 
     frmPrefs again(p.w.get());
     WriteBytes(ini, "[Audio]\r\nCarts=Studio Monitor\r\n"); // as acrtool ini set would
@@ -100,7 +100,7 @@ TEST(CartDuckPrefs, StoredOnOkAndTakenAtOnce) {
         prefs.cmdOK_Click();
     }
     EXPECT_EQ(ReadINI(ini, "Options", "CartDuckDb", ""), "-12");
-    EXPECT_EQ(p.w->deck->CartDuckDb, -12);
+    EXPECT_EQ(DeckOf(p.w)->CartDuckDb, -12);
     frmPrefs prefs(p.w.get());
     EXPECT_EQ(prefs.spnCartDuckDb->value(), 12);
 }

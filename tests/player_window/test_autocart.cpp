@@ -42,7 +42,7 @@ struct ThreeGroups {
 void LoadByDialog(Player& p, const QString& path) {
     ScriptedDialogs dialogs;
     dialogs.answer(path);
-    p->mnuLoadAutoCart->trigger();
+    Ui<QAction>(p, "mnuLoadAutoCart")->trigger();
 }
 
 } // namespace
@@ -53,7 +53,7 @@ TEST(PlayerAutoCart, LoadShowsFirstGroup) {
     ThreeGroups f;
     Player p;
     WriteBytes(p.Path("Sequara.ini"), "[General]\r\nDefault Dir=" + f.dir.toUtf8() + "\r\n");
-    p->chkAutoSeq->setChecked(true);
+    Ui<QCheckBox>(p, "chkAutoSeq")->setChecked(true);
     QString initDir, title, filter;
     SetCommonDialogHandler([&](const CommonDialog& d, bool save) {
         EXPECT_FALSE(save);
@@ -62,27 +62,24 @@ TEST(PlayerAutoCart, LoadShowsFirstGroup) {
         filter = d.Filter;
         return f.acr;
     });
-    p->mnuLoadAutoCart->trigger();
+    Ui<QAction>(p, "mnuLoadAutoCart")->trigger();
     SetCommonDialogHandler({});
     EXPECT_EQ(initDir, f.dir);
     EXPECT_EQ(title, "Load AutoCart File");
     EXPECT_EQ(filter, "AutoCart Files (*.acr)|*.acr|All Files (*.*)|*.*");
 
-    EXPECT_TRUE(p->AutoCartLoaded);
-    EXPECT_EQ(p->AutoCartFile, f.acr);
-    EXPECT_EQ(p->AutoCartFileSize, QFileInfo(f.acr).size());
-    EXPECT_EQ(p->CurrentGroup, 1);
-    EXPECT_EQ(Player::Entries(p->lstAutoCart), (QStringList{f.a, f.b}));
-    EXPECT_EQ(Player::Entries(p->lstAutoCartNoPath), (QStringList{"a.wav", "b.wav"}));
-    EXPECT_EQ(p->AutoCartTotal, 3000);
-    EXPECT_EQ(p->lblAutoCartTotal->text(), " 0:00:03");
-    EXPECT_EQ(Items(p->cboGroupNum), (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(p->cboGroupNum->currentText(), "1");
-    EXPECT_EQ(p->lblFileName->text(), f.acr);
-    EXPECT_EQ(p->lblFileName->toolTip(), f.acr);
-    EXPECT_TRUE(p->chkAutoSeq->isChecked());
-    EXPECT_FALSE(p->deck->NextRunRequested);
-    EXPECT_TRUE(p->tmrAutoSave->isActive());
+    EXPECT_EQ(AutoCartShown(p), f.acr);
+    EXPECT_EQ(GroupShown(p), 1);
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCart")), (QStringList{f.a, f.b}));
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCartNoPath")),
+              (QStringList{"a.wav", "b.wav"}));
+    EXPECT_EQ(Ui<QLabel>(p, "lblAutoCartTotal")->text(), " 0:00:03");
+    EXPECT_EQ(Items(Ui<QComboBox>(p, "cboGroupNum")), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(Ui<QComboBox>(p, "cboGroupNum")->currentText(), "1");
+    EXPECT_EQ(Ui<QLabel>(p, "lblFileName")->toolTip(), f.acr);
+    EXPECT_TRUE(Ui<QCheckBox>(p, "chkAutoSeq")->isChecked());
+    EXPECT_FALSE(DeckOf(p)->NextRunRequested);
+    EXPECT_TRUE(Ui<QTimer>(p, "tmrAutoSave")->isActive());
 }
 
 // Without an editor settings file the dialog opens in the program directory; a cancel changes
@@ -94,10 +91,10 @@ TEST(PlayerAutoCart, CancelledDialogChangesNothing) {
         initDir = d.InitDir;
         return QString();
     });
-    p->mnuLoadAutoCart->trigger();
+    Ui<QAction>(p, "mnuLoadAutoCart")->trigger();
     SetCommonDialogHandler({});
     EXPECT_EQ(initDir, p.home);
-    EXPECT_FALSE(p->AutoCartLoaded);
+    EXPECT_EQ(AutoCartShown(p), "");
 }
 
 // The first line must be one of the accepted headers as a whole, in any letter case; anything
@@ -126,15 +123,15 @@ TEST(PlayerAutoCart, HeaderCheck) {
             WriteBytes(path, c.bytes);
         ScriptedBoxes boxes;
         if (c.accepted) {
-            boxes.expect("Unload this AutoCart File?\r\n" + p->AutoCartFile, vbYes);
+            boxes.expect("Unload this AutoCart File?\r\n" + AutoCartShown(p), vbYes);
         } else {
             boxes.expect("Not a valid Jinglox AutoCart File!", vbOK, "Invalid File!",
                          vbExclamation);
         }
-        const QString before = p->AutoCartFile;
+        const QString before = AutoCartShown(p);
         LoadByDialog(p, path);
-        EXPECT_EQ(p->AutoCartFile, c.accepted ? path : before);
-        EXPECT_EQ(p->lstAutoCart->count(), 1);
+        EXPECT_EQ(AutoCartShown(p), c.accepted ? path : before);
+        EXPECT_EQ(Ui<QListWidget>(p, "lstAutoCart")->count(), 1);
     }
 }
 
@@ -144,44 +141,42 @@ TEST(PlayerAutoCart, GroupSteppingAndWrap) {
     ThreeGroups f;
     Player p;
     LoadByDialog(p, f.acr);
-    p->chkAutoSeq->setChecked(true);
+    Ui<QCheckBox>(p, "chkAutoSeq")->setChecked(true);
 
     p->LoadNextGroup();
-    EXPECT_EQ(p->CurrentGroup, 2);
-    EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{f.c});
-    EXPECT_EQ(p->cboGroupNum->currentText(), "2");
-    EXPECT_TRUE(p->deck->NextRunRequested);
-    p->deck->NextRunRequested = false;
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCart")), QStringList{f.c});
+    EXPECT_EQ(Ui<QComboBox>(p, "cboGroupNum")->currentText(), "2");
+    EXPECT_TRUE(DeckOf(p)->NextRunRequested);
+    DeckOf(p)->NextRunRequested = false;
 
     p->LoadNextGroup();
-    EXPECT_EQ(p->CurrentGroup, 3);
-    p->deck->NextRunRequested = false;
+    EXPECT_EQ(GroupShown(p), 3);
+    DeckOf(p)->NextRunRequested = false;
 
     p->LoadNextGroup();
-    EXPECT_EQ(p->CurrentGroup, 1);
-    EXPECT_EQ(Player::Entries(p->lstAutoCart), (QStringList{f.a, f.b}));
-    EXPECT_TRUE(p->deck->SequenceEnd);
-    EXPECT_FALSE(p->deck->NextRunRequested);
+    EXPECT_EQ(GroupShown(p), 1);
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCart")), (QStringList{f.a, f.b}));
+    EXPECT_TRUE(DeckOf(p)->SequenceEnd);
+    EXPECT_FALSE(DeckOf(p)->NextRunRequested);
 
-    p->deck->ContinuousAutoSeq = true;
-    p->CurrentGroup = 2;
+    DeckOf(p)->ContinuousAutoSeq = true;
+    PickGroup(p, 3);
+    DeckOf(p)->NextRunRequested = false;
     p->LoadNextGroup();
-    p->deck->NextRunRequested = false;
-    p->LoadNextGroup();
-    EXPECT_EQ(p->CurrentGroup, 1);
-    EXPECT_FALSE(p->deck->SequenceEnd);
-    EXPECT_TRUE(p->deck->NextRunRequested);
+    EXPECT_EQ(GroupShown(p), 1);
+    EXPECT_FALSE(DeckOf(p)->SequenceEnd);
+    EXPECT_TRUE(DeckOf(p)->NextRunRequested);
 
-    p->deck->NextRunRequested = false;
-    p->deck->Resuming = true;
+    DeckOf(p)->NextRunRequested = false;
+    DeckOf(p)->Resuming = true;
     p->LoadNextGroup();
-    EXPECT_FALSE(p->deck->NextRunRequested);
-    p->deck->Resuming = false;
+    EXPECT_FALSE(DeckOf(p)->NextRunRequested);
+    DeckOf(p)->Resuming = false;
 
     // Unticked: a group is only shown.
-    p->chkAutoSeq->setChecked(false);
+    Ui<QCheckBox>(p, "chkAutoSeq")->setChecked(false);
     p->LoadNextGroup();
-    EXPECT_FALSE(p->deck->NextRunRequested);
+    EXPECT_FALSE(DeckOf(p)->NextRunRequested);
 }
 
 // Lines of blanks inside a group are passed over; an empty line ends the group.
@@ -191,9 +186,11 @@ TEST(PlayerAutoCart, BlankLinesInsideAGroup) {
     WriteBytes(acr, "[Jinglox AutoCart File]\r\n[Group 1]\r\n/x/one.wav\r\n   \r\n/x/two.mp3\r\n"
                     "\r\n/x/not-this.wav\r\n[End]\r\n");
     LoadByDialog(p, acr);
-    EXPECT_EQ(Player::Entries(p->lstAutoCart), (QStringList{"/x/one.wav", "/x/two.mp3"}));
-    EXPECT_EQ(Player::Entries(p->lstAutoCartNoPath), (QStringList{"one.wav", "two.mp3"}));
-    EXPECT_EQ(p->AutoCartTotal, 0); // missing files count 0
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCart")),
+              (QStringList{"/x/one.wav", "/x/two.mp3"}));
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCartNoPath")),
+              (QStringList{"one.wav", "two.mp3"}));
+    EXPECT_EQ(Ui<QLabel>(p, "lblAutoCartTotal")->text(), " 0:00:00"); // missing files count 0
 }
 
 // Damaged files end the load with an empty list and one clear message; none of them loops or
@@ -203,7 +200,7 @@ TEST(PlayerAutoCart, DamagedFilesStopWithAnEmptyList) {
         const char* name;
         QByteArray body;
         QString message;
-        int group; // CurrentGroup afterwards
+        int group; // the group shown after the load
     } cases[] = {
         {"four-digit header", "[Group 1000]\r\n/x/a.wav\r\n[End]\r\n", "Invalid ACR File!!!", 1},
         {"no group 1", "[Group 2]\r\n/x/a.wav\r\n\r\n[End]\r\n", "no group 1", 0},
@@ -215,25 +212,24 @@ TEST(PlayerAutoCart, DamagedFilesStopWithAnEmptyList) {
         Player p;
         const QString acr = p.Path("bad.acr");
         WriteBytes(acr, "[Jinglox AutoCart File]\r\n" + c.body);
-        p->chkAutoSeq->setChecked(true);
-        p->deck->ContinuousAutoSeq = true;
+        Ui<QCheckBox>(p, "chkAutoSeq")->setChecked(true);
+        DeckOf(p)->ContinuousAutoSeq = true;
         QStringList seen;
         SetMsgBoxHandler([&](const QString& text, int, const QString&) {
             seen << text;
             return int(vbOK);
         });
         LoadByDialog(p, acr);
+        EXPECT_EQ(GroupShown(p), c.group);
         // Straight from the loader, as an AutoSequence run would call it.
-        p->CurrentGroup = c.group == 0 ? 0 : c.group - 1;
         p->LoadNextGroup();
         SetMsgBoxHandler({});
         ASSERT_FALSE(seen.isEmpty());
         EXPECT_TRUE(seen.first().contains(c.message)) << seen.first().toStdString();
-        EXPECT_EQ(p->lstAutoCart->count(), 0);
-        EXPECT_EQ(p->CurrentGroup, c.group);
-        EXPECT_TRUE(p->deck->SequenceEnd);
-        EXPECT_FALSE(p->deck->NextRunRequested);
-        EXPECT_TRUE(p->AutoCartLoaded);
+        EXPECT_EQ(Ui<QListWidget>(p, "lstAutoCart")->count(), 0);
+        EXPECT_TRUE(DeckOf(p)->SequenceEnd);
+        EXPECT_FALSE(DeckOf(p)->NextRunRequested);
+        EXPECT_NE(AutoCartShown(p), "");
     }
 }
 
@@ -245,10 +241,10 @@ TEST(PlayerAutoCart, FileWithoutEndLineWraps) {
                "[Jinglox AutoCart File]\r\n[Group 1]\r\n/x/a.wav\r\n\r\n[Group 2]\r\n/x/b.wav");
     LoadByDialog(p, acr);
     p->LoadNextGroup();
-    EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{"/x/b.wav"});
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCart")), QStringList{"/x/b.wav"});
     p->LoadNextGroup();
-    EXPECT_EQ(p->CurrentGroup, 1);
-    EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{"/x/a.wav"});
+    EXPECT_EQ(GroupShown(p), 1);
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCart")), QStringList{"/x/a.wav"});
 }
 
 // The loaded file vanishes: the next group load says so once and ends with an empty list; the
@@ -258,19 +254,19 @@ TEST(PlayerAutoCart, VanishedFile) {
     Player p;
     LoadByDialog(p, f.acr);
     ASSERT_TRUE(QFile::remove(f.acr));
-    p->chkAutoSeq->setChecked(true);
+    Ui<QCheckBox>(p, "chkAutoSeq")->setChecked(true);
     {
         ScriptedBoxes boxes;
         boxes.expect("Cannot read the AutoCart file:\r\n" + f.acr, vbOK);
         p->LoadNextGroup();
     }
-    EXPECT_EQ(p->lstAutoCart->count(), 0);
-    EXPECT_FALSE(p->deck->NextRunRequested);
-    EXPECT_TRUE(p->deck->SequenceEnd);
-    QFile::remove(p->AutoSaveLayoutFile);
-    p->tmrAutoSave_Timer();
-    EXPECT_EQ(ReadINI(p->AutoSaveLayoutFile, "AutoCart", "FileName", ""), f.acr);
-    EXPECT_EQ(Items(p->cboGroupNum), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(Ui<QListWidget>(p, "lstAutoCart")->count(), 0);
+    EXPECT_FALSE(DeckOf(p)->NextRunRequested);
+    EXPECT_TRUE(DeckOf(p)->SequenceEnd);
+    QFile::remove(AutoSaveLayoutPath());
+    RunAutoSave(p);
+    EXPECT_EQ(ReadINI(AutoSaveLayoutPath(), "AutoCart", "FileName", ""), f.acr);
+    EXPECT_EQ(Items(Ui<QComboBox>(p, "cboGroupNum")), (QStringList{"1", "2", "3"}));
 }
 
 // Choosing a group in the selector shows it and keeps AutoSequence ticked without playing. The
@@ -279,26 +275,25 @@ TEST(PlayerAutoCart, SelectorChoosesAGroup) {
     ThreeGroups f;
     Player p;
     LoadByDialog(p, f.acr);
-    p->chkAutoSeq->setChecked(true);
+    Ui<QCheckBox>(p, "chkAutoSeq")->setChecked(true);
     p->show();
-    p->cboGroupNum->setFocus();
-    QTest::keyClick(p->cboGroupNum, Qt::Key_Down);
-    EXPECT_EQ(p->CurrentGroup, 2);
-    EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{f.c});
-    EXPECT_TRUE(p->chkAutoSeq->isChecked());
-    EXPECT_FALSE(p->deck->NextRunRequested);
+    Ui<QComboBox>(p, "cboGroupNum")->setFocus();
+    QTest::keyClick(Ui<QComboBox>(p, "cboGroupNum"), Qt::Key_Down);
+    EXPECT_EQ(GroupShown(p), 2);
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCart")), QStringList{f.c});
+    EXPECT_TRUE(Ui<QCheckBox>(p, "chkAutoSeq")->isChecked());
+    EXPECT_FALSE(DeckOf(p)->NextRunRequested);
 
-    p->chkAutoSeq->setChecked(false);
+    Ui<QCheckBox>(p, "chkAutoSeq")->setChecked(false);
     p->LoadNextGroup();
-    ASSERT_EQ(p->CurrentGroup, 3);
-    QTest::keyClick(p->cboGroupNum, Qt::Key_Up);
-    EXPECT_EQ(p->CurrentGroup, 2);
+    ASSERT_EQ(GroupShown(p), 3);
+    QTest::keyClick(Ui<QComboBox>(p, "cboGroupNum"), Qt::Key_Up);
+    EXPECT_EQ(GroupShown(p), 2);
     p->LoadNextGroup(); // group 3, then past the end to group 1
     p->LoadNextGroup();
-    ASSERT_EQ(p->CurrentGroup, 1);
-    QTest::keyClick(p->cboGroupNum, Qt::Key_Down);
-    EXPECT_EQ(p->CurrentGroup, 2);
-    EXPECT_EQ(p->cboGroupNum->currentText(), "2");
+    ASSERT_EQ(GroupShown(p), 1);
+    QTest::keyClick(Ui<QComboBox>(p, "cboGroupNum"), Qt::Key_Down);
+    EXPECT_EQ(Ui<QComboBox>(p, "cboGroupNum")->currentText(), "2");
 }
 
 // The group count is the number of the last header, matched in any case; an edit of the loaded
@@ -309,11 +304,10 @@ TEST(PlayerAutoCart, SelectorFollowsTheFile) {
     WriteBytes(acr, "[Jinglox AutoCart File]\r\n[Group 1]\r\n/x/a.wav\r\n\r\n[Group 2]\r\n\r\n"
                     "[group 5]\r\n/x/b.wav\r\n\r\n[End]\r\n");
     LoadByDialog(p, acr);
-    EXPECT_EQ(Items(p->cboGroupNum), (QStringList{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(Items(Ui<QComboBox>(p, "cboGroupNum")), (QStringList{"1", "2", "3", "4", "5"}));
     WriteBytes(acr, ReadBytes(acr).replace("[End]", "[Group 6]\r\n/x/c.wav\r\n\r\n[End]"));
     p->LoadNextGroup();
-    EXPECT_EQ(p->cboGroupNum->count(), 6);
-    EXPECT_EQ(p->AutoCartFileSize, QFileInfo(acr).size());
+    EXPECT_EQ(Ui<QComboBox>(p, "cboGroupNum")->count(), 6);
 }
 
 // Unload asks first; No changes nothing, Yes empties list, total, selector and label. A second file
@@ -326,10 +320,10 @@ TEST(PlayerAutoCart, UnloadAndReplace) {
         ScriptedBoxes boxes;
         boxes.expect("Unload this AutoCart File?\r\n" + f.acr, vbNo, QString(),
                      vbYesNo | vbQuestion);
-        p->mnuUnloadACRFile->trigger();
+        Ui<QAction>(p, "mnuUnloadACRFile")->trigger();
     }
-    EXPECT_TRUE(p->AutoCartLoaded);
-    EXPECT_EQ(p->lstAutoCart->count(), 2);
+    EXPECT_NE(AutoCartShown(p), "");
+    EXPECT_EQ(Ui<QListWidget>(p, "lstAutoCart")->count(), 2);
 
     const QString second = WriteAcr(f.dir + "/second.acr", {{f.a}, {f.b}, {f.c}});
     {
@@ -337,46 +331,43 @@ TEST(PlayerAutoCart, UnloadAndReplace) {
         boxes.expect("Unload this AutoCart File?\r\n" + f.acr, vbNo);
         LoadByDialog(p, second);
     }
-    EXPECT_EQ(p->AutoCartFile, second);
-    EXPECT_EQ(p->CurrentGroup, 2);
-    EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{f.b});
+    EXPECT_EQ(AutoCartShown(p), second);
+    EXPECT_EQ(GroupShown(p), 2);
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCart")), QStringList{f.b});
 
     {
         ScriptedBoxes boxes;
         boxes.expect("Unload this AutoCart File?\r\n" + second, vbYes);
-        p->mnuUnloadACRFile->trigger();
+        Ui<QAction>(p, "mnuUnloadACRFile")->trigger();
     }
-    EXPECT_FALSE(p->AutoCartLoaded);
-    EXPECT_EQ(p->CurrentGroup, 0);
-    EXPECT_EQ(p->lstAutoCart->count(), 0);
-    EXPECT_EQ(p->lstAutoCartNoPath->count(), 0);
-    EXPECT_EQ(p->AutoCartTotal, 0);
-    EXPECT_EQ(p->lblAutoCartTotal->text(), " 0:00:00");
-    EXPECT_EQ(p->cboGroupNum->count(), 0);
-    EXPECT_EQ(p->lblFileName->text(), "");
-    EXPECT_EQ(p->CMDialog1.FileName, "*.acr");
+    EXPECT_EQ(AutoCartShown(p), "");
+    EXPECT_EQ(GroupShown(p), 0);
+    EXPECT_EQ(Ui<QListWidget>(p, "lstAutoCart")->count(), 0);
+    EXPECT_EQ(Ui<QListWidget>(p, "lstAutoCartNoPath")->count(), 0);
+    EXPECT_EQ(Ui<QLabel>(p, "lblAutoCartTotal")->text(), " 0:00:00");
+    EXPECT_EQ(Ui<QComboBox>(p, "cboGroupNum")->count(), 0);
 }
 
 // Load and unload are refused while the AutoCart list plays, not while a cart plays.
 TEST(PlayerAutoCart, RefusedOnlyWhileTheAutoCartPlays) {
     ThreeGroups f;
     Player p;
-    p->deck->PlayingList = "autocart";
+    DeckOf(p)->PlayingList = "autocart";
     {
         ScriptedBoxes boxes;
         boxes.expect(kPlaying, vbOK, QString(), vbInformation);
-        p->mnuLoadAutoCart->trigger();
+        Ui<QAction>(p, "mnuLoadAutoCart")->trigger();
     }
-    p->deck->PlayingList = "cart2";
+    DeckOf(p)->PlayingList = "cart2";
     LoadByDialog(p, f.acr);
-    EXPECT_TRUE(p->AutoCartLoaded);
-    p->deck->PlayingList = "autocart";
+    EXPECT_NE(AutoCartShown(p), "");
+    DeckOf(p)->PlayingList = "autocart";
     {
         ScriptedBoxes boxes;
         boxes.expect(kPlaying, vbOK);
-        p->mnuUnloadACRFile->trigger();
+        Ui<QAction>(p, "mnuUnloadACRFile")->trigger();
     }
-    EXPECT_TRUE(p->AutoCartLoaded);
+    EXPECT_NE(AutoCartShown(p), "");
 }
 
 // Total AutoCart Time: all groups of the file, or why it cannot be given.
@@ -386,20 +377,20 @@ TEST(PlayerAutoCart, TotalTime) {
     {
         ScriptedBoxes boxes;
         boxes.expect("No AutoCart file loaded!", vbOK, QString(), vbExclamation);
-        p->mnuFileTotalACRTime->trigger();
+        Ui<QAction>(p, "mnuFileTotalACRTime")->trigger();
     }
     LoadByDialog(p, f.acr);
     {
         ScriptedBoxes boxes;
         boxes.expect(f.acr + "\r\n\r\nTotal Autocart Length =  0:00:10", vbOK, QString(),
                      vbInformation);
-        p->mnuFileTotalACRTime->trigger();
+        Ui<QAction>(p, "mnuFileTotalACRTime")->trigger();
     }
     QFile::remove(f.acr);
     {
         ScriptedBoxes boxes;
         boxes.expect("AutoCart file not found!", vbOK, QString(), vbExclamation);
-        p->mnuFileTotalACRTime->trigger();
+        Ui<QAction>(p, "mnuFileTotalACRTime")->trigger();
     }
 }
 
@@ -415,11 +406,12 @@ TEST(PlayerAutoCart, HugeFile) {
     bytes += "[End]\r\n";
     WriteBytes(acr, bytes);
     LoadByDialog(p, acr);
-    EXPECT_EQ(Player::Entries(p->lstAutoCart), (QStringList{"/x/a.wav", "/x/b.wav"}));
-    EXPECT_EQ(Items(p->cboGroupNum), QStringList{"1"});
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCart")),
+              (QStringList{"/x/a.wav", "/x/b.wav"}));
+    EXPECT_EQ(Items(Ui<QComboBox>(p, "cboGroupNum")), QStringList{"1"});
     p->LoadNextGroup();
-    EXPECT_EQ(p->CurrentGroup, 1);
-    EXPECT_EQ(p->lstAutoCart->count(), 2);
+    EXPECT_EQ(GroupShown(p), 1);
+    EXPECT_EQ(Ui<QListWidget>(p, "lstAutoCart")->count(), 2);
 }
 
 // Files saved by a Linux text editor (lone LF) or with lone CRs load as written with CR LF.
@@ -430,11 +422,11 @@ TEST(PlayerAutoCart, AnyLineEnd) {
         const QString acr = f.dir + "/linux.acr";
         WriteBytes(acr, ReadBytes(f.acr).replace("\r\n", end));
         LoadByDialog(p, acr);
-        EXPECT_EQ(Player::Entries(p->lstAutoCart), (QStringList{f.a, f.b}));
-        EXPECT_EQ(Items(p->cboGroupNum), (QStringList{"1", "2", "3"}));
-        EXPECT_EQ(p->lblAutoCartTotal->text(), " 0:00:03");
+        EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCart")), (QStringList{f.a, f.b}));
+        EXPECT_EQ(Items(Ui<QComboBox>(p, "cboGroupNum")), (QStringList{"1", "2", "3"}));
+        EXPECT_EQ(Ui<QLabel>(p, "lblAutoCartTotal")->text(), " 0:00:03");
         p->LoadNextGroup();
-        EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{f.c});
+        EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCart")), QStringList{f.c});
     }
 }
 
@@ -452,7 +444,7 @@ TEST(PlayerAutoCart, OversizedFileRefused) {
     boxes.expect("This file is larger than 64 MB; no AutoCart file is that large:\r\n" + acr, vbOK,
                  "Invalid File!", vbExclamation);
     LoadByDialog(p, acr);
-    EXPECT_FALSE(p->AutoCartLoaded);
+    EXPECT_EQ(AutoCartShown(p), "");
 }
 
 // A WAV header of about 9.5 million hours (1 Hz, 1 bit, the largest data size), over a sparse
@@ -480,8 +472,7 @@ TEST(PlayerAutoCart, ImpossibleLengthsNeverNegative) {
     const QString acr = WriteAcr(f.dir + "/bad.acr", {QList<QString>(30, bad), {bad}, {f.a, bad}});
     LoadByDialog(p, acr);
     for (int group = 1; group <= 3; ++group) {
-        const QString text = p->lblAutoCartTotal->text();
-        EXPECT_GT(p->AutoCartTotal, 0) << group;
+        const QString text = Ui<QLabel>(p, "lblAutoCartTotal")->text();
         EXPECT_TRUE(text.startsWith(' ')) << qPrintable(text);
         EXPECT_GE(text.section(':', 0, 0).trimmed().toLongLong(), 9000000) << qPrintable(text);
         p->LoadNextGroup();
@@ -489,5 +480,5 @@ TEST(PlayerAutoCart, ImpossibleLengthsNeverNegative) {
     ScriptedBoxes boxes;
     boxes.expect(acr + "\r\n\r\nTotal Autocart Length =  305419896:32:01", vbOK, QString(),
                  vbInformation);
-    p->mnuFileTotalACRTime->trigger();
+    Ui<QAction>(p, "mnuFileTotalACRTime")->trigger();
 }

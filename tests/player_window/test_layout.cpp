@@ -23,7 +23,10 @@ namespace {
 const QString kPlaying =
     "You can't do this while Jinglox is playing!\r\nTry again when it is not playing.";
 
+// Replaces the entries of a list pair.
 void Fill(QListWidget* full, QListWidget* twin, const QStringList& paths) {
+    full->clear();
+    twin->clear();
     for (const QString& p : paths) {
         full->addItem(p);
         twin->addItem(FilePart(p));
@@ -49,12 +52,12 @@ QByteArray Layout(const QByteArray& body) {
 TEST(PlayerLayout, SaveLayoutBytes) {
     Player p;
     const QString acr = WriteAcr(p.Path("show.acr"), {{"/m/a.wav"}, {"/m/ä b.mp3"}});
-    p->AutoCartLoaded = true;
-    p->AutoCartFile = acr;
-    p->CurrentGroup = 2;
-    Fill(p->lstAutoCart, p->lstAutoCartNoPath, {"/m/ä b.mp3", "/m/x.wav"});
-    Fill(p->lstCart2, p->lstCart2NoPath, {"/j/one.wav"});
-    p->chkAutoSeq->setChecked(true);
+    p->LoadAutoCart(acr);
+    PickGroup(p, 2);
+    Fill(Ui<QListWidget>(p, "lstAutoCart"), Ui<QListWidget>(p, "lstAutoCartNoPath"),
+         {"/m/ä b.mp3", "/m/x.wav"});
+    Fill(Ui<QListWidget>(p, "lstCart2"), Ui<QListWidget>(p, "lstCart2NoPath"), {"/j/one.wav"});
+    Ui<QCheckBox>(p, "chkAutoSeq")->setChecked(true);
     const QString out = p.Path("out.lyt");
     SetClockForTest(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
     p->SaveLayout(out);
@@ -96,7 +99,7 @@ TEST(PlayerLayout, SaveLayoutWithoutAutoCartFile) {
               ("[Header]\r\nType=Jinglox Layout File\r\nFileName=" + out +
                "\r\nTimeStamp=*\r\n[Options]\r\nAutoSequence=False\r\n")
                   .toStdString());
-    Fill(p->lstAutoCart, p->lstAutoCartNoPath, {"/m/a.wav"});
+    Fill(Ui<QListWidget>(p, "lstAutoCart"), Ui<QListWidget>(p, "lstAutoCartNoPath"), {"/m/a.wav"});
     p->SaveLayout(out);
     EXPECT_TRUE(ReadBytes(out).contains("\r\n[AutoCart]\r\nFile0=/m/a.wav\r\n[Options]"));
 }
@@ -111,32 +114,29 @@ TEST(PlayerLayout, RoundTrip) {
     const QString saved = dir + "/round.lyt";
     {
         Player p;
-        p->AutoCartLoaded = true;
-        p->AutoCartFile = acr;
-        p->CurrentGroup = 3;
-        Fill(p->lstAutoCart, p->lstAutoCartNoPath, {b, dir + "/gone.wav", a});
-        Fill(p->lstCart3, p->lstCart3NoPath, {a});
-        p->chkAutoSeq->setChecked(true);
+        p->LoadAutoCart(acr);
+        PickGroup(p, 3);
+        Fill(Ui<QListWidget>(p, "lstAutoCart"), Ui<QListWidget>(p, "lstAutoCartNoPath"),
+             {b, dir + "/gone.wav", a});
+        Fill(Ui<QListWidget>(p, "lstCart3"), Ui<QListWidget>(p, "lstCart3NoPath"), {a});
+        Ui<QCheckBox>(p, "chkAutoSeq")->setChecked(true);
         p->SaveLayout(saved);
     }
     Player p;
     p->LoadLayout(saved);
-    EXPECT_TRUE(p->AutoCartLoaded);
-    EXPECT_EQ(p->AutoCartFile, acr);
-    EXPECT_EQ(p->AutoCartFileSize, QFileInfo(acr).size());
-    EXPECT_EQ(p->CurrentGroup, 3);
-    EXPECT_EQ(p->cboGroupNum->currentText(), "3");
-    EXPECT_EQ(p->cboGroupNum->count(), 3);
-    EXPECT_EQ(p->lblFileName->text(), acr);
-    EXPECT_EQ(Player::Entries(p->lstAutoCart), (QStringList{b, dir + "/gone.wav", a}));
-    EXPECT_EQ(Player::Entries(p->lstAutoCartNoPath), (QStringList{"b.wav", "gone.wav", "a.wav"}));
-    EXPECT_EQ(p->AutoCartTotal, 3000);
-    EXPECT_EQ(p->lblAutoCartTotal->text(), " 0:00:03");
-    EXPECT_EQ(Player::Entries(p->lstCart3), QStringList{a});
-    EXPECT_EQ(p->Cart3Total, 1000);
-    EXPECT_EQ(p->lblCart1Total->text(), " 0:00:00");
-    EXPECT_TRUE(p->chkAutoSeq->isChecked());
-    EXPECT_TRUE(p->tmrAutoSave->isActive());
+    EXPECT_EQ(AutoCartShown(p), acr);
+    EXPECT_EQ(Ui<QComboBox>(p, "cboGroupNum")->currentText(), "3");
+    EXPECT_EQ(Ui<QComboBox>(p, "cboGroupNum")->count(), 3);
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCart")),
+              (QStringList{b, dir + "/gone.wav", a}));
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCartNoPath")),
+              (QStringList{"b.wav", "gone.wav", "a.wav"}));
+    EXPECT_EQ(Ui<QLabel>(p, "lblAutoCartTotal")->text(), " 0:00:03");
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstCart3")), QStringList{a});
+    EXPECT_EQ(Ui<QLabel>(p, "lblCart3Total")->text(), " 0:00:01");
+    EXPECT_EQ(Ui<QLabel>(p, "lblCart1Total")->text(), " 0:00:00");
+    EXPECT_TRUE(Ui<QCheckBox>(p, "chkAutoSeq")->isChecked());
+    EXPECT_TRUE(Ui<QTimer>(p, "tmrAutoSave")->isActive());
 }
 
 // Hand-edited and damaged layouts: what loads, what is refused (and then nothing changes).
@@ -202,7 +202,7 @@ TEST(PlayerLayout, LoadLayoutCases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Player p;
-        Fill(p->lstCart1, p->lstCart1NoPath, {"/before.wav"});
+        Fill(Ui<QListWidget>(p, "lstCart1"), Ui<QListWidget>(p, "lstCart1NoPath"), {"/before.wav"});
         const QString path = p.Path("case.lyt");
         WriteBytes(path, c.bytes);
         ScriptedBoxes boxes;
@@ -210,11 +210,11 @@ TEST(PlayerLayout, LoadLayoutCases) {
             boxes.expect("Not a valid Layout File!", vbOK, QString(), vbExclamation);
         p->LoadLayout(path);
         if (c.accepted) {
-            EXPECT_EQ(Player::Entries(p->lstCart1), c.cart1);
-            EXPECT_EQ(p->chkAutoSeq->isChecked(), c.autoSeq);
-            EXPECT_EQ(p->lstCart1NoPath->count(), c.cart1.size());
+            EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstCart1")), c.cart1);
+            EXPECT_EQ(Ui<QCheckBox>(p, "chkAutoSeq")->isChecked(), c.autoSeq);
+            EXPECT_EQ(Ui<QListWidget>(p, "lstCart1NoPath")->count(), c.cart1.size());
         } else {
-            EXPECT_EQ(Player::Entries(p->lstCart1), QStringList{"/before.wav"});
+            EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstCart1")), QStringList{"/before.wav"});
         }
     }
 }
@@ -231,9 +231,9 @@ TEST(PlayerLayout, MissingFiles) {
                Layout("[AutoCart]\r\nFileName=/gone/show.acr\r\nGroup Number=4\r\n"
                       "File0=/gone/a.wav\r\n"));
     p->LoadLayout(p.Path("gone.lyt"));
-    EXPECT_FALSE(p->AutoCartLoaded);
-    EXPECT_EQ(p->CurrentGroup, 0);
-    EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{"/gone/a.wav"});
+    EXPECT_EQ(AutoCartShown(p), "");
+    EXPECT_EQ(GroupShown(p), 0);
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCart")), QStringList{"/gone/a.wav"});
 }
 
 // Loading a layout while an AutoCart file is loaded asks the unload question first; a No keeps
@@ -241,75 +241,73 @@ TEST(PlayerLayout, MissingFiles) {
 TEST(PlayerLayout, LoadAsksToUnloadFirst) {
     Player p;
     const QString acr = WriteAcr(p.Path("a.acr"), {{"/m/a.wav"}});
-    p->AutoCartLoaded = true;
-    p->AutoCartFile = acr;
-    p->CurrentGroup = 1;
+    p->LoadAutoCart(acr);
     WriteBytes(p.Path("l.lyt"), Layout("[AutoCart]\r\nFile0=/m/z.wav\r\n"));
     {
         ScriptedBoxes boxes;
         boxes.expect("Unload this AutoCart File?\r\n" + acr, vbNo);
         p->LoadLayout(p.Path("l.lyt"));
     }
-    EXPECT_TRUE(p->AutoCartLoaded);
-    EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{"/m/z.wav"});
+    EXPECT_NE(AutoCartShown(p), "");
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCart")), QStringList{"/m/z.wav"});
 }
 
 // The menu commands: Load and Clear are refused while anything plays, Save is not; Clear asks
 // with No as the default and empties everything on Yes.
 TEST(PlayerLayout, MenuCommands) {
     Player p;
-    Fill(p->lstCart1, p->lstCart1NoPath, {"/a/x.wav"});
-    p->deck->PlayingList = "cart3";
+    Fill(Ui<QListWidget>(p, "lstCart1"), Ui<QListWidget>(p, "lstCart1NoPath"), {"/a/x.wav"});
+    DeckOf(p)->PlayingList = "cart3";
     {
         ScriptedBoxes boxes;
         boxes.expect(kPlaying, vbOK, QString(), vbInformation);
         boxes.expect(kPlaying, vbOK, QString(), vbInformation);
-        p->mnuLoadLayout->trigger();
-        p->mnuClearLayout->trigger();
+        Ui<QAction>(p, "mnuLoadLayout")->trigger();
+        Ui<QAction>(p, "mnuClearLayout")->trigger();
     }
     {
         ScriptedDialogs dialogs;
         dialogs.answer(p.Path("mine"));
-        p->mnuSaveLayout->trigger();
+        Ui<QAction>(p, "mnuSaveLayout")->trigger();
         EXPECT_EQ(dialogs.titles, QStringList{"Save Layout"});
     }
     // The name had no extension: the layout filter's is added, so Load Layout lists the file.
     EXPECT_FALSE(QFile::exists(p.Path("mine")));
     EXPECT_EQ(ReadINI(p.Path("mine.lyt"), "Cart1", "File0", ""), "/a/x.wav");
-    p->deck->PlayingList.clear();
+    DeckOf(p)->PlayingList.clear();
     {
         ScriptedBoxes boxes;
         boxes.expect("Clear Layout - Are you sure?", vbYes, "Clear Layout",
                      vbYesNo | vbQuestion | vbDefaultButton2);
-        p->chkAutoSeq->setChecked(true);
-        p->mnuClearLayout->trigger();
+        Ui<QCheckBox>(p, "chkAutoSeq")->setChecked(true);
+        Ui<QAction>(p, "mnuClearLayout")->trigger();
     }
-    EXPECT_EQ(p->lstCart1->count(), 0);
-    EXPECT_EQ(p->lstCart1NoPath->count(), 0);
-    EXPECT_EQ(p->lblCart1Total->text(), " 0:00:00");
-    EXPECT_FALSE(p->chkAutoSeq->isChecked());
+    EXPECT_EQ(Ui<QListWidget>(p, "lstCart1")->count(), 0);
+    EXPECT_EQ(Ui<QListWidget>(p, "lstCart1NoPath")->count(), 0);
+    EXPECT_EQ(Ui<QLabel>(p, "lblCart1Total")->text(), " 0:00:00");
+    EXPECT_FALSE(Ui<QCheckBox>(p, "chkAutoSeq")->isChecked());
     {
         ScriptedDialogs dialogs;
         dialogs.answer(p.Path("mine.lyt"));
-        p->mnuLoadLayout->trigger();
+        Ui<QAction>(p, "mnuLoadLayout")->trigger();
         EXPECT_EQ(dialogs.titles, QStringList{"Load Layout File"});
     }
-    EXPECT_EQ(Player::Entries(p->lstCart1), QStringList{"/a/x.wav"});
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstCart1")), QStringList{"/a/x.wav"});
 }
 
 // A burst of requests gives one save about a second after the first; the timer is then idle.
 TEST(PlayerLayout, AutosaveBurst) {
     Player p;
-    QFile::remove(p->AutoSaveLayoutFile);
+    QFile::remove(AutoSaveLayoutPath());
     p->RequestAutoSave();
-    const int first = p->tmrAutoSave->remainingTime();
-    Fill(p->lstCart2, p->lstCart2NoPath, {"/a/1.wav"});
-    p->chkAutoSeq->click();
-    EXPECT_LE(p->tmrAutoSave->remainingTime(), first);
-    ASSERT_TRUE(WaitUntil([&] { return FileExists(p->AutoSaveLayoutFile); }, 5000));
-    EXPECT_FALSE(p->tmrAutoSave->isActive());
-    EXPECT_EQ(ReadINI(p->AutoSaveLayoutFile, "Cart2", "File0", ""), "/a/1.wav");
-    EXPECT_EQ(ReadINI(p->AutoSaveLayoutFile, "Options", "AutoSequence", ""), "True");
+    const int first = Ui<QTimer>(p, "tmrAutoSave")->remainingTime();
+    Fill(Ui<QListWidget>(p, "lstCart2"), Ui<QListWidget>(p, "lstCart2NoPath"), {"/a/1.wav"});
+    Ui<QCheckBox>(p, "chkAutoSeq")->click();
+    EXPECT_LE(Ui<QTimer>(p, "tmrAutoSave")->remainingTime(), first);
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(AutoSaveLayoutPath()); }, 5000));
+    EXPECT_FALSE(Ui<QTimer>(p, "tmrAutoSave")->isActive());
+    EXPECT_EQ(ReadINI(AutoSaveLayoutPath(), "Cart2", "File0", ""), "/a/1.wav");
+    EXPECT_EQ(ReadINI(AutoSaveLayoutPath(), "Options", "AutoSequence", ""), "True");
 }
 
 // A save that cannot be written says so once, with the settings store's message; a list entry
@@ -323,7 +321,8 @@ TEST(PlayerLayout, SaveFailuresAreReportedOnce) {
                      vbOK);
         p->SaveLayout(p.Path("no/such/dir/x.lyt"));
     }
-    Fill(p->lstCart1, p->lstCart1NoPath, {"/a/one.wav", "/a/two\nFile9=/evil.wav", "/a/three.wav"});
+    Fill(Ui<QListWidget>(p, "lstCart1"), Ui<QListWidget>(p, "lstCart1NoPath"),
+         {"/a/one.wav", "/a/two\nFile9=/evil.wav", "/a/three.wav"});
     {
         ScriptedBoxes boxes;
         boxes.expect("Error writing to INI file!\r\n" + p.Path("x.lyt") +
@@ -343,9 +342,8 @@ TEST(PlayerLayout, AutosaveRefreshesSelectorAfterAnEdit) {
     WriteBytes(p.Path("l.lyt"), Layout("[AutoCart]\r\nFileName=" + acr.toUtf8() +
                                        "\r\nGroup Number=1\r\nFile0=/m/a.wav\r\n"));
     p->LoadLayout(p.Path("l.lyt"));
-    EXPECT_EQ(p->cboGroupNum->count(), 1);
+    EXPECT_EQ(Ui<QComboBox>(p, "cboGroupNum")->count(), 1);
     WriteAcr(acr, {{"/m/a.wav"}, {"/m/b.wav"}});
-    p->tmrAutoSave_Timer();
-    EXPECT_EQ(p->cboGroupNum->count(), 2);
-    EXPECT_EQ(p->AutoCartFileSize, QFileInfo(acr).size());
+    RunAutoSave(p);
+    EXPECT_EQ(Ui<QComboBox>(p, "cboGroupNum")->count(), 2);
 }

@@ -46,30 +46,31 @@ TEST(PlayerLists, ClickShowsDetails) {
     Carts f;
     Player p;
     p->show();
-    Fill(p->lstCart2, p->lstCart2NoPath, {f.two, f.dir + "/missing.wav", f.three});
-    p->deck->PlayingList = "autocart";
-    ClickEntry(p->lstCart2NoPath, 2);
-    EXPECT_EQ(p->lstCart2->currentRow(), 2);
-    EXPECT_EQ(p->lstCart2NoPath->currentRow(), 2);
-    EXPECT_EQ(p->lstCart2->toolTip(), f.three);
-    EXPECT_EQ(p->lstCart2NoPath->toolTip(), f.three);
-    EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:03   Subtotal: 0:00:05");
+    Fill(Ui<QListWidget>(p, "lstCart2"), Ui<QListWidget>(p, "lstCart2NoPath"),
+         {f.two, f.dir + "/missing.wav", f.three});
+    DeckOf(p)->PlayingList = "autocart";
+    ClickEntry(Ui<QListWidget>(p, "lstCart2NoPath"), 2);
+    EXPECT_EQ(Ui<QListWidget>(p, "lstCart2")->currentRow(), 2);
+    EXPECT_EQ(Ui<QListWidget>(p, "lstCart2NoPath")->currentRow(), 2);
+    EXPECT_EQ(Ui<QListWidget>(p, "lstCart2")->toolTip(), f.three);
+    EXPECT_EQ(Ui<QListWidget>(p, "lstCart2NoPath")->toolTip(), f.three);
+    EXPECT_EQ(Ui<StatusBar>(p, "StatusBar1")->panelText(2), "File: 0:00:03   Subtotal: 0:00:05");
 
-    ClickEntry(p->lstCart2NoPath, 1);
-    EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:00   Subtotal: 0:00:02");
+    ClickEntry(Ui<QListWidget>(p, "lstCart2NoPath"), 1);
+    EXPECT_EQ(Ui<StatusBar>(p, "StatusBar1")->panelText(2), "File: 0:00:00   Subtotal: 0:00:02");
 
-    p->deck->PlayingList = "cart2";
-    ClickEntry(p->lstCart2NoPath, 0);
-    EXPECT_EQ(p->lstCart2->currentRow(), 0);
-    EXPECT_EQ(p->lstCart2->toolTip(), f.two);
-    EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:00   Subtotal: 0:00:02");
+    DeckOf(p)->PlayingList = "cart2";
+    ClickEntry(Ui<QListWidget>(p, "lstCart2NoPath"), 0);
+    EXPECT_EQ(Ui<QListWidget>(p, "lstCart2")->currentRow(), 0);
+    EXPECT_EQ(Ui<QListWidget>(p, "lstCart2")->toolTip(), f.two);
+    EXPECT_EQ(Ui<StatusBar>(p, "StatusBar1")->panelText(2), "File: 0:00:00   Subtotal: 0:00:02");
 
     // With full paths shown, a click there selects the twin.
-    p->deck->PlayingList.clear();
-    p->mnuViewShowPaths->trigger();
-    ClickEntry(p->lstCart2, 2);
-    EXPECT_EQ(p->lstCart2NoPath->currentRow(), 2);
-    EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:03   Subtotal: 0:00:05");
+    DeckOf(p)->PlayingList.clear();
+    Ui<QAction>(p, "mnuViewShowPaths")->trigger();
+    ClickEntry(Ui<QListWidget>(p, "lstCart2"), 2);
+    EXPECT_EQ(Ui<QListWidget>(p, "lstCart2NoPath")->currentRow(), 2);
+    EXPECT_EQ(Ui<StatusBar>(p, "StatusBar1")->panelText(2), "File: 0:00:03   Subtotal: 0:00:05");
 }
 
 // A click on the entry already selected shows its details again, after panel 2 has shown
@@ -80,26 +81,26 @@ TEST(PlayerLists, ClickAgainShowsDetailsAndFocusShowsNothing) {
     p->show();
     p->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(p.w.get()));
-    Fill(p->lstCart1, p->lstCart1NoPath, {f.two});
-    Fill(p->lstCart2, p->lstCart2NoPath, {f.three});
-    ClickEntry(p->lstCart1NoPath, 0);
-    EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:02   Subtotal: 0:00:02");
-    ClickEntry(p->lstCart2NoPath, 0);
-    EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:03   Subtotal: 0:00:03");
-    ClickEntry(p->lstCart1NoPath, 0);
-    EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:02   Subtotal: 0:00:02");
+    Fill(Ui<QListWidget>(p, "lstCart1"), Ui<QListWidget>(p, "lstCart1NoPath"), {f.two});
+    Fill(Ui<QListWidget>(p, "lstCart2"), Ui<QListWidget>(p, "lstCart2NoPath"), {f.three});
+    ClickEntry(Ui<QListWidget>(p, "lstCart1NoPath"), 0);
+    EXPECT_EQ(Ui<StatusBar>(p, "StatusBar1")->panelText(2), "File: 0:00:02   Subtotal: 0:00:02");
+    ClickEntry(Ui<QListWidget>(p, "lstCart2NoPath"), 0);
+    EXPECT_EQ(Ui<StatusBar>(p, "StatusBar1")->panelText(2), "File: 0:00:03   Subtotal: 0:00:03");
+    ClickEntry(Ui<QListWidget>(p, "lstCart1NoPath"), 0);
+    EXPECT_EQ(Ui<StatusBar>(p, "StatusBar1")->panelText(2), "File: 0:00:02   Subtotal: 0:00:02");
 
-    Fill(p->lstCart3, p->lstCart3NoPath, {f.three, f.two});
-    p->StatusBar1->setPanelText(2, QString());
-    p->lstCart3NoPath->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(WaitUntil([&] { return p->lstCart3NoPath->hasFocus(); }));
-    EXPECT_EQ(p->StatusBar1->panelText(2), "");
-    EXPECT_TRUE(p->lstCart3->selectedItems().isEmpty());
-    EXPECT_TRUE(p->lstCart3NoPath->selectedItems().isEmpty());
+    Fill(Ui<QListWidget>(p, "lstCart3"), Ui<QListWidget>(p, "lstCart3NoPath"), {f.three, f.two});
+    Ui<StatusBar>(p, "StatusBar1")->setPanelText(2, QString());
+    Ui<QListWidget>(p, "lstCart3NoPath")->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitUntil([&] { return Ui<QListWidget>(p, "lstCart3NoPath")->hasFocus(); }));
+    EXPECT_EQ(Ui<StatusBar>(p, "StatusBar1")->panelText(2), "");
+    EXPECT_TRUE(Ui<QListWidget>(p, "lstCart3")->selectedItems().isEmpty());
+    EXPECT_TRUE(Ui<QListWidget>(p, "lstCart3NoPath")->selectedItems().isEmpty());
     // The arrow keys then select, as a click would.
-    QTest::keyClick(p->lstCart3NoPath, Qt::Key_Down);
-    EXPECT_EQ(p->lstCart3->currentRow(), 1);
-    EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:02   Subtotal: 0:00:05");
+    QTest::keyClick(Ui<QListWidget>(p, "lstCart3NoPath"), Qt::Key_Down);
+    EXPECT_EQ(Ui<QListWidget>(p, "lstCart3")->currentRow(), 1);
+    EXPECT_EQ(Ui<StatusBar>(p, "StatusBar1")->panelText(2), "File: 0:00:02   Subtotal: 0:00:05");
 }
 
 // A run clears each entry after playing it; a click on the entry it played last must still
@@ -111,14 +112,14 @@ TEST(PlayerLists, ClickOnTheEntryARunPlayedLast) {
     const QString y = MakeWav(dir, "y.wav", 0.2, 8000, 1);
     Player p;
     p->show();
-    Fill(p->lstCart2, p->lstCart2NoPath, {x, y});
-    p->cmdCart2Play->click(); // plays x and y to their ends
-    ASSERT_TRUE(WaitUntil([&] { return p->deck->PlayingList.isEmpty(); }));
-    ASSERT_TRUE(p->lstCart2->selectedItems().isEmpty());
-    ClickEntry(p->lstCart2NoPath, 1);
-    EXPECT_TRUE(p->lstCart2->item(1)->isSelected());
-    EXPECT_EQ(p->lstCart2->toolTip(), y);
-    EXPECT_EQ(p->StatusBar1->panelText(2), "File: 0:00:00   Subtotal: 0:00:00");
+    Fill(Ui<QListWidget>(p, "lstCart2"), Ui<QListWidget>(p, "lstCart2NoPath"), {x, y});
+    Ui<QPushButton>(p, "cmdCart2Play")->click(); // plays x and y to their ends
+    ASSERT_TRUE(WaitUntil([&] { return DeckOf(p)->PlayingList.isEmpty(); }));
+    ASSERT_TRUE(Ui<QListWidget>(p, "lstCart2")->selectedItems().isEmpty());
+    ClickEntry(Ui<QListWidget>(p, "lstCart2NoPath"), 1);
+    EXPECT_TRUE(Ui<QListWidget>(p, "lstCart2")->item(1)->isSelected());
+    EXPECT_EQ(Ui<QListWidget>(p, "lstCart2")->toolTip(), y);
+    EXPECT_EQ(Ui<StatusBar>(p, "StatusBar1")->panelText(2), "File: 0:00:00   Subtotal: 0:00:00");
 }
 
 // A double click asks; No keeps the entry, Yes removes it from both lists, recomputes the total
@@ -127,37 +128,38 @@ TEST(PlayerLists, DoubleClickRemoves) {
     Carts f;
     Player p;
     p->show();
-    Fill(p->lstAutoCart, p->lstAutoCartNoPath, {f.two, f.three});
-    p->AutoCartTotal = 5000;
+    Fill(Ui<QListWidget>(p, "lstAutoCart"), Ui<QListWidget>(p, "lstAutoCartNoPath"),
+         {f.two, f.three});
     {
         ScriptedBoxes boxes;
         boxes.expect("Remove " + f.three + "\r\nAre you sure?", vbNo, QString(),
                      vbYesNo | vbQuestion);
-        ClickEntry(p->lstAutoCartNoPath, 1, true);
+        ClickEntry(Ui<QListWidget>(p, "lstAutoCartNoPath"), 1, true);
     }
-    EXPECT_EQ(p->lstAutoCart->count(), 2);
-    p->tmrAutoSave->stop();
+    EXPECT_EQ(Ui<QListWidget>(p, "lstAutoCart")->count(), 2);
+    Ui<QTimer>(p, "tmrAutoSave")->stop();
     {
         ScriptedBoxes boxes;
         boxes.expect("Remove " + f.three + "\r\nAre you sure?", vbYes);
-        ClickEntry(p->lstAutoCartNoPath, 1, true);
+        ClickEntry(Ui<QListWidget>(p, "lstAutoCartNoPath"), 1, true);
     }
-    EXPECT_EQ(Player::Entries(p->lstAutoCart), QStringList{f.two});
-    EXPECT_EQ(Player::Entries(p->lstAutoCartNoPath), QStringList{"two.wav"});
-    EXPECT_EQ(p->AutoCartTotal, 2000);
-    EXPECT_EQ(p->lblAutoCartTotal->text(), " 0:00:02");
-    EXPECT_EQ(p->lstAutoCart->toolTip(), "");
-    EXPECT_TRUE(p->tmrAutoSave->isActive());
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCart")), QStringList{f.two});
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCartNoPath")), QStringList{"two.wav"});
+    EXPECT_EQ(Ui<QLabel>(p, "lblAutoCartTotal")->text(), " 0:00:02");
+    EXPECT_EQ(Ui<QListWidget>(p, "lstAutoCart")->toolTip(), "");
+    EXPECT_TRUE(Ui<QTimer>(p, "tmrAutoSave")->isActive());
     {
         ScriptedBoxes boxes;
         boxes.expect("Remove " + f.two + "\r\nAre you sure?", vbYes);
-        ClickEntry(p->lstAutoCartNoPath, 0, true);
+        ClickEntry(Ui<QListWidget>(p, "lstAutoCartNoPath"), 0, true);
     }
-    EXPECT_EQ(p->lstAutoCart->count(), 0);
-    EXPECT_EQ(p->lstAutoCartNoPath->count(), 0);
-    EXPECT_EQ(p->lblAutoCartTotal->text(), " 0:00:00");
-    // Nothing selected: no question, nothing removed.
-    p->List_DblClick(p->lstCart1);
+    EXPECT_EQ(Ui<QListWidget>(p, "lstAutoCart")->count(), 0);
+    EXPECT_EQ(Ui<QListWidget>(p, "lstAutoCartNoPath")->count(), 0);
+    EXPECT_EQ(Ui<QLabel>(p, "lblAutoCartTotal")->text(), " 0:00:00");
+    // Nothing to select: no question, nothing removed.
+    QTest::mouseDClick(Ui<QListWidget>(p, "lstCart1NoPath")->viewport(), Qt::LeftButton, {},
+                       QPoint(5, 5));
+    EXPECT_EQ(Ui<QListWidget>(p, "lstCart1")->count(), 0);
 }
 
 // Show Paths switches all four pairs at once; the choice is not stored, so the next start shows
@@ -166,21 +168,23 @@ TEST(PlayerLists, ShowPathsIsNotStored) {
     const QString home = FreshHome();
     {
         Player p(true, home);
-        p->mnuViewShowPaths->trigger();
-        EXPECT_TRUE(p->mnuViewShowPaths->isChecked());
-        for (QListWidget* l : {p->lstAutoCart, p->lstCart1, p->lstCart2, p->lstCart3})
+        Ui<QAction>(p, "mnuViewShowPaths")->trigger();
+        EXPECT_TRUE(Ui<QAction>(p, "mnuViewShowPaths")->isChecked());
+        for (QListWidget* l : {Ui<QListWidget>(p, "lstAutoCart"), Ui<QListWidget>(p, "lstCart1"),
+                               Ui<QListWidget>(p, "lstCart2"), Ui<QListWidget>(p, "lstCart3")})
             EXPECT_FALSE(l->isHidden());
         for (QListWidget* l :
-             {p->lstAutoCartNoPath, p->lstCart1NoPath, p->lstCart2NoPath, p->lstCart3NoPath})
+             {Ui<QListWidget>(p, "lstAutoCartNoPath"), Ui<QListWidget>(p, "lstCart1NoPath"),
+              Ui<QListWidget>(p, "lstCart2NoPath"), Ui<QListWidget>(p, "lstCart3NoPath")})
             EXPECT_TRUE(l->isHidden());
         p->SaveAndExit();
-        EXPECT_EQ(ReadINI(p->IniFile, "Options", "ShowPaths", "absent"), "absent");
+        EXPECT_EQ(ReadINI(p->SettingsFile(), "Options", "ShowPaths", "absent"), "absent");
     }
     Player p(true, home);
-    EXPECT_FALSE(p->mnuViewShowPaths->isChecked());
-    EXPECT_FALSE(p->lstCart3NoPath->isHidden());
-    p->mnuViewShowPaths->trigger();
-    p->mnuViewShowPaths->trigger();
-    EXPECT_FALSE(p->mnuViewShowPaths->isChecked());
-    EXPECT_TRUE(p->lstCart3->isHidden());
+    EXPECT_FALSE(Ui<QAction>(p, "mnuViewShowPaths")->isChecked());
+    EXPECT_FALSE(Ui<QListWidget>(p, "lstCart3NoPath")->isHidden());
+    Ui<QAction>(p, "mnuViewShowPaths")->trigger();
+    Ui<QAction>(p, "mnuViewShowPaths")->trigger();
+    EXPECT_FALSE(Ui<QAction>(p, "mnuViewShowPaths")->isChecked());
+    EXPECT_TRUE(Ui<QListWidget>(p, "lstCart3")->isHidden());
 }

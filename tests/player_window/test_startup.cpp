@@ -40,33 +40,32 @@ QByteArray LayoutWithCart1(const QString& entry) {
 TEST(PlayerStartup, FirstStartUsesDefaultsAndWritesAutosave) {
     Player p;
     EXPECT_EQ(p->windowTitle(), "Jinglox");
-    EXPECT_EQ(p->StatusBar1->panelText(1), "Ready.");
-    EXPECT_FALSE(p->chkAutoSeq->isChecked());
-    EXPECT_EQ(p->chkAutoSeq->text(), "Auto Seque&nce");
-    EXPECT_EQ(p->lblAutoCart->text(), "&Auto Cart:");
-    EXPECT_EQ(p->lblCart3->text(), "Cart &3:");
-    EXPECT_EQ(p->mnuPlayCart2->text(), "Cart &2");
-    EXPECT_EQ(p->AppDir, p.home);
-    EXPECT_EQ(p->IniFile, Ini(p));
-    EXPECT_EQ(p->deck->ResumeFile, p.Path("~autores.ini"));
-    EXPECT_EQ(p->LogDir, p.Path("Logs"));
+    EXPECT_EQ(Ui<StatusBar>(p, "StatusBar1")->panelText(1), "Ready.");
+    EXPECT_FALSE(Ui<QCheckBox>(p, "chkAutoSeq")->isChecked());
+    EXPECT_EQ(Ui<QCheckBox>(p, "chkAutoSeq")->text(), "Auto Seque&nce");
+    EXPECT_EQ(Ui<QLabel>(p, "lblAutoCart")->text(), "&Auto Cart:");
+    EXPECT_EQ(Ui<QLabel>(p, "lblCart3")->text(), "Cart &3:");
+    EXPECT_EQ(Ui<QAction>(p, "mnuPlayCart2")->text(), "Cart &2");
+    EXPECT_EQ(p->SettingsFile(), Ini(p));
+    EXPECT_EQ(DeckOf(p)->ResumeFile, p.Path("~autores.ini"));
+    EXPECT_EQ(DeckOf(p)->LogDir, p.Path("Logs"));
     EXPECT_EQ(p->WaveDir, p.home);
-    EXPECT_FALSE(p->deck->LoggingOn);
-    EXPECT_FALSE(p->deck->ContinuousAutoSeq);
-    EXPECT_FALSE(p->deck->StartWithSelected);
-    EXPECT_FALSE(p->AutoCartLoaded);
-    EXPECT_EQ(p->lstCart1->count(), 0);
+    EXPECT_FALSE(DeckOf(p)->LoggingOn);
+    EXPECT_FALSE(DeckOf(p)->ContinuousAutoSeq);
+    EXPECT_FALSE(DeckOf(p)->StartWithSelected);
+    EXPECT_EQ(AutoCartShown(p), "");
+    EXPECT_EQ(Ui<QListWidget>(p, "lstCart1")->count(), 0);
     // Names only by default.
-    EXPECT_FALSE(p->mnuViewShowPaths->isChecked());
-    EXPECT_TRUE(p->lstAutoCart->isHidden());
-    EXPECT_FALSE(p->lstAutoCartNoPath->isHidden());
-    for (QTimer* t : {p->deck->tmrCountDown, p->deck->tmrScrollDelay, p->deck->tmrAutoResume})
+    EXPECT_FALSE(Ui<QAction>(p, "mnuViewShowPaths")->isChecked());
+    EXPECT_TRUE(Ui<QListWidget>(p, "lstAutoCart")->isHidden());
+    EXPECT_FALSE(Ui<QListWidget>(p, "lstAutoCartNoPath")->isHidden());
+    for (QTimer* t : {DeckOf(p)->tmrCountDown, DeckOf(p)->tmrScrollDelay, DeckOf(p)->tmrAutoResume})
         EXPECT_FALSE(t->isActive());
-    EXPECT_EQ(p->deck->tmrCountDown->interval(), 250);
-    EXPECT_EQ(p->deck->tmrScrollDelay->interval(), 1000);
-    EXPECT_TRUE(p->tmrAutoSave->isSingleShot());
+    EXPECT_EQ(DeckOf(p)->tmrCountDown->interval(), 250);
+    EXPECT_EQ(DeckOf(p)->tmrScrollDelay->interval(), 1000);
+    EXPECT_TRUE(Ui<QTimer>(p, "tmrAutoSave")->isSingleShot());
     // A save interval of 0 never fires.
-    EXPECT_EQ(p->deck->tmrAutoResume->interval(), std::numeric_limits<int>::max());
+    EXPECT_EQ(DeckOf(p)->tmrAutoResume->interval(), std::numeric_limits<int>::max());
 
     ASSERT_TRUE(FileExists(AutoSave(p)));
     EXPECT_EQ(ReadINI(AutoSave(p), "Header", "Type", ""), "Jinglox Layout File");
@@ -95,11 +94,11 @@ TEST(PlayerStartup, NormalExitThenStartLoadsAutoexecOnly) {
     {
         Player p(true, home);
         WriteBytes(p.Path("AUTOEXEC.LYT"), LayoutWithCart1("/a/from-autoexec.wav"));
-        p->lstCart2->addItem("/a/in-autosave.wav");
-        p->lstCart2NoPath->addItem("in-autosave.wav");
+        Ui<QListWidget>(p, "lstCart2")->addItem("/a/in-autosave.wav");
+        Ui<QListWidget>(p, "lstCart2NoPath")->addItem("in-autosave.wav");
         p->SaveLayout(AutoSave(p));
-        p->chkAutoSeq->click();
-        p->mnuFileExit->trigger();
+        Ui<QCheckBox>(p, "chkAutoSeq")->click();
+        Ui<QAction>(p, "mnuFileExit")->trigger();
         EXPECT_EQ(p.exits, 1);
         EXPECT_TRUE(p->Exiting);
         EXPECT_EQ(ReadINI(AutoSave(p), "Header", "NormalShutDown", ""), "True");
@@ -108,10 +107,12 @@ TEST(PlayerStartup, NormalExitThenStartLoadsAutoexecOnly) {
     }
     {
         Player p(true, home);
-        EXPECT_EQ(Player::Entries(p->lstCart1), QStringList{"/a/from-autoexec.wav"});
-        EXPECT_EQ(Player::Entries(p->lstCart1NoPath), QStringList{"from-autoexec.wav"});
-        EXPECT_EQ(p->lstCart2->count(), 0);
-        EXPECT_TRUE(p->chkAutoSeq->isChecked());
+        EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstCart1")),
+                  QStringList{"/a/from-autoexec.wav"});
+        EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstCart1NoPath")),
+                  QStringList{"from-autoexec.wav"});
+        EXPECT_EQ(Ui<QListWidget>(p, "lstCart2")->count(), 0);
+        EXPECT_TRUE(Ui<QCheckBox>(p, "chkAutoSeq")->isChecked());
         // The marker is gone once start-up has finished.
         EXPECT_EQ(ReadINI(AutoSave(p), "Header", "NormalShutDown", "absent"), "absent");
         p->close(); // closing the window is a normal exit too
@@ -120,8 +121,8 @@ TEST(PlayerStartup, NormalExitThenStartLoadsAutoexecOnly) {
     QFile::remove(home + "/AUTOEXEC.LYT");
     {
         Player p(true, home);
-        EXPECT_EQ(p->lstCart1->count(), 0);
-        EXPECT_EQ(p->lstCart2->count(), 0);
+        EXPECT_EQ(Ui<QListWidget>(p, "lstCart1")->count(), 0);
+        EXPECT_EQ(Ui<QListWidget>(p, "lstCart2")->count(), 0);
     }
 }
 
@@ -131,8 +132,8 @@ TEST(PlayerStartup, CrashModeRestoresAutosavedLayout) {
     WriteBytes(home + "/~AUTOSAV.LYT", LayoutWithCart1("/a/restored.wav"));
     WriteBytes(home + "/AUTOEXEC.LYT", LayoutWithCart1("/a/not-this.wav"));
     Player p(true, home);
-    EXPECT_EQ(Player::Entries(p->lstCart1), QStringList{"/a/restored.wav"});
-    EXPECT_TRUE(p->chkAutoSeq->isChecked());
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstCart1")), QStringList{"/a/restored.wav"});
+    EXPECT_TRUE(Ui<QCheckBox>(p, "chkAutoSeq")->isChecked());
     EXPECT_TRUE(p->isVisible()); // shown before AutoResume
 }
 
@@ -144,7 +145,7 @@ TEST(PlayerStartup, UnknownMarkerLoadsNothing) {
         LayoutWithCart1("/a/x.wav").replace("[Header]\r\n", "[Header]\r\nNormalShutDown=true\r\n"));
     WriteBytes(home + "/AUTOEXEC.LYT", LayoutWithCart1("/a/y.wav"));
     Player p(true, home);
-    EXPECT_EQ(p->lstCart1->count(), 0);
+    EXPECT_EQ(Ui<QListWidget>(p, "lstCart1")->count(), 0);
 }
 
 // The options read at start, with their exact and case-sensitive comparisons.
@@ -158,29 +159,28 @@ TEST(PlayerStartup, OptionsAndTitlesAreApplied) {
                                       "[Titles]\r\nAutocart=&Breaks\r\nCart 2=&Jingles\r\n"
                                       "Cart 3=<News> & <Sport>\r\n");
     Player p(true, home);
-    EXPECT_FALSE(p->chkAutoSeq->isChecked());
-    EXPECT_TRUE(p->deck->LoggingOn);
-    EXPECT_TRUE(p->deck->ContinuousAutoSeq);
-    EXPECT_TRUE(p->deck->StartWithSelected);
+    EXPECT_FALSE(Ui<QCheckBox>(p, "chkAutoSeq")->isChecked());
+    EXPECT_TRUE(DeckOf(p)->LoggingOn);
+    EXPECT_TRUE(DeckOf(p)->ContinuousAutoSeq);
+    EXPECT_TRUE(DeckOf(p)->StartWithSelected);
     EXPECT_EQ(p->WaveDir, "/spots");
-    EXPECT_EQ(p->LogDir, "/var/log/radio");
-    EXPECT_EQ(p->deck->tmrAutoResume->interval(), 30000);
-    EXPECT_TRUE(p->mnuViewShowPaths->isChecked());
-    EXPECT_FALSE(p->lstCart3->isHidden());
-    EXPECT_TRUE(p->lstCart3NoPath->isHidden());
-    EXPECT_EQ(p->chkAutoSeq->text(), "Auto Seque&nce - Loop");
-    const int listRight = PixelsToTwips(p->lstAutoCart->geometry().right() + 1);
-    EXPECT_NEAR(PixelsToTwips(p->chkAutoSeq->x()), listRight - 1900, 30);
-    EXPECT_NEAR(PixelsToTwips(p->chkAutoSeq->width()), 2100, 30);
-    EXPECT_EQ(p->lblAutoCart->text(), "&Breaks:");
-    EXPECT_EQ(p->mnuEditAutoCart->text(), "&Breaks");
-    EXPECT_EQ(p->mnuPlayAutoCart->text(), "&Breaks");
-    EXPECT_EQ(p->lblCart2->text(), "&Jingles:");
-    EXPECT_EQ(p->ListTitle(p->lblCart2), "Jingles");
-    EXPECT_EQ(p->lblCart1->text(), "Cart &1:");
+    EXPECT_EQ(DeckOf(p)->LogDir, "/var/log/radio");
+    EXPECT_EQ(DeckOf(p)->tmrAutoResume->interval(), 30000);
+    EXPECT_TRUE(Ui<QAction>(p, "mnuViewShowPaths")->isChecked());
+    EXPECT_FALSE(Ui<QListWidget>(p, "lstCart3")->isHidden());
+    EXPECT_TRUE(Ui<QListWidget>(p, "lstCart3NoPath")->isHidden());
+    EXPECT_EQ(Ui<QCheckBox>(p, "chkAutoSeq")->text(), "Auto Seque&nce - Loop");
+    const int listRight = PixelsToTwips(Ui<QListWidget>(p, "lstAutoCart")->geometry().right() + 1);
+    EXPECT_NEAR(PixelsToTwips(Ui<QCheckBox>(p, "chkAutoSeq")->x()), listRight - 1900, 30);
+    EXPECT_NEAR(PixelsToTwips(Ui<QCheckBox>(p, "chkAutoSeq")->width()), 2100, 30);
+    EXPECT_EQ(Ui<QLabel>(p, "lblAutoCart")->text(), "&Breaks:");
+    EXPECT_EQ(Ui<QAction>(p, "mnuEditAutoCart")->text(), "&Breaks");
+    EXPECT_EQ(Ui<QAction>(p, "mnuPlayAutoCart")->text(), "&Breaks");
+    EXPECT_EQ(Ui<QLabel>(p, "lblCart2")->text(), "&Jingles:");
+    EXPECT_EQ(Ui<QLabel>(p, "lblCart1")->text(), "Cart &1:");
     // A title is text, never markup: one that looks like a tag is shown as typed.
-    EXPECT_EQ(p->lblCart3->text(), "<News> & <Sport>:");
-    EXPECT_EQ(p->lblCart3->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Ui<QLabel>(p, "lblCart3")->text(), "<News> & <Sport>:");
+    EXPECT_EQ(Ui<QLabel>(p, "lblCart3")->textFormat(), Qt::PlainText);
 }
 
 // The group selector stands after the AutoCart list's title, so a long title is not hidden
@@ -203,18 +203,19 @@ TEST(PlayerStartup, LongAutoCartTitleIsNotHiddenUnderTheGroupSelector) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.width));
-        p->lblAutoCart->setText(QString(c.title) + ":");
+        Ui<QLabel>(p, "lblAutoCart")->setText(QString(c.title) + ":");
         p->resize(TwipsToPixels(c.width - 120), p->height());
         p->Form_Resize();
-        QLabel* label = p->lblAutoCart;
+        QLabel* label = Ui<QLabel>(p, "lblAutoCart");
         const int textRight = label->x() + qMin(label->sizeHint().width(), label->width());
-        EXPECT_LE(textRight, p->cboGroupNum->x());
-        EXPECT_LE(p->cboGroupNum->geometry().right(), p->chkAutoSeq->x());
+        EXPECT_LE(textRight, Ui<QComboBox>(p, "cboGroupNum")->x());
+        EXPECT_LE(Ui<QComboBox>(p, "cboGroupNum")->geometry().right(),
+                  Ui<QCheckBox>(p, "chkAutoSeq")->x());
         EXPECT_EQ(label->width() >= label->sizeHint().width(), c.whole);
-        EXPECT_EQ(label->toolTip(), c.whole ? QString() : p->ListTitle(label));
+        EXPECT_EQ(label->toolTip(), c.whole ? QString() : QString(c.title).remove('&'));
     }
     // The usual title leaves the selector at its design place.
-    EXPECT_NEAR(PixelsToTwips(p->cboGroupNum->x()), 1000, 30);
+    EXPECT_NEAR(PixelsToTwips(Ui<QComboBox>(p, "cboGroupNum")->x()), 1000, 30);
 }
 
 // Save Interval outside 0..65535 ms keeps the timer's design interval.
@@ -222,7 +223,7 @@ TEST(PlayerStartup, SaveIntervalOutOfRangeKeepsTenSeconds) {
     const QString home = FreshHome();
     WriteBytes(home + "/Jinglox.ini", "[AutoRecover]\r\nSave Interval=100\r\n");
     Player p(true, home);
-    EXPECT_EQ(p->deck->tmrAutoResume->interval(), 10000);
+    EXPECT_EQ(DeckOf(p)->tmrAutoResume->interval(), 10000);
 }
 
 // Size and WaveDir are remembered only when asked for; a minimised window keeps the old values.
@@ -265,21 +266,26 @@ TEST(PlayerStartup, ResizeRules) {
     p->resize(TwipsToPixels(12000 - 120), p->height() + TwipsToPixels(3000));
     QCoreApplication::processEvents();
     const int W = PixelsToTwips(p->width()) + 120;
-    EXPECT_NEAR(PixelsToTwips(p->lstAutoCart->width()), 0.472 * W, 20);
-    EXPECT_EQ(p->lstAutoCart->geometry(), p->lstAutoCartNoPath->geometry());
-    EXPECT_EQ(p->lstCart2->geometry(), p->lstCart2NoPath->geometry());
-    EXPECT_NEAR(PixelsToTwips(p->lstCart1->x()), 0.517 * W, 20);
-    EXPECT_EQ(p->cmdPause->x(), p->cmdCart3Edit->x());
-    EXPECT_EQ(p->cmdStop->x(), p->cmdCart3Play->x());
-    EXPECT_EQ(p->lstCart1->height(), p->lstCart3->height());
-    EXPECT_EQ(p->scrlSoundFile->width(), p->lstAutoCart->width());
+    EXPECT_NEAR(PixelsToTwips(Ui<QListWidget>(p, "lstAutoCart")->width()), 0.472 * W, 20);
+    EXPECT_EQ(Ui<QListWidget>(p, "lstAutoCart")->geometry(),
+              Ui<QListWidget>(p, "lstAutoCartNoPath")->geometry());
+    EXPECT_EQ(Ui<QListWidget>(p, "lstCart2")->geometry(),
+              Ui<QListWidget>(p, "lstCart2NoPath")->geometry());
+    EXPECT_NEAR(PixelsToTwips(Ui<QListWidget>(p, "lstCart1")->x()), 0.517 * W, 20);
+    EXPECT_EQ(Ui<QPushButton>(p, "cmdPause")->x(), Ui<QPushButton>(p, "cmdCart3Edit")->x());
+    EXPECT_EQ(Ui<QPushButton>(p, "cmdStop")->x(), Ui<QPushButton>(p, "cmdCart3Play")->x());
+    EXPECT_EQ(Ui<QListWidget>(p, "lstCart1")->height(), Ui<QListWidget>(p, "lstCart3")->height());
+    EXPECT_EQ(Ui<QScrollBar>(p, "scrlSoundFile")->width(),
+              Ui<QListWidget>(p, "lstAutoCart")->width());
     // The status panels share the window's width and never widen it.
-    EXPECT_LE(p->StatusBar1->minimumSizeHint().width(), p->width());
-    EXPECT_NEAR(p->StatusBar1->panelWidth(1), 1.5 * p->StatusBar1->panelWidth(2), 2);
+    EXPECT_LE(Ui<StatusBar>(p, "StatusBar1")->minimumSizeHint().width(), p->width());
+    EXPECT_NEAR(Ui<StatusBar>(p, "StatusBar1")->panelWidth(1),
+                1.5 * Ui<StatusBar>(p, "StatusBar1")->panelWidth(2), 2);
     // Everything fits inside the central area.
     const QRect area = p->centralWidget()->rect();
-    for (QWidget* w : {static_cast<QWidget*>(p->cmdStop), static_cast<QWidget*>(p->scrlSoundFile),
-                       static_cast<QWidget*>(p->lblTimeRemain)})
+    for (QWidget* w : {static_cast<QWidget*>(Ui<QPushButton>(p, "cmdStop")),
+                       static_cast<QWidget*>(Ui<QScrollBar>(p, "scrlSoundFile")),
+                       static_cast<QWidget*>(Ui<QLabel>(p, "lblTimeRemain"))})
         EXPECT_TRUE(area.contains(w->geometry())) << w->metaObject()->className();
 }
 
@@ -287,13 +293,13 @@ TEST(PlayerStartup, ResizeRules) {
 // Ctrl+C clears the layout instead of copying, Ctrl+W switches Show Paths.
 TEST(PlayerStartup, ShortcutsWorkWhileAListHasFocus) {
     Player p;
-    p->lstCart1NoPath->addItem("a.wav");
-    p->lstCart1->addItem("/x/a.wav");
+    Ui<QListWidget>(p, "lstCart1NoPath")->addItem("a.wav");
+    Ui<QListWidget>(p, "lstCart1")->addItem("/x/a.wav");
     p->show();
     p->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(p.w.get()));
-    for (QWidget* focus :
-         {static_cast<QWidget*>(p->lstCart1NoPath), static_cast<QWidget*>(p->cboGroupNum)}) {
+    for (QWidget* focus : {static_cast<QWidget*>(Ui<QListWidget>(p, "lstCart1NoPath")),
+                           static_cast<QWidget*>(Ui<QComboBox>(p, "cboGroupNum"))}) {
         focus->setFocus();
         {
             ScriptedBoxes boxes;
@@ -301,16 +307,16 @@ TEST(PlayerStartup, ShortcutsWorkWhileAListHasFocus) {
                          vbYesNo | vbQuestion | vbDefaultButton2);
             QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
         }
-        const bool before = p->mnuViewShowPaths->isChecked();
+        const bool before = Ui<QAction>(p, "mnuViewShowPaths")->isChecked();
         QTest::keyClick(focus, Qt::Key_W, Qt::ControlModifier);
-        EXPECT_NE(p->mnuViewShowPaths->isChecked(), before);
+        EXPECT_NE(Ui<QAction>(p, "mnuViewShowPaths")->isChecked(), before);
     }
-    EXPECT_EQ(p->lstCart1->count(), 1);
+    EXPECT_EQ(Ui<QListWidget>(p, "lstCart1")->count(), 1);
     // Typing into the group selector changes nothing.
-    p->cboGroupNum->setEditText("3");
-    QTest::keyClicks(p->cboGroupNum, "75");
-    QTest::keyClick(p->cboGroupNum, Qt::Key_Backspace);
-    EXPECT_EQ(p->cboGroupNum->currentText(), "3");
+    Ui<QComboBox>(p, "cboGroupNum")->setEditText("3");
+    QTest::keyClicks(Ui<QComboBox>(p, "cboGroupNum"), "75");
+    QTest::keyClick(Ui<QComboBox>(p, "cboGroupNum"), Qt::Key_Backspace);
+    EXPECT_EQ(Ui<QComboBox>(p, "cboGroupNum")->currentText(), "3");
 }
 
 // A file named on the command line that cannot be taken: the operator is told why and nothing
@@ -335,19 +341,19 @@ TEST(PlayerStartup, CommandLineFileRefused) {
          }) {
         SCOPED_TRACE(c.path.toStdString());
         Player p;
-        p->deck->PlayingList = c.playingList;
+        DeckOf(p)->PlayingList = c.playingList;
         {
             ScriptedBoxes boxes;
             boxes.expect(c.box, vbOK, QString(), c.style);
             p->OpenFile(c.path);
         }
-        EXPECT_FALSE(p->AutoCartLoaded);
-        EXPECT_EQ(p->lstCart1->count(), 0);
+        EXPECT_EQ(AutoCartShown(p), "");
+        EXPECT_EQ(Ui<QListWidget>(p, "lstCart1")->count(), 0);
     }
     // A cart that plays does not keep an AutoCart file out.
     Player p;
-    p->deck->PlayingList = "cart2";
+    DeckOf(p)->PlayingList = "cart2";
     p->OpenFile(acr);
-    EXPECT_TRUE(p->AutoCartLoaded);
-    EXPECT_EQ(p->lblFileName->text(), acr);
+    EXPECT_NE(AutoCartShown(p), "");
+    EXPECT_EQ(Ui<QLabel>(p, "lblFileName")->text(), acr);
 }
