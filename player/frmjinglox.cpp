@@ -184,9 +184,11 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     tmrAutoSave->setInterval(1000);
     tmrAutoSave->setSingleShot(true);
     // How each file goes to air (loudness gain, cue points) and the time it plays for.
-    deck->PlanFor = [this](const QString& path) { return PlanFor(path); };
-    deck->PlayingLengthMs = [this](const QString& path, qint64 measuredMs) {
-        return PlayedLengthMs(PlanFor(path), measuredMs);
+    deck->PlanFor = [this](const QString& path, const FileStamp& stamp) {
+        return PlanFor(path, stamp);
+    };
+    deck->PlayingLengthMs = [this](const QString& path, const FileStamp& stamp, qint64 measuredMs) {
+        return PlayedLengthMs(PlanFor(path, stamp), measuredMs);
     };
 
     // ---- Menus ----

@@ -18,6 +18,7 @@
 //   frmjinglox_onair.cpp      what is on air: the on-air monitor, the now-playing files, the
 //                             stream title
 //   frmjinglox_sound.cpp      loudness, cue points and the silence alarm
+#include "analysiscache.h"
 #include "commondialog.h"
 #include "deckstate.h"
 #include "nowplaying.h"
@@ -354,6 +355,9 @@ private:
     // How path goes to air now: its gain and cue points when it has been analysed (it is asked
     // for when not), else as it is.
     PlayPlan PlanFor(const QString& path);
+    // The same for the version of the file stamp names: nothing is asked of the disk (the deck
+    // takes stamps on its worker, where a slow share holds no window).
+    PlayPlan PlanFor(const QString& path, const FileStamp& stamp);
     // The time path plays for: its length between its cue points where they are known.
     qint64 PlayingLengthMs(const QString& path);
     // Where the file of the run ends, in ms into it (its cue out); negative: at its end.

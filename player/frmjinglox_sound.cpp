@@ -106,9 +106,13 @@ void frmJinglox::AnalyseEntries(const QStringList& paths, bool soon) {
 }
 
 PlayPlan frmJinglox::PlanFor(const QString& path) {
+    return PlanFor(path, AnalysisCache::StampOf(path));
+}
+
+PlayPlan frmJinglox::PlanFor(const QString& path, const FileStamp& stamp) {
     AnalyseEntries({}); // the cache is read the first time it is asked
     FileAnalysis figures;
-    if (!SoundCache->Lookup(path, &figures)) {
+    if (!SoundCache->Lookup(path, stamp, &figures)) {
         // Plays as it is this time; measured for the next.
         AnalyseEntries({path}, true);
         return {};

@@ -35,7 +35,9 @@ Deck::Deck(QObject* parent) : QObject(parent) {
     tmrChainPause->setSingleShot(true);
     tmrChainPause->setTimerType(Qt::PreciseTimer); // a coarse timer may fire early
 
-    const auto plan = [this](const QString& path) { return PlanFor ? PlanFor(path) : PlayPlan(); };
+    const auto plan = [this](const QString& path, const FileStamp& stamp) {
+        return PlanFor ? PlanFor(path, stamp) : PlayPlan();
+    };
     // Measured on the worker; the cue points of the file, known here, shorten it.
     const auto measure = [](const QString& path) {
         // The operator heard about a damaged file when the list was loaded.
@@ -44,11 +46,13 @@ Deck::Deck(QObject* parent) : QObject(parent) {
     };
     // A segue hands over at the playing file's segue point: its countdown and the run's total
     // count to there.
-    const auto sooner = [plan](const QString& path, const QString& next) {
-        return SegueSoonerMs(plan(path), plan(next));
+    const auto sooner = [plan](const QString& path, const FileStamp& stamp, const QString& next,
+                               const FileStamp& nextStamp) {
+        return SegueSoonerMs(plan(path, stamp), plan(next, nextStamp));
     };
-    const auto playedLength = [this](const QString& path, qint64 measuredMs) {
-        return PlayingLengthMs ? PlayingLengthMs(path, measuredMs) : measuredMs;
+    const auto playedLength = [this](const QString& path, const FileStamp& stamp,
+                                     qint64 measuredMs) {
+        return PlayingLengthMs ? PlayingLengthMs(path, stamp, measuredMs) : measuredMs;
     };
     worker_ = std::make_unique<DeckWorker>();
     output_ = std::make_unique<PlayerOutput>(Wave1, MP3Player1, plan);

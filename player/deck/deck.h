@@ -8,6 +8,7 @@
 //   deck.cpp            construction, the published state, the countdown, status saves
 //   deck_runs.cpp       AutoCart and cart runs (also a cart over the AutoCart run), the chain
 //   deck_transport.cpp  Pause, Skip, Stop, seek
+#include "analysiscache.h"
 #include "deckstate.h"
 #include "playplan.h"
 
@@ -58,9 +59,12 @@ public:
 
     // How a file goes to air (its loudness gain and cue points), and the time it plays for;
     // without them files play as they are, for their measured length.
-    std::function<PlayPlan(const QString& path)> PlanFor;
+    // Both are asked on the deck's thread with the file's stamp, taken on the worker where the
+    // file was opened or measured.
+    std::function<PlayPlan(const QString& path, const FileStamp& stamp)> PlanFor;
     // The time a file plays for, from its measured length.
-    std::function<qint64(const QString& path, qint64 measuredMs)> PlayingLengthMs;
+    std::function<qint64(const QString& path, const FileStamp& stamp, qint64 measuredMs)>
+        PlayingLengthMs;
     // Where the playing file hands over to the next, in ms into it (its segue point when it
     // segues, else its cue out); negative: at its end.
     int PlayingEndMs() const;

@@ -14,8 +14,8 @@ int Ms(qint64 ms) {
 }
 } // namespace
 
-PlayPlan PlayerOutput::Apply(const QString& path) {
-    const PlayPlan plan = plan_ ? plan_(path) : PlayPlan();
+PlayPlan PlayerOutput::Apply(const OpenedFile& file) {
+    const PlayPlan plan = plan_ ? plan_(file.path, file.stamp) : PlayPlan();
     wave_->setGain(plan.Gain);
     wave_->setEndPosition(plan.EndMs);
     mp3_->setGain(plan.Gain);
@@ -40,7 +40,7 @@ quint64 PlayerOutput::Start(OpenedFile file, qint64 startMs) {
     const QString kind = AudioKind(path);
     if (!file.voice)
         return 0;
-    const PlayPlan plan = Apply(path);
+    const PlayPlan plan = Apply(file);
     // A resume position inside the leading silence starts at the sound too.
     startMs = std::max<qint64>(startMs, plan.StartMs);
     // The WAV control decodes every kind but MP3 (FLAC, Ogg Vorbis, Opus too).
@@ -79,7 +79,7 @@ quint64 PlayerOutput::Queue(OpenedFile file, bool segue) {
     // With nothing sounding to follow, the file waits and starts when taken; its ticket is
     // given then.
     const quint64 waiting = std::numeric_limits<quint64>::max();
-    const PlayPlan plan = Apply(path);
+    const PlayPlan plan = Apply(file);
     const Voice* playing = Playing();
     const int at = segue && playing ? SegueAtMs(playingPlan_, plan) : -1;
     const int overlap = playingPlan_.SegueOverlapMs;

@@ -16,7 +16,7 @@ class Voice;
 
 class PlayerOutput : public RunOutput {
 public:
-    using Planner = std::function<PlayPlan(const QString& path)>;
+    using Planner = std::function<PlayPlan(const QString& path, const FileStamp& stamp)>;
     PlayerOutput(WaveControl* wave, Mp3Control* mp3, Planner plan = {})
         : wave_(wave), mp3_(mp3), plan_(std::move(plan)) {}
 
@@ -39,8 +39,8 @@ public:
 
 private:
     const Voice* Playing() const;
-    // The plan of path, handed to both controls for their next start.
-    PlayPlan Apply(const QString& path);
+    // The plan of the opened file, handed to both controls for their next start.
+    PlayPlan Apply(const OpenedFile& file);
 
     WaveControl* wave_;
     Mp3Control* mp3_;

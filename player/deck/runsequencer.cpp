@@ -198,18 +198,24 @@ void RunSequencer::SetEntries(const QStringList& entries) {
 }
 
 void RunSequencer::UpdateLengths() {
+    // From the stamps taken where the entries were measured: nothing here asks the disk.
+    const auto stampOf = [this](const QString& e) {
+        const auto it = measured_.constFind(e);
+        return it == measured_.cend() ? FileStamp() : FileStamp{it->size, it->modified};
+    };
     lengths_.clear();
     for (const QString& e : std::as_const(entries_)) {
         const auto it = measured_.constFind(e);
         const qint64 ms = it == measured_.cend() ? 0
-                          : PlayedLength         ? PlayedLength(e, it->ms)
+                          : PlayedLength         ? PlayedLength(e, stampOf(e), it->ms)
                                                  : it->ms;
         lengths_ << qMax<qint64>(0, ms);
     }
     sooner_.clear();
     for (int i = 0; i < entries_.size(); ++i)
         sooner_ << (SegueSoonerMs && i + 1 < entries_.size()
-                        ? SegueSoonerMs(entries_[i], entries_[i + 1])
+                        ? SegueSoonerMs(entries_[i], stampOf(entries_[i]), entries_[i + 1],
+                                        stampOf(entries_[i + 1]))
                         : 0);
 }
 
@@ -225,8 +231,7 @@ RunSequencer::LookupMeasure RunSequencer::MeasureNew() const {
 void RunSequencer::TakeLength(const Found& f) {
     if (f.index < 0 || f.lengthMs < 0)
         return;
-    const QFileInfo info(f.file.path);
-    measured_.insert(f.entry, {info.size(), info.lastModified().toMSecsSinceEpoch(), f.lengthMs});
+    measured_.insert(f.entry, {f.file.stamp.size, f.file.stamp.modified, f.lengthMs});
     UpdateLengths();
     emit TotalsChanged();
 }
@@ -284,6 +289,7 @@ RunSequencer::Found RunSequencer::Look(const RunOutput* output, const QStringLis
             *passed << Passed{index, path, Problem::CannotPlay};
             return false;
         }
+        file.stamp = AnalysisCache::StampOf(found);
         f.index = index;
         f.entry = path;
         if (measure)
@@ -429,19 +435,36 @@ void RunSequencer::Watch() {
         add(prepared_.path);
     if (paths.isEmpty())
         return;
-    if (!watcher_) {
-        watcher_ = new QFileSystemWatcher(this);
-        connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { WatchedChanged(); });
-        connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
-                [this] { WatchedChanged(); });
-    }
     paths.removeDuplicates();
-    for (const QString& path : std::as_const(paths)) {
-        if (QFileInfo(path).isFile())
-            watchedSizes_.insert(path, QFileInfo(path).size());
-        if (QFileInfo::exists(path))
-            watcher_->addPath(path);
+    // What is there is asked on the worker, where a slow share holds no window.
+    const quint64 asked = generation_;
+    Ask<QList<qint64>>([paths] { return SizesOf(paths); },
+                       [this, asked, paths](QList<qint64>& sizes) {
+                           if (asked != generation_)
+                               return;
+                           if (!watcher_) {
+                               watcher_ = new QFileSystemWatcher(this);
+                               connect(watcher_, &QFileSystemWatcher::fileChanged, this,
+                                       [this] { WatchedChanged(); });
+                               connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
+                                       [this] { WatchedChanged(); });
+                           }
+                           for (int i = 0; i < paths.size(); ++i) {
+                               if (sizes[i] >= 0)
+                                   watchedSizes_.insert(paths[i], sizes[i]);
+                               if (sizes[i] != kMissing)
+                                   watcher_->addPath(paths[i]);
+                           }
+                       });
+}
+
+QList<qint64> RunSequencer::SizesOf(const QStringList& paths) {
+    QList<qint64> sizes;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        sizes << (info.isFile() ? info.size() : info.exists() ? kNotAFile : kMissing);
     }
+    return sizes;
 }
 
 void RunSequencer::Unwatch() {
@@ -461,22 +484,30 @@ void RunSequencer::WatchedChanged() {
 void RunSequencer::Settled() {
     if (!active_ || current_ < 0)
         return;
-    // A file still growing is waited for, as long as the playing file lasts.
-    bool growing = false;
-    for (auto it = watchedSizes_.begin(); it != watchedSizes_.end(); ++it) {
-        const qint64 size = QFileInfo(it.key()).size();
-        growing = growing || size != it.value();
-        it.value() = size;
-    }
-    if (growing) {
-        settleTimer_.start();
-        return;
-    }
-    // The engine may have handed over already: then that is the file that airs, and what
-    // follows it is prepared in its turn.
-    CatchUp();
-    if (prepared_.index >= 0 || !prepareTimer_.isActive())
-        Prepare();
+    // A file still growing is waited for, as long as the playing file lasts. Its size is
+    // asked on the worker.
+    const QStringList paths = watchedSizes_.keys();
+    const quint64 asked = generation_;
+    Ask<QList<qint64>>([paths] { return SizesOf(paths); },
+                       [this, asked, paths](QList<qint64>& sizes) {
+                           if (asked != generation_ || !active_ || current_ < 0)
+                               return;
+                           bool growing = false;
+                           for (int i = 0; i < paths.size(); ++i) {
+                               const qint64 size = qMax<qint64>(sizes[i], 0);
+                               growing = growing || size != watchedSizes_.value(paths[i]);
+                               watchedSizes_.insert(paths[i], size);
+                           }
+                           if (growing) {
+                               settleTimer_.start();
+                               return;
+                           }
+                           // The engine may have handed over already: then that is the file
+                           // that airs, and what follows it is prepared in its turn.
+                           CatchUp();
+                           if (prepared_.index >= 0 || !prepareTimer_.isActive())
+                               Prepare();
+                       });
 }
 
 void RunSequencer::Record(const Passed& p) {

@@ -5,6 +5,8 @@
 // shows what it reports and forwards the operator's commands.
 #include "asrun.h"
 
+#include "analysiscache.h"
+
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QObject>
@@ -27,6 +29,7 @@ struct OpenedFile {
     QString path;                 // as spelt on disk
     bool ok = false;              // it can be played
     std::unique_ptr<Voice> voice; // the output's opened voice, if it uses one
+    FileStamp stamp;              // the version opened, taken where it was opened
 };
 
 // What a run needs of the playback: the deck's two controls, or a fake in tests. Each start has a
@@ -80,7 +83,9 @@ public:
     // changed what they were for (Stop, Skip, a list edit, a new preparation) are dropped.
     void SetWorker(DeckWorker* worker) { worker_ = worker; }
     // The length an entry plays for, from its measured length (its cue points); on this thread.
-    std::function<qint64(const QString& path, qint64 measuredMs)> PlayedLength;
+    // stamp: the version measured, so that nothing asks the disk again here.
+    std::function<qint64(const QString& path, const FileStamp& stamp, qint64 measuredMs)>
+        PlayedLength;
 
     // Entries of the run that will follow this one when it ends as usual (AutoSequence), so
     // that its first file can be prepared while the last one of this run plays. Empty when no
@@ -90,7 +95,10 @@ public:
     std::function<std::function<QStringList()>()> FollowingEntries;
     // How much sooner than at its end entry path hands over to entry next (a segue); 0 when the
     // one follows the other at its end. Unset: never sooner.
-    std::function<qint64(const QString& path, const QString& next)> SegueSoonerMs;
+    // The stamps are those the entries were measured at (size -1: not measured).
+    std::function<qint64(const QString& path, const FileStamp& stamp, const QString& next,
+                         const FileStamp& nextStamp)>
+        SegueSoonerMs;
 
     // Starts a run at entry first; the first file that plays starts at firstStartMs.
     void Begin(const Options& options, const QStringList& entries, int first, qint64 firstStartMs);
@@ -214,6 +222,9 @@ private:
     // Watches the prepared file and the places of the entries up to it until the hand-over: a
     // file that appears, is replaced or rewritten is prepared again once its size holds still.
     void Watch();
+    // The sizes of paths, on the worker: kNotAFile for a directory, kMissing for nothing there.
+    static constexpr qint64 kNotAFile = -2, kMissing = -1;
+    static QList<qint64> SizesOf(const QStringList& paths);
     void Unwatch();
     void WatchedChanged();
     void Settled();

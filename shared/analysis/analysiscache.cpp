@@ -60,10 +60,22 @@ bool AnalysisCache::Stamp(const QString& path, qint64* size, qint64* modified) {
     return true;
 }
 
+FileStamp AnalysisCache::StampOf(const QString& path) {
+    FileStamp stamp;
+    if (!Stamp(path, &stamp.size, &stamp.modified))
+        stamp.size = -1;
+    return stamp;
+}
+
 bool AnalysisCache::Lookup(const QString& path, FileAnalysis* figures) const {
-    qint64 size = 0, modified = 0;
-    if (!Stamp(path, &size, &modified))
+    return Lookup(path, StampOf(path), figures);
+}
+
+bool AnalysisCache::Lookup(const QString& path, const FileStamp& stamp,
+                           FileAnalysis* figures) const {
+    if (stamp.size < 0)
         return false;
+    const qint64 size = stamp.size, modified = stamp.modified;
     const QString key = QFileInfo(path).absoluteFilePath();
     std::lock_guard<std::mutex> lock(mutex_);
     auto holds = [&](QHash<QString, Entry>::const_iterator it) {

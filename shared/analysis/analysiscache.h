@@ -11,8 +11,19 @@
 #include <QString>
 #include <mutex>
 
+// What tells one version of a file from another: its size and time of change, as the disk told
+// them when asked (size -1: the file was not there).
+struct FileStamp {
+    qint64 size = -1, modified = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
 class AnalysisCache {
 public:
+    // The stamp of the file at path now (a stat of it: on a slow share, not on a window's
+    // thread).
+    static FileStamp StampOf(const QString& path);
+
     // The cache file of the program directory.
     static QString DefaultPath();
 
@@ -21,6 +32,9 @@ public:
     // The figures of the file at path as it is now on disk; false when it is not in the cache
     // or has changed since.
     bool Lookup(const QString& path, FileAnalysis* figures) const;
+    // The figures of the file at path in the version stamp names (taken where the file was
+    // opened or measured); asks nothing of the disk about the file itself.
+    bool Lookup(const QString& path, const FileStamp& stamp, FileAnalysis* figures) const;
     // Remembers figures for the file at path as it is now on disk (nothing when it is gone).
     void Store(const QString& path, const FileAnalysis& figures);
     // Writes the cache, atomically, keeping entries another program added to the file since

@@ -36,7 +36,7 @@ TEST_F(PlayerTest, SegueOverlapsTheNextFileAndTransportReachesBoth) {
     const QString a = Wav("segue_a.wav", 0.8);
     const QString bw = Wav("segue_b.wav", 0.8), bm = Mp3("segue_b.mp3", 0.8);
     // Both count as long files; the first has its segue point at 400 ms, with 300 ms of overlap.
-    DeckOf(w)->PlanFor = [&a](const QString& path) {
+    DeckOf(w)->PlanFor = [&a](const QString& path, const FileStamp&) {
         PlayPlan plan;
         plan.LengthMs = 20000;
         if (path == a) {

@@ -404,7 +404,8 @@ TEST_F(SequencerTest, FileDeliveredLateIsPreparedAgain) {
 // and the last entry of a run is never asked for one.
 TEST_F(SequencerTest, SegueHandsOverSoonerWithinTheRunOnly) {
     const QString a = File("a.wav", 20000), b = File("b.wav", 30000), x = File("x.wav");
-    seq.SegueSoonerMs = [&](const QString& path, const QString&) -> qint64 {
+    seq.SegueSoonerMs = [&](const QString& path, const FileStamp&, const QString&,
+                            const FileStamp&) -> qint64 {
         EXPECT_NE(path, b) << "the run's last entry was asked for a segue";
         return 4000;
     };
