@@ -32,6 +32,7 @@
 #include <memory>
 
 class Deck;
+struct NextGroup;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -178,8 +179,15 @@ public:
     // Loads an AutoCart file chosen by the operator and shows its next group.
     void LoadAutoCart(const QString& path);
     // Loads the group after CurrentGroup. showOnly: the operator picked or loaded it; it is shown
-    // and never asks for a run, whatever AutoSequence says.
+    // and never asks for a run, whatever AutoSequence says. (The chain of AutoCart runs reads
+    // its groups in the deck, and the window shows them: Deck_NextGroupLoaded.)
     void LoadNextGroup(bool showOnly = false);
+    void Deck_NextGroupLoaded(const NextGroup& group);
+    // Shows a group read from the AutoCart file in the AutoCart list, with its total, and tells
+    // the operator why a read failed.
+    void ShowGroup(const NextGroup& group);
+    // The file's group selector follows a file that changed size since it was filled.
+    void RefreshGroupCboIfGrown();
     int GetHighestGroupNum();
     void RefreshGroupCbo();
     // Shows text in the group selector and makes the entry of that text its current one, so that
