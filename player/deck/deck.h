@@ -48,6 +48,9 @@ public:
     QString IniFile;
     QString ResumeFile;
     bool LoggingOn = false;
+    // The playback status is saved for AutoResume ([AutoRecover] AutoResume); read again from
+    // IniFile by SettingsChanged.
+    bool AutoResumeOn = false;
     bool StartWithSelected = false;
     bool ContinuousAutoSeq = false;
     // A cart started during an AutoCart run plays beside it on the Carts output ([Options]
@@ -169,7 +172,6 @@ private:
     void tmrChainPause_Timer();
     std::function<QStringList()> FollowingEntries() const;
     void SetOutputForPlayingList();
-    bool AutoResumeOn() const;
     qint64 PrepareLeadMs() const;
     void Began(quint64 start);
     void EntrySelected(int index);
@@ -200,6 +202,7 @@ private:
     // (0: none) with the run that ended's played.
     quint64 groupReads_ = 0;
     quint64 awaitedRead_ = 0;
+    bool betweenRunsShown_ = false; // the state is published while the chain waits for it
     bool readAfterPlayed_ = false;
     // A Skip or a Stop of a file that began for the next run while its group was being read;
     // the file is silent already, and its run's bookkeeping follows when the group arrives.

@@ -71,7 +71,7 @@ void Deck::AutoCartRun() {
     chainActive_ = true;
     state_.caption = "Playing " + list_.title + "...";
     SetOutputForPlayingList();
-    if (AutoResumeOn())
+    if (AutoResumeOn)
         EnableTimer(tmrAutoResume);
 
     int first = 0;
@@ -122,7 +122,16 @@ void Deck::LoadNextGroup(bool played) {
             return ReadNextGroup(file, group, continuous);
         },
         this, [this, serial](NextGroup& group) { NextGroupRead(serial, group); }, true);
-    Publish();
+    // The next run starts within moments, and until then the window goes on showing the run
+    // that ended, as on air nothing stopped; a read that takes longer (a share that hangs) shows
+    // the chain between its runs.
+    betweenRunsShown_ = false;
+    QTimer::singleShot(1000, this, [this, serial] {
+        if (awaitedRead_ != serial)
+            return;
+        betweenRunsShown_ = true;
+        Publish();
+    });
 }
 
 void Deck::NextGroupRead(quint64 serial, const NextGroup& group) {
@@ -190,7 +199,7 @@ void Deck::TakeGroup(const List& list, const AutoCartSource& source, bool handOv
     }
     if (!handOver)
         return;
-    if (AutoResumeOn())
+    if (AutoResumeOn)
         SaveResumeStatus();
     // The run that ended starts the next one after its own end steps.
     if (!Resuming && !SequenceEnd)

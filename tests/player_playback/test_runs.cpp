@@ -303,7 +303,7 @@ TEST_F(PlayerTest, AutoSequenceOverThreeGroups) {
             expected << "g1a.wav";
             EXPECT_TRUE(wrapped);
             EXPECT_EQ(obs.statuses().mid(obs.statuses().size() - 2),
-                      QStringList({"Playing: " + g1a, "Ready."}));
+                      QStringList({"Playing: " + g1a, "Stopped."}));
         }
         EXPECT_EQ(played, expected);
         EXPECT_EQ(CountLines(DayLogPath(Now().date()), "[AutoCart Ended"), continuous ? 4 : 3);
@@ -452,7 +452,9 @@ TEST_F(PlayerTest, NewRunWhileAWavFileIsPausedStopsItFirst) {
     }));
     QTest::qWait(20);
     QStringList seen = obs.statuses();
-    seen.removeAll("Ready."); // whether it was seen between the runs is a matter of timing
+    // Whether the end of the paused run was seen between the runs is a matter of timing.
+    seen.removeAll("Ready.");
+    seen.removeAll("Stopped.");
     EXPECT_EQ(seen, QStringList({"Playing: " + a, "Playing: " + c}));
     EXPECT_EQ(w->StatusBar1->panelText(1), "Ready.");
     EXPECT_EQ(w->cmdPause->text(), "Pa&use");
