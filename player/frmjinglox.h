@@ -179,8 +179,9 @@ public:
     // Loads an AutoCart file chosen by the operator and shows its next group.
     void LoadAutoCart(const QString& path);
     // Loads the group after CurrentGroup. showOnly: the operator picked or loaded it; it is shown
-    // and never asks for a run, whatever AutoSequence says. (The chain of AutoCart runs reads
-    // its groups in the deck, and the window shows them: Deck_NextGroupLoaded.)
+    // and never asks for a run, whatever AutoSequence says, and on air it is read by the deck
+    // and shown when it arrives. (The chain of AutoCart runs reads its groups in the deck, and
+    // the window shows them: Deck_NextGroupLoaded.)
     void LoadNextGroup(bool showOnly = false);
     void Deck_NextGroupLoaded(const NextGroup& group);
     // Shows a group read from the AutoCart file in the AutoCart list, with its total, and tells

@@ -74,6 +74,12 @@ void frmJinglox::LoadAutoCart(const QString& path) {
 }
 
 void frmJinglox::LoadNextGroup(bool showOnly) {
+    // On air the file is read by the deck's worker: a share that hangs holds up neither the
+    // programme nor this window. The group shows when it arrives (Deck_NextGroupLoaded).
+    if (showOnly && deck->IsOnAir()) {
+        deck->LoadGroup(AutoCartFile, CurrentGroup, ListTitle(lblAutoCart));
+        return;
+    }
     const NextGroup group = ReadNextGroup(AutoCartFile, CurrentGroup, deck->ContinuousAutoSeq);
     if (group.sequenceEnd)
         deck->SequenceEnd = *group.sequenceEnd;
@@ -194,8 +200,14 @@ void frmJinglox::SetGroupText(const QString& text) {
 }
 
 void frmJinglox::cboGroupNum_Click() {
-    CurrentGroup = int(RoundHalfEven(Val(cboGroupNum->currentText()))) - 1;
-    // Choosing a group shows it; it never starts it.
+    const int before = int(RoundHalfEven(Val(cboGroupNum->currentText()))) - 1;
+    // Choosing a group shows it; it never starts it. On air the deck reads it, and the group
+    // shown until it arrives stays the current one.
+    if (deck->IsOnAir()) {
+        deck->LoadGroup(AutoCartFile, before, ListTitle(lblAutoCart));
+        return;
+    }
+    CurrentGroup = before;
     LoadNextGroup(true);
 }
 

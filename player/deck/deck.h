@@ -118,6 +118,10 @@ public:
     // resume). handOver: the sequence goes on with it (AutoSequence, and nothing ended the
     // sequence). A group the chain is still reading is no longer wanted.
     void GroupLoaded(const List& list, const AutoCartSource& source, bool handOver);
+    // The operator picked a group (or loaded a file) while on air: the group after afterGroup
+    // is read on the worker and comes back as NextGroupLoaded, titled title. It starts nothing,
+    // and a group the chain still reads is no longer wanted.
+    void LoadGroup(const QString& file, int afterGroup, const QString& title);
     // The preferences or the AutoRecover settings were confirmed: what follows the playing file
     // is chosen again (with the lead now set), and status saves start or stop with the
     // AutoResume setting.

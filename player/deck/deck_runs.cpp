@@ -190,6 +190,30 @@ void Deck::GroupLoaded(const List& list, const AutoCartSource& source, bool hand
     TakeGroup(list, source, handOver);
 }
 
+void Deck::LoadGroup(const QString& file, int afterGroup, const QString& title) {
+    const quint64 serial = ++groupReads_;
+    if (awaitedRead_ != 0) {
+        awaitedRead_ = 0;
+        held_ = Held::None;
+        EndChain();
+    }
+    worker_->Ask<NextGroup>(
+        [file, afterGroup, continuous = ContinuousAutoSeq] {
+            return ReadNextGroup(file, afterGroup, continuous);
+        },
+        this,
+        [this, serial, title](NextGroup& group) {
+            // A later pick, or the window's own load, stands.
+            if (serial != groupReads_)
+                return;
+            if (group.sequenceEnd)
+                SequenceEnd = *group.sequenceEnd;
+            TakeGroup({group.entries, -1, title}, {group.file, group.group}, false);
+            emit NextGroupLoaded(group);
+        },
+        true);
+}
+
 void Deck::TakeGroup(const List& list, const AutoCartSource& source, bool handOver) {
     // A group picked while a cart plays waits for the AutoCart run that takes it.
     if (PlayingList.isEmpty()) {

@@ -4,6 +4,7 @@
 
 #include "audiofixtures.h"
 #include "commondialog.h"
+#include "deckworker.h"
 #include "global.h"
 #include "lengths.h"
 #include "settings.h"
@@ -15,8 +16,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -223,7 +228,7 @@ TEST(PlayerAutoCart, DamagedFilesStopWithAnEmptyList) {
             return int(vbOK);
         });
         LoadByDialog(p, acr);
-        // Straight from the loader, as an AutoSequence run would call it.
+        // Straight from the loader, as a resumed run's group load calls it.
         p->CurrentGroup = c.group == 0 ? 0 : c.group - 1;
         p->LoadNextGroup();
         SetMsgBoxHandler({});
@@ -299,6 +304,43 @@ TEST(PlayerAutoCart, SelectorChoosesAGroup) {
     QTest::keyClick(p->cboGroupNum, Qt::Key_Down);
     EXPECT_EQ(p->CurrentGroup, 2);
     EXPECT_EQ(p->cboGroupNum->currentText(), "2");
+}
+
+// On air a group picked in the selector is read by the deck's worker: the window is not held up
+// while the worker is, and shows the group once it arrives, without starting it.
+TEST(PlayerAutoCart, GroupPickedOnAirIsReadByTheDeck) {
+    ThreeGroups f;
+    Player p;
+    LoadByDialog(p, f.acr);
+    p->chkAutoSeq->setChecked(true);
+    p->deck->PlayingList = "cart2"; // a cart on air
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    std::atomic<bool> holding{false};
+    p->deck->Worker().Post([&] {
+        holding = true;
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return release; });
+    });
+    // Held once the job runs: the read, asked for first in line, can only wait behind it.
+    while (!holding)
+        QThread::yieldCurrentThread();
+    p->cboGroupNum->setCurrentIndex(2);
+    p->cboGroupNum_Click();
+    QTest::qWait(200);
+    EXPECT_EQ(p->CurrentGroup, 1);
+    EXPECT_EQ(Player::Entries(p->lstAutoCart), (QStringList{f.a, f.b}));
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    EXPECT_TRUE(WaitUntil([&] { return p->CurrentGroup == 3; }));
+    EXPECT_EQ(Player::Entries(p->lstAutoCart), (QStringList{f.a, f.c}));
+    EXPECT_EQ(p->cboGroupNum->currentText(), "3");
+    EXPECT_FALSE(p->deck->NextRunRequested);
+    p->deck->PlayingList.clear();
 }
 
 // The group count is the number of the last header, matched in any case; an edit of the loaded
