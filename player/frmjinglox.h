@@ -184,13 +184,13 @@ public:
     // the window shows them: Deck_NextGroupLoaded.)
     void LoadNextGroup(bool showOnly = false);
     void Deck_NextGroupLoaded(const NextGroup& group);
-    // Shows a group read from the AutoCart file in the AutoCart list, with its total, and tells
-    // the operator why a read failed.
-    void ShowGroup(const NextGroup& group);
-    // The file's group selector follows a file that changed size since it was filled.
-    void RefreshGroupCboIfGrown();
+    // Shows a group read from the AutoCart file in the AutoCart list, with its total (measured
+    // here, or on the deck's worker), and tells the operator why a read failed.
+    void ShowGroup(const NextGroup& group, bool totalOnWorker);
     int GetHighestGroupNum();
     void RefreshGroupCbo();
+    // Groups 1..n in the selector, the current group shown.
+    void FillGroupCbo(int n);
     // Shows text in the group selector and makes the entry of that text its current one, so that
     // the arrow keys step from the group shown.
     void SetGroupText(const QString& text);

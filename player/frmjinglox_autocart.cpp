@@ -83,7 +83,7 @@ void frmJinglox::LoadNextGroup(bool showOnly) {
     const NextGroup group = ReadNextGroup(AutoCartFile, CurrentGroup, deck->ContinuousAutoSeq);
     if (group.sequenceEnd)
         deck->SequenceEnd = *group.sequenceEnd;
-    ShowGroup(group);
+    ShowGroup(group, deck->IsOnAir());
 
     // The deck takes the group as the file holds it now; after a run, with AutoSequence, it
     // goes on with it.
@@ -92,7 +92,12 @@ void frmJinglox::LoadNextGroup(bool showOnly) {
     list.title = ListTitle(lblAutoCart);
     deck->GroupLoaded(list, {AutoCartFile, CurrentGroup},
                       chkAutoSeq->isChecked() && !showOnly && group.mayHandOver);
-    RefreshGroupCboIfGrown();
+
+    const qint64 size = FileSizeNow(AutoCartFile);
+    if (size >= 0 && size != AutoCartFileSize) {
+        RefreshGroupCbo();
+        AutoCartFileSize = size;
+    }
 }
 
 void frmJinglox::Deck_NextGroupLoaded(const NextGroup& group) {
@@ -103,11 +108,17 @@ void frmJinglox::Deck_NextGroupLoaded(const NextGroup& group) {
         lblFileName->setText(group.file);
         lblFileName->setToolTip(group.file);
     }
-    ShowGroup(group);
-    RefreshGroupCboIfGrown();
+    ShowGroup(group, true);
+    // The selector follows a file that changed, as the deck's worker measured it.
+    if (group.fileSize >= 0 && group.fileSize != AutoCartFileSize) {
+        if (group.highestInvalid)
+            MsgBox("Invalid ACR File!!!", vbCritical, "File Error");
+        FillGroupCbo(group.highestInvalid ? 0 : group.highestGroup);
+        AutoCartFileSize = group.fileSize;
+    }
 }
 
-void frmJinglox::ShowGroup(const NextGroup& group) {
+void frmJinglox::ShowGroup(const NextGroup& group, bool totalOnWorker) {
     lstAutoCart->clear();
     lstAutoCartNoPath->clear();
     RequestAutoSave();
@@ -132,8 +143,8 @@ void frmJinglox::ShowGroup(const NextGroup& group) {
     }
 
     // Totalled from the entries, without processing events: no other handler may run between
-    // two runs of a chain. On air the files are measured by the deck's worker, and the total
-    // shows when it arrives.
+    // two runs of a chain. Measured by the deck's worker (on air, and for every group the deck
+    // read), the total shows when it arrives.
     const auto shownEntries = [this] {
         QStringList shown;
         for (int i = 0; i < lstAutoCart->count(); ++i)
@@ -141,7 +152,7 @@ void frmJinglox::ShowGroup(const NextGroup& group) {
         return shown;
     };
     const QStringList entries = group.entries;
-    if (deck->IsOnAir()) {
+    if (totalOnWorker) {
         AutoCartTotal = 0;
         lblAutoCartTotal->setText(FormatTime(0));
         deck->Worker().Ask<qint64>(
@@ -162,14 +173,6 @@ void frmJinglox::ShowGroup(const NextGroup& group) {
     AnalyseEntries(entries);
 }
 
-void frmJinglox::RefreshGroupCboIfGrown() {
-    const qint64 size = FileSizeNow(AutoCartFile);
-    if (size >= 0 && size != AutoCartFileSize) {
-        RefreshGroupCbo();
-        AutoCartFileSize = size;
-    }
-}
-
 int frmJinglox::GetHighestGroupNum() {
     if (!AutoCartLoaded)
         return 0;
@@ -185,7 +188,10 @@ int frmJinglox::GetHighestGroupNum() {
 void frmJinglox::RefreshGroupCbo() {
     if (!AutoCartLoaded)
         return;
-    const int n = GetHighestGroupNum();
+    FillGroupCbo(GetHighestGroupNum());
+}
+
+void frmJinglox::FillGroupCbo(int n) {
     cboGroupNum->clear();
     QStringList items;
     for (int g = 1; g <= n; ++g)

@@ -119,7 +119,7 @@ void Deck::LoadNextGroup(bool played) {
     sequencer_->AwaitRun();
     worker_->Ask<NextGroup>(
         [file = source_.file, group = source_.group, continuous = ContinuousAutoSeq] {
-            return ReadNextGroup(file, group, continuous);
+            return ReadNextGroupAndMeasure(file, group, continuous);
         },
         this, [this, serial](NextGroup& group) { NextGroupRead(serial, group); }, true);
     // The next run starts within moments, and until then the window goes on showing the run
@@ -199,7 +199,7 @@ void Deck::LoadGroup(const QString& file, int afterGroup, const QString& title) 
     }
     worker_->Ask<NextGroup>(
         [file, afterGroup, continuous = ContinuousAutoSeq] {
-            return ReadNextGroup(file, afterGroup, continuous);
+            return ReadNextGroupAndMeasure(file, afterGroup, continuous);
         },
         this,
         [this, serial, title](NextGroup& group) {

@@ -2,6 +2,8 @@
 
 #include "autocart.h"
 
+#include <QFileInfo>
+
 NextGroup ReadNextGroup(const QString& file, int group, bool continuous) {
     NextGroup next;
     next.file = file;
@@ -38,4 +40,14 @@ NextGroup ReadNextGroup(const QString& file, int group, bool continuous) {
         if (!continuous)
             next.mayHandOver = false;
     }
+}
+
+NextGroup ReadNextGroupAndMeasure(const QString& file, int group, bool continuous) {
+    NextGroup next = ReadNextGroup(file, group, continuous);
+    const QFileInfo info(file);
+    if (info.exists()) {
+        next.fileSize = info.size();
+        next.highestGroup = ReadHighestGroupNum(file, &next.highestInvalid);
+    }
+    return next;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The group that follows another in an AutoCart file: the step of the chain of AutoCart runs, and
 // of the operator's own group picks. Past the last group the file starts again at group 1.
-#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -23,9 +22,15 @@ struct NextGroup {
     std::optional<bool> sequenceEnd;
     // False when no run may follow with this group, whatever the sequence says.
     bool mayHandOver = true;
+    // The file's size (-1: not measured, or it cannot be seen) and the number of its last group
+    // (invalid: a damaged group line), for a group selector that follows a file that changed.
+    qint64 fileSize = -1;
+    int highestGroup = 0;
+    bool highestInvalid = false;
 };
-Q_DECLARE_METATYPE(NextGroup)
 
 // Reads the group after group (0: the first) of file. continuous: past the last group the
 // sequence goes on at group 1.
 NextGroup ReadNextGroup(const QString& file, int group, bool continuous);
+// ReadNextGroup, with the file's size and its last group measured too.
+NextGroup ReadNextGroupAndMeasure(const QString& file, int group, bool continuous);

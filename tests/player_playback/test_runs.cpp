@@ -329,6 +329,39 @@ TEST_F(PlayerTest, WithoutAutoSequenceTheNextGroupWaits) {
     EXPECT_EQ(w->lstAutoCart->item(0)->text(), g2);
 }
 
+// The window shows the group the deck read at the run's end: a group added to the file meanwhile
+// reaches the selector, and a file gone is told (with an empty list and the sequence ended).
+TEST_F(PlayerTest, WindowShowsTheGroupTheDeckRead) {
+    const QString g1 = Wav("g1.wav", 0.3), g2 = Wav("g2.wav", 0.2), g3 = Wav("g3.wav", 0.2);
+    for (bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "file gone" : "group added");
+        if (w->AutoCartLoaded) {
+            ScriptedBoxes unload;
+            unload.expect("Unload this AutoCart File?\r\n" + w->AutoCartFile, vbYes);
+            w->UnloadAutoCart();
+        }
+        const QString acr = LoadAutoCart({{g1}, {g2}});
+        ASSERT_EQ(w->cboGroupNum->count(), 2);
+        ScriptedBoxes boxes;
+        if (gone)
+            boxes.expect("Cannot read the AutoCart file:\r\n" + acr);
+        PressKey(Qt::Key_F5);
+        ASSERT_TRUE(WaitUntil([&] { return w->StatusBar1->panelText(1) == "Playing: " + g1; }));
+        if (gone)
+            ASSERT_TRUE(QFile::remove(acr));
+        else
+            WriteBytes(acr, ReadBytes(acr).replace("[End]", "[Group 3]\r\n" + g3.toUtf8() +
+                                                                "\r\n\r\n[End]"));
+        WaitIdle();
+        ASSERT_TRUE(WaitUntil([&] { return w->CurrentGroup == 2; }));
+        EXPECT_EQ(w->cboGroupNum->currentText(), "2");
+        EXPECT_EQ(w->cboGroupNum->count(), gone ? 2 : 3);
+        EXPECT_EQ(w->lstAutoCart->count(), gone ? 0 : 1);
+        EXPECT_EQ(w->deck->SequenceEnd, gone);
+        w->deck->SequenceEnd = false;
+    }
+}
+
 // A warning raised on air does not hold the programme up: a damaged file in the next group is
 // reported by its length reader in a box that the chain does not wait for.
 TEST_F(PlayerTest, WarningOnAirDoesNotHoldUpTheChain) {
