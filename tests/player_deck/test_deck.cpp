@@ -477,51 +477,32 @@ TEST_F(DeckTest, GroupChangeTakesTheGroupAsTheFileHoldsItThen) {
 // hears why (and the box it shows holds nothing up), and the sequence ends or goes on.
 TEST_F(DeckTest, NextGroupReadFailuresAndTheEndOfTheFile) {
     const QString a = Tone("a.wav", 0.3), b = Tone("b.wav", 0.3);
+    // The file as it stands when group 1 ends (null: gone).
+    const QByteArray head = "[Jinglox AutoCart File]\r\n[Group 1]\r\n" + a.toUtf8() + "\r\n\r\n";
     struct Case {
         const char* name;
-        std::function<void(const QString& acr)> change; // while group 1 plays
+        QByteArray file;
         bool continuous;
         NextGroup::Outcome outcome;
         int group;
         QStringList played;
     };
     const Case cases[] = {
-        {"file gone",
-         [](const QString& acr) { QFile::remove(acr); },
-         false,
-         NextGroup::CannotOpen,
-         2,
-         {a}},
+        {"file gone", QByteArray(), false, NextGroup::CannotOpen, 2, {a}},
         {"damaged group line",
-         [](const QString& acr) {
-             WriteBytes(acr, ReadBytes(acr).replace("[Group 2]", "[Group 1000]"));
-         },
+         head + "[Group 1000]\r\n" + b.toUtf8() + "\r\n\r\n[End]\r\n",
          false,
          NextGroup::InvalidHeader,
          2,
          {a}},
         {"no group 1 any more",
-         [](const QString& acr) { ASSERT_TRUE(WriteAutoCartFile(acr, {""}, 0)); },
+         "[Jinglox AutoCart File]\r\n[End]\r\n",
          false,
          NextGroup::NoGroupOne,
          0,
          {a}},
-        {"past the last group",
-         [a](const QString& acr) {
-             ASSERT_TRUE(WriteAutoCartFile(acr, QStringList{"", a}, 1));
-         },
-         false,
-         NextGroup::Found,
-         1,
-         {a}},
-        {"past the last group, continuous",
-         [a](const QString& acr) {
-             ASSERT_TRUE(WriteAutoCartFile(acr, QStringList{"", a}, 1));
-         },
-         true,
-         NextGroup::Found,
-         1,
-         {a, a}},
+        {"past the last group", head + "[End]\r\n", false, NextGroup::Found, 1, {a}},
+        {"past the last group, continuous", head + "[End]\r\n", true, NextGroup::Found, 1, {a, a}},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
@@ -529,7 +510,10 @@ TEST_F(DeckTest, NextGroupReadFailuresAndTheEndOfTheFile) {
         deck.ContinuousAutoSeq = t.continuous;
         const quint64 started = deck.State().filesStarted;
         ASSERT_TRUE(PlayGroups({"", a, b}));
-        t.change(acrFile);
+        if (t.file.isNull())
+            QFile::remove(acrFile);
+        else
+            WriteBytes(acrFile, t.file);
         if (t.continuous) {
             // Group 1 follows itself until Stop.
             ASSERT_TRUE(WaitUntil([&] { return deck.State().filesStarted >= started + 2; }));
