@@ -346,7 +346,8 @@ frmJinglox::frmJinglox(QWidget* parent) : QMainWindow(parent), CMDialog1(this) {
     connect(tmrAutoSave, &QTimer::timeout, this, [this] { tmrAutoSave_Timer(); });
     connect(scrlSoundFile, &QScrollBar::sliderPressed, deck, &Deck::BeginSeekDrag);
     connect(deck, &Deck::StateChanged, this, [this](const DeckState& s) { Deck_StateChanged(s); });
-    connect(deck, &Deck::NextGroupWanted, this, [this] { LoadNextGroup(); });
+    connect(deck, &Deck::NextGroupLoaded, this,
+            [this](const NextGroup& group) { Deck_NextGroupLoaded(group); });
     AudioEngine& engine = AudioEngine::Instance();
     connect(&engine, &AudioEngine::OutputTrouble, this,
             [this](const QString& message) { AudioEngine_OutputTrouble(message); });

@@ -33,6 +33,7 @@
 #include <memory>
 
 class Deck;
+struct NextGroup;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -81,7 +82,9 @@ public:
     // Loads an AutoCart file chosen by the operator and shows its next group.
     void LoadAutoCart(const QString& path);
     // Loads the group after the one shown. showOnly: the operator picked or loaded it; it is
-    // shown and never asks for a run, whatever AutoSequence says.
+    // shown and never asks for a run, whatever AutoSequence says, and on air it is read by the
+    // deck and shown when it arrives. (The chain of AutoCart runs reads its groups in the deck,
+    // and the window shows them: Deck_NextGroupLoaded.)
     void LoadNextGroup(bool showOnly = false);
     void mnuUnloadACRFile_Click();
     void mnuFileTotalACRTime_Click();
@@ -278,8 +281,14 @@ private:
     static QString ListTitleText(const QString& labelText);
 
     // ---- AutoCart loading and groups (frmjinglox_autocart.cpp) ------------------------------
+    void Deck_NextGroupLoaded(const NextGroup& group);
+    // Shows a group read from the AutoCart file in the AutoCart list, with its total (measured
+    // here, or on the deck's worker), and tells the operator why a read failed.
+    void ShowGroup(const NextGroup& group, bool totalOnWorker);
     int GetHighestGroupNum();
     void RefreshGroupCbo();
+    // Groups 1..n in the selector, the current group shown.
+    void FillGroupCbo(int n);
     // Shows text in the group selector and makes the entry of that text its current one, so that
     // the arrow keys step from the group shown.
     void SetGroupText(const QString& text);

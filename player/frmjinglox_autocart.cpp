@@ -7,6 +7,7 @@
 #include "global.h"
 #include "lengths.h"
 #include "msgbox.h"
+#include "nextgroup.h"
 #include "settings.h"
 
 #include <QCheckBox>
@@ -73,65 +74,85 @@ void frmJinglox::LoadAutoCart(const QString& path) {
 }
 
 void frmJinglox::LoadNextGroup(bool showOnly) {
+    // On air the file is read by the deck's worker: a share that hangs holds up neither the
+    // programme nor this window. The group shows when it arrives (Deck_NextGroupLoaded).
+    if (showOnly && deck->IsOnAir()) {
+        deck->LoadGroup(AutoCartFile, CurrentGroup, ListTitle(lblAutoCart));
+        return;
+    }
+    const NextGroup group = ReadNextGroup(AutoCartFile, CurrentGroup, deck->ContinuousAutoSeq);
+    if (group.sequenceEnd)
+        deck->SequenceEnd = *group.sequenceEnd;
+    ShowGroup(group, deck->IsOnAir());
+
+    // The deck takes the group as the file holds it now; after a run, with AutoSequence, it
+    // goes on with it.
+    Deck::List list;
+    list.entries = group.entries;
+    list.title = ListTitle(lblAutoCart);
+    deck->GroupLoaded(list, {AutoCartFile, CurrentGroup},
+                      chkAutoSeq->isChecked() && !showOnly && group.mayHandOver);
+
+    const qint64 size = FileSizeNow(AutoCartFile);
+    if (size >= 0 && size != AutoCartFileSize) {
+        RefreshGroupCbo();
+        AutoCartFileSize = size;
+    }
+}
+
+void frmJinglox::Deck_NextGroupLoaded(const NextGroup& group) {
+    // The chain went on in the file the deck plays from.
+    if (!AutoCartLoaded || AutoCartFile != group.file) {
+        AutoCartFile = group.file;
+        AutoCartLoaded = true;
+        lblFileName->setText(group.file);
+        lblFileName->setToolTip(group.file);
+    }
+    ShowGroup(group, true);
+    // The selector follows a file that changed, as the deck's worker measured it.
+    if (group.fileSize >= 0 && group.fileSize != AutoCartFileSize) {
+        if (group.highestInvalid)
+            MsgBox("Invalid ACR File!!!", vbCritical, "File Error");
+        FillGroupCbo(group.highestInvalid ? 0 : group.highestGroup);
+        AutoCartFileSize = group.fileSize;
+    }
+}
+
+void frmJinglox::ShowGroup(const NextGroup& group, bool totalOnWorker) {
     lstAutoCart->clear();
     lstAutoCartNoPath->clear();
     RequestAutoSave();
-    // Set when the end of the file was passed without looping, or when nothing can follow.
-    bool noHandOver = false;
-
-    for (;;) {
-        ++CurrentGroup;
-        SetGroupText(QString::number(CurrentGroup));
-        const GroupReadResult r = ReadAutoCartGroup(AutoCartFile, CurrentGroup);
-        if (r.Status == GroupReadResult::Found) {
-            for (const QString& entry : r.Entries) {
-                lstAutoCart->addItem(entry);
-                lstAutoCartNoPath->addItem(FilePart(entry));
-            }
-            break;
-        }
-        if (r.Status == GroupReadResult::InvalidHeader) {
-            MsgBox("Invalid ACR File!!!", vbCritical, "File Error");
-            // Every later group would meet the same header: the chain stops here.
-            deck->SequenceEnd = true;
-            break;
-        }
-        if (r.Status == GroupReadResult::CannotOpen) {
-            MsgBox("Cannot read the AutoCart file:" + NewLine + AutoCartFile, vbExclamation);
-            deck->SequenceEnd = true;
-            noHandOver = true;
-            break;
-        }
-        // Not in the file ("[End]", or the end of a file that lacks it): wrap to group 1,
-        // unless group 1 itself is what was missing.
-        if (CurrentGroup == 1) {
-            CurrentGroup = 0;
-            SetGroupText(QString());
-            MsgBox("This AutoCart file has no group 1:" + NewLine + AutoCartFile, vbExclamation);
-            deck->SequenceEnd = true;
-            noHandOver = true;
-            break;
-        }
-        CurrentGroup = 0;
-        if (deck->ContinuousAutoSeq) {
-            deck->SequenceEnd = false;
-        } else {
-            deck->SequenceEnd = true;
-            noHandOver = true;
-        }
+    CurrentGroup = group.group;
+    SetGroupText(group.group > 0 ? QString::number(group.group) : QString());
+    for (const QString& entry : group.entries) {
+        lstAutoCart->addItem(entry);
+        lstAutoCartNoPath->addItem(FilePart(entry));
+    }
+    switch (group.outcome) {
+    case NextGroup::Found:
+        break;
+    case NextGroup::InvalidHeader:
+        MsgBox("Invalid ACR File!!!", vbCritical, "File Error");
+        break;
+    case NextGroup::CannotOpen:
+        MsgBox("Cannot read the AutoCart file:" + NewLine + group.file, vbExclamation);
+        break;
+    case NextGroup::NoGroupOne:
+        MsgBox("This AutoCart file has no group 1:" + NewLine + group.file, vbExclamation);
+        break;
     }
 
-    // Totalled from the entries, without processing events: this runs between two runs of a
-    // chain, and no other handler may run inside it. On air the files are measured by the
-    // deck's worker, and the total shows when it arrives.
+    // Totalled from the entries, without processing events: no other handler may run between
+    // two runs of a chain. Measured by the deck's worker (on air, and for every group the deck
+    // read), the total shows when it arrives.
     const auto shownEntries = [this] {
         QStringList shown;
         for (int i = 0; i < lstAutoCart->count(); ++i)
             shown << lstAutoCart->item(i)->text();
         return shown;
     };
-    const QStringList entries = shownEntries();
-    if (deck->IsOnAir()) {
+    const QStringList entries = group.entries;
+    if (totalOnWorker) {
         AutoCartTotal = 0;
         lblAutoCartTotal->setText(FormatTime(0));
         deck->Worker().Ask<qint64>(
@@ -150,20 +171,6 @@ void frmJinglox::LoadNextGroup(bool showOnly) {
         lblAutoCartTotal->setText(FormatTime(AutoCartTotal / 1000.0));
     }
     AnalyseEntries(entries);
-
-    // The deck takes the group as the file holds it now; after a run, with AutoSequence, it
-    // goes on with it.
-    Deck::List list;
-    list.entries = entries;
-    list.title = ListTitle(lblAutoCart);
-    deck->GroupLoaded(list, {AutoCartFile, CurrentGroup},
-                      chkAutoSeq->isChecked() && !showOnly && !noHandOver);
-
-    const qint64 size = FileSizeNow(AutoCartFile);
-    if (size >= 0 && size != AutoCartFileSize) {
-        RefreshGroupCbo();
-        AutoCartFileSize = size;
-    }
 }
 
 int frmJinglox::GetHighestGroupNum() {
@@ -181,7 +188,10 @@ int frmJinglox::GetHighestGroupNum() {
 void frmJinglox::RefreshGroupCbo() {
     if (!AutoCartLoaded)
         return;
-    const int n = GetHighestGroupNum();
+    FillGroupCbo(GetHighestGroupNum());
+}
+
+void frmJinglox::FillGroupCbo(int n) {
     cboGroupNum->clear();
     QStringList items;
     for (int g = 1; g <= n; ++g)
@@ -196,8 +206,14 @@ void frmJinglox::SetGroupText(const QString& text) {
 }
 
 void frmJinglox::cboGroupNum_Click() {
-    CurrentGroup = int(RoundHalfEven(Val(cboGroupNum->currentText()))) - 1;
-    // Choosing a group shows it; it never starts it.
+    const int before = int(RoundHalfEven(Val(cboGroupNum->currentText()))) - 1;
+    // Choosing a group shows it; it never starts it. On air the deck reads it, and the group
+    // shown until it arrives stays the current one.
+    if (deck->IsOnAir()) {
+        deck->LoadGroup(AutoCartFile, before, ListTitle(lblAutoCart));
+        return;
+    }
+    CurrentGroup = before;
     LoadNextGroup(true);
 }
 

@@ -63,6 +63,7 @@ void frmJinglox::Form_Load(bool showSplash) {
     deck->IniFile = IniFile;
     deck->LogDir = LogDir;
     deck->LoggingOn = ReadINI(IniFile, "Options", "Logging", "0") == "1";
+    deck->AutoResumeOn = ReadINI(IniFile, "AutoRecover", "AutoResume", "0") == "1";
     ApplyAudioSettings();
     ApplySoundSettings();
 

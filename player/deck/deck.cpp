@@ -161,6 +161,8 @@ void Deck::Publish() {
     s.nextPath = sequencer_->NextPath();
     s.logTrouble = LogWriteTrouble();
     ReadNames();
+    if (awaitedRead_ != 0 && !betweenRunsShown_)
+        return;
     emit StateChanged(s);
 }
 
@@ -226,19 +228,16 @@ void Deck::tmrCountDown_Timer() {
     Publish();
 }
 
-bool Deck::AutoResumeOn() const {
-    return ReadINI(IniFile, "AutoRecover", "AutoResume", "0") == "1";
-}
-
 void Deck::SettingsChanged() {
+    AutoResumeOn = ReadINI(IniFile, "AutoRecover", "AutoResume", "0") == "1";
     // Switched on during an AutoCart run, the status is saved from now on, the first time at
     // once, so that a crash before the first timed save still resumes.
     if (PlayingList == "autocart") {
-        if (AutoResumeOn() && !tmrAutoResume->isActive()) {
+        if (AutoResumeOn && !tmrAutoResume->isActive()) {
             if (tmrAutoResume->interval() > 0)
                 tmrAutoResume->start();
             SaveResumeStatus();
-        } else if (!AutoResumeOn()) {
+        } else if (!AutoResumeOn) {
             tmrAutoResume->stop();
         }
     }

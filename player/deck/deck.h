@@ -10,6 +10,7 @@
 //   deck_transport.cpp  Pause, Skip, Stop, seek
 #include "analysiscache.h"
 #include "deckstate.h"
+#include "nextgroup.h"
 #include "playplan.h"
 
 #include <QObject>
@@ -48,6 +49,9 @@ public:
     QString IniFile;
     QString ResumeFile;
     bool LoggingOn = false;
+    // The playback status is saved for AutoResume ([AutoRecover] AutoResume); read again from
+    // IniFile by SettingsChanged.
+    bool AutoResumeOn = false;
     bool StartWithSelected = false;
     bool ContinuousAutoSeq = false;
     // A cart started during an AutoCart run plays beside it on the Carts output ([Options]
@@ -114,9 +118,14 @@ public:
     bool AutoSequence() const { return autoSequence_; }
     // The list editor changed list ("autocart", "cart1".."cart3"); a playing list follows it.
     void ListEdited(const QString& list, const QStringList& entries);
-    // The group after the one that played is now in the AutoCart list (LoadNextGroup).
-    // handOver: the sequence goes on with it (AutoSequence, and nothing ended the sequence).
+    // The window loaded a group into the AutoCart list (the operator's pick, a file loaded, a
+    // resume). handOver: the sequence goes on with it (AutoSequence, and nothing ended the
+    // sequence). A group the chain is still reading is no longer wanted.
     void GroupLoaded(const List& list, const AutoCartSource& source, bool handOver);
+    // The operator picked a group (or loaded a file) while on air: the group after afterGroup
+    // is read on the worker and comes back as NextGroupLoaded, titled title. It starts nothing,
+    // and a group the chain still reads is no longer wanted.
+    void LoadGroup(const QString& file, int afterGroup, const QString& title);
     // The preferences or the AutoRecover settings were confirmed: what follows the playing file
     // is chosen again (with the lead now set), and status saves start or stop with the
     // AutoResume setting.
@@ -144,34 +153,40 @@ public:
 signals:
     // The state changed (also on each countdown tick).
     void StateChanged(const DeckState& state);
-    // An AutoCart run ended as usual with an AutoCart file loaded: the next group is to be
-    // loaded now (GroupLoaded follows, before this returns).
-    void NextGroupWanted();
+    // The chain read the group after the one that played (also when a Stop came meanwhile and
+    // nothing follows): the AutoCart list holds it now. Sent before the next run starts.
+    void NextGroupLoaded(const NextGroup& group);
 
 private:
     bool MayStartRun(bool autoCart);
     void AutoCartRun();
     void AutoCartRunEnded(bool played, bool stopped);
-    void CartRunEnded();
+    void CartRunEnded(bool stopped);
     void PlayCartOver(const QString& cart, const List& list);
     void StopCartOver();
     void CartOverStarted();
     void CartOverEnded();
     // Lowers the programme by db (0: restores it).
     void DuckProgramme(double db);
+    // At the end of an AutoCart run: reads the next group on the worker; the chain goes on when
+    // it arrives (NextGroupRead).
+    void LoadNextGroup(bool played);
+    void NextGroupRead(quint64 serial, const NextGroup& group);
+    // Takes a group into the AutoCart list; handOver: a run may follow with it.
+    void TakeGroup(const List& list, const AutoCartSource& source, bool handOver);
     void ContinueChain(bool played);
+    void DropHeldFile();
     void EndChain();
     void tmrChainPause_Timer();
     std::function<QStringList()> FollowingEntries() const;
     void SetOutputForPlayingList();
-    bool AutoResumeOn() const;
     qint64 PrepareLeadMs() const;
     void Began(quint64 start);
     void EntrySelected(int index);
     void EntryStarted(int index, const QString& path);
     void EntryDone(int index);
     void RunEnded(bool played, bool stopped);
-    void ReleaseOutput();
+    void ReleaseOutput(bool stopped);
     void SetPauseCaption(const QString& caption);
     // Takes the playback figures into the state and publishes it.
     void Publish();
@@ -190,6 +205,17 @@ private:
     bool chainActive_ = false;  // an AutoCart chain is under way (also between its runs)
     bool chainPausing_ = false; // ... and waits before its next run
     bool repeatList_ = false;   // the chain was started by the Play command (repeats the list)
+    // Counts the reads of a next group and the groups the window loaded: an answer whose number
+    // is not the last one was overtaken. The chain waits for the read numbered awaitedRead_
+    // (0: none) with the run that ended's played.
+    quint64 groupReads_ = 0;
+    quint64 awaitedRead_ = 0;
+    bool betweenRunsShown_ = false; // the state is published while the chain waits for it
+    bool readAfterPlayed_ = false;
+    // A Skip or a Stop of a file that began for the next run while its group was being read;
+    // the file is silent already, and its run's bookkeeping follows when the group arrives.
+    enum class Held { None, Skip, Stop };
+    Held held_ = Held::None;
     bool exiting_ = false;
     quint64 seekDragFile_ = 0;
     QString namesOf_, nextTitleOf_; // the files whose tags were asked for

@@ -3,7 +3,7 @@
 // sequencer; nothing here waits, so a dialog opened on air leaves the programme going.
 #include "deck.h"
 
-#include "autocart.h"
+#include "deckworker.h"
 #include "global.h"
 #include "mp3control.h"
 #include "playeroutput.h"
@@ -55,6 +55,7 @@ void Deck::SetOutputForPlayingList() {
 bool Deck::PlayAutoCart(const List& list, const AutoCartSource& source, bool playCommand) {
     if (!MayStartRun(true))
         return false;
+    DropHeldFile();
     list_ = list;
     source_ = source;
     sequencer_->ForgetUnplayable();
@@ -70,7 +71,7 @@ void Deck::AutoCartRun() {
     chainActive_ = true;
     state_.caption = "Playing " + list_.title + "...";
     SetOutputForPlayingList();
-    if (AutoResumeOn())
+    if (AutoResumeOn)
         EnableTimer(tmrAutoResume);
 
     int first = 0;
@@ -91,23 +92,130 @@ void Deck::AutoCartRun() {
 }
 
 void Deck::AutoCartRunEnded(bool played, bool stopped) {
-    ReleaseOutput();
+    ReleaseOutput(stopped);
     PlayingList.clear();
     tmrAutoResume->stop();
     const bool autoCartLoaded = !source_.file.isEmpty();
-    if (autoCartLoaded && !stopped && !exiting_)
-        emit NextGroupWanted();
     if (stopped)
         SequenceEnd = true;
     else if (!autoCartLoaded)
         SequenceEnd = !ContinuousAutoSeq;
     StopPressed = false;
+    if (autoCartLoaded && !stopped && !exiting_) {
+        LoadNextGroup(played);
+        return;
+    }
     ContinueChain(played);
 }
 
+void Deck::LoadNextGroup(bool played) {
+    // Read at the group change, so that the next run plays the group as the file holds it now;
+    // on the worker, as the file may sit on a share that hangs. The chain is between its runs
+    // until the group arrives, and a file that already began for the next run plays on.
+    const quint64 serial = ++groupReads_;
+    awaitedRead_ = serial;
+    readAfterPlayed_ = played;
+    held_ = Held::None;
+    sequencer_->AwaitRun();
+    worker_->Ask<NextGroup>(
+        [file = source_.file, group = source_.group, continuous = ContinuousAutoSeq] {
+            return ReadNextGroupAndMeasure(file, group, continuous);
+        },
+        this, [this, serial](NextGroup& group) { NextGroupRead(serial, group); }, true);
+    // The next run starts within moments, and until then the window goes on showing the run
+    // that ended, as on air nothing stopped; a read that takes longer (a share that hangs) shows
+    // the chain between its runs.
+    betweenRunsShown_ = false;
+    QTimer::singleShot(1000, this, [this, serial] {
+        if (awaitedRead_ != serial)
+            return;
+        betweenRunsShown_ = true;
+        Publish();
+    });
+}
+
+void Deck::NextGroupRead(quint64 serial, const NextGroup& group) {
+    // A group the window loaded since (the operator's pick) stands.
+    if (serial != groupReads_)
+        return;
+    // Not awaited: a Stop (or the exit) ended the chain meanwhile; the group still shows.
+    const bool awaited = serial == awaitedRead_;
+    awaitedRead_ = 0;
+    const Held held = std::exchange(held_, Held::None);
+    if (group.sequenceEnd)
+        SequenceEnd = *group.sequenceEnd;
+    const bool stopped = !awaited || held == Held::Stop;
+    if (stopped)
+        SequenceEnd = true;
+    List list = list_;
+    list.entries = group.entries;
+    list.selected = -1;
+    TakeGroup(list, {group.file, group.group}, !stopped && autoSequence_ && group.mayHandOver);
+    // Decided before the window hears of it: a message box it shows holds nothing up.
+    emit NextGroupLoaded(group);
+    if (!awaited)
+        return;
+    if (held == Held::Stop) {
+        // The file that began for this group sounded until the Stop: its run takes it and stops
+        // at once, so that the logs and the selection tell it like any stopped file.
+        if (sequencer_->Carrying() && group.outcome == NextGroup::Found &&
+            !group.entries.isEmpty() && PlayingList.isEmpty()) {
+            AutoCartRun();
+            sequencer_->Stop();
+        } else {
+            EndChain();
+        }
+        return;
+    }
+    // A cart took the pause between the runs: the chain ends here.
+    if (!PlayingList.isEmpty()) {
+        NextRunRequested = false;
+        EndChain();
+        return;
+    }
+    ContinueChain(readAfterPlayed_);
+    // A Skip of the file that began for this run moves on from it, now that the run has it.
+    if (held == Held::Skip && PlayingList == "autocart")
+        sequencer_->Skip();
+}
+
 void Deck::GroupLoaded(const List& list, const AutoCartSource& source, bool handOver) {
-    // Read at the group change: the next run plays the group as the file holds it now. A group
-    // picked while a cart plays waits for the AutoCart run that takes it.
+    // The window's own load overtakes a group the chain still reads, and ends the chain.
+    ++groupReads_;
+    if (awaitedRead_ != 0) {
+        awaitedRead_ = 0;
+        held_ = Held::None;
+        EndChain();
+    }
+    TakeGroup(list, source, handOver);
+}
+
+void Deck::LoadGroup(const QString& file, int afterGroup, const QString& title) {
+    const quint64 serial = ++groupReads_;
+    if (awaitedRead_ != 0) {
+        awaitedRead_ = 0;
+        held_ = Held::None;
+        EndChain();
+    }
+    worker_->Ask<NextGroup>(
+        [file, afterGroup, continuous = ContinuousAutoSeq] {
+            return ReadNextGroupAndMeasure(file, afterGroup, continuous);
+        },
+        this,
+        [this, serial, title](NextGroup& group) {
+            // A later pick, or the window's own load, stands.
+            if (serial != groupReads_)
+                return;
+            if (group.sequenceEnd)
+                SequenceEnd = *group.sequenceEnd;
+            TakeGroup({group.entries, -1, title}, {group.file, group.group}, false);
+            emit NextGroupLoaded(group);
+        },
+        true);
+}
+
+void Deck::TakeGroup(const List& list, const AutoCartSource& source, bool handOver) {
+    // A group picked while a cart plays waits for the AutoCart run that takes it.
     if (PlayingList.isEmpty()) {
         list_ = list;
         source_ = source;
@@ -115,7 +223,7 @@ void Deck::GroupLoaded(const List& list, const AutoCartSource& source, bool hand
     }
     if (!handOver)
         return;
-    if (AutoResumeOn())
+    if (AutoResumeOn)
         SaveResumeStatus();
     // The run that ended starts the next one after its own end steps.
     if (!Resuming && !SequenceEnd)
@@ -159,6 +267,8 @@ void Deck::tmrChainPause_Timer() {
 
 void Deck::EndChain() {
     tmrChainPause->stop();
+    // A file that began for a run that now never comes stops.
+    sequencer_->DropCarried();
     chainActive_ = false;
     chainPausing_ = false;
     repeatList_ = false;
@@ -177,12 +287,10 @@ std::function<QStringList()> Deck::FollowingEntries() const {
     // loop) hands over to nothing. Read with the lookups, off this thread.
     return [file = source_.file, group = source_.group, sequenceEnd = SequenceEnd,
             continuous = ContinuousAutoSeq] {
-        GroupReadResult r = ReadAutoCartGroup(file, group + 1);
-        if (r.Status == GroupReadResult::Found)
-            return sequenceEnd ? QStringList() : r.Entries;
-        if (r.Status == GroupReadResult::NotInFile && continuous && group >= 1)
-            r = ReadAutoCartGroup(file, 1);
-        return r.Status == GroupReadResult::Found ? r.Entries : QStringList();
+        const NextGroup next = ReadNextGroup(file, group, continuous);
+        const bool ends = next.sequenceEnd.value_or(sequenceEnd);
+        return next.outcome == NextGroup::Found && next.mayHandOver && !ends ? next.entries
+                                                                             : QStringList();
     };
 }
 
@@ -223,6 +331,7 @@ bool Deck::PlayCart(int cart, const List& list) {
         }
         return false;
     }
+    DropHeldFile();
     list_ = list;
     PlayingList = QStringLiteral("cart%1").arg(cart);
     SetOutputForPlayingList();
@@ -273,14 +382,24 @@ void Deck::CartOverEnded() {
     Publish();
 }
 
-void Deck::CartRunEnded() {
-    ReleaseOutput();
+void Deck::CartRunEnded(bool stopped) {
+    ReleaseOutput(stopped);
     PlayingList.clear();
     StopPressed = false;
     Publish();
 }
 
 // ---- What every run shares ---------------------------------------------------------------------
+
+void Deck::DropHeldFile() {
+    // A new run must not take the silenced file a Stop left while the next group was read; the
+    // chain that waited for it ends.
+    if (held_ != Held::Stop)
+        return;
+    held_ = Held::None;
+    awaitedRead_ = 0;
+    EndChain();
+}
 
 void Deck::ListEdited(const QString& list, const QStringList& entries) {
     if (list == OverCart)
@@ -317,22 +436,21 @@ void Deck::EntryDone(int index) {
 }
 
 void Deck::RunEnded(bool played, bool stopped) {
-    if (stopped)
-        state_.status = "Stopped.";
     if (PlayingList == "autocart")
         AutoCartRunEnded(played, stopped);
     else
-        CartRunEnded();
+        CartRunEnded(stopped);
 }
 
 // The end steps every run shares: the controls let go of their files and the displays return
-// to rest. A file that already began for the next run of the chain keeps playing.
-void Deck::ReleaseOutput() {
+// to rest. A file that already began for the next run of the chain keeps playing. A run ended by
+// Stop says so until the next run starts.
+void Deck::ReleaseOutput(bool stopped) {
     if (!sequencer_->Carrying()) {
         Wave1->setWaveFileName(QString());
         MP3Player1->Mp3Close();
     }
-    state_.status = "Ready.";
+    state_.status = stopped ? "Stopped." : "Ready.";
     state_.caption = "Jinglox";
     if (OverCart.isEmpty())
         tmrCountDown->stop();
@@ -345,6 +463,13 @@ void Deck::EndForExit() {
     exiting_ = true;
     StopCartOver();
     Stop();
+    // A Stop between two runs may wait for the next group to account for the file that began
+    // for it; the exit does not.
+    if (awaitedRead_ != 0) {
+        awaitedRead_ = 0;
+        held_ = Held::None;
+        EndChain();
+    }
     // Stop ends a run with its end steps (the day log's end line among them); a run caught in a
     // WAV seek has no file loaded for Stop to find, and is ended here.
     if (sequencer_->Active())

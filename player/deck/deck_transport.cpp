@@ -52,7 +52,9 @@ void Deck::Skip() {
     // Skip during a segue skips the file that took over; the end of the one before goes too.
     Wave1->StopTail();
     MP3Player1->StopTail();
-    if (skipped)
+    if (skipped && awaitedRead_ != 0 && sequencer_->Carrying())
+        held_ = Held::Skip; // the file began for the next run, whose group is still read
+    else if (skipped)
         sequencer_->Skip();
     Publish();
 }
@@ -81,10 +83,26 @@ void Deck::Stop() {
     // The run ends with its file, or before its first file was found; a chain waiting before its
     // next run ends too. During a WAV seek nothing is loaded to stop, and the run goes on as
     // before.
-    if (wavLoaded || mp3Loaded || sequencer_->Starting()) {
+    if (awaitedRead_ != 0) {
+        // Between two runs, the next group still being read.
+        SequenceEnd = true;
+        state_.status = "Stopped.";
+        if (wavLoaded || mp3Loaded) {
+            // A file that began for the next run was silenced above: the chain ends once its
+            // group arrives and its run has taken the file, so that it is logged as stopped.
+            held_ = Held::Stop;
+        } else {
+            // Nothing of the next run sounds (or this is a second Stop, with the group's file
+            // still hanging): the chain ends now, whenever the group arrives.
+            awaitedRead_ = 0;
+            held_ = Held::None;
+            EndChain();
+        }
+    } else if (wavLoaded || mp3Loaded || sequencer_->Starting()) {
         sequencer_->Stop();
     } else if (chainPausing_) {
         SequenceEnd = true;
+        state_.status = "Stopped.";
         EndChain();
     }
     Publish();

@@ -57,6 +57,7 @@ QString RunSequencer::NextPath() const {
 void RunSequencer::Begin(const Options& options, const QStringList& entries, int first,
                          qint64 firstStartMs) {
     DropPrepared();
+    awaitingRun_ = false;
     options_ = options;
     AsRun.logDir = options.logDir;
     active_ = true;
@@ -85,10 +86,14 @@ void RunSequencer::Begin(const Options& options, const QStringList& entries, int
             emit EntrySelected(carried.index);
             ticket_ = carried.ticket;
             Started(carried.index);
+            // Its end came while the run's list was being read.
+            if (std::exchange(carriedEnded_, false))
+                FileEnded();
             return;
         }
         output_->Stop();
     }
+    carriedEnded_ = false;
     PlayFrom(first, firstStartMs);
 }
 
@@ -123,6 +128,8 @@ void RunSequencer::FileEnded() {
 void RunSequencer::Ended(quint64 ticket) {
     if (active_ && current_ >= 0 && ticket == ticket_)
         FileEnded();
+    else if (!active_ && carried_.index >= 0 && (ticket == carried_.ticket || ticket == ticket_))
+        carriedEnded_ = true;
 }
 
 void RunSequencer::Began(quint64 ticket) {
@@ -546,8 +553,15 @@ void RunSequencer::EndRun(bool stopped) {
         Write([dir = options_.logDir] { WriteLogEntry(dir, QString(), 2); });
     emit RunEnded(played_, stopped);
     // No run took the file that began for it: it must not play on its own.
+    if (!awaitingRun_)
+        DropCarried();
+}
+
+void RunSequencer::DropCarried() {
+    awaitingRun_ = false;
     if (carried_.index >= 0 && !active_) {
         carried_ = {};
+        carriedEnded_ = false;
         output_->Stop();
     }
 }

@@ -131,6 +131,11 @@ public:
     void SetEntries(const QStringList& entries);
     // The next run of a chain starts afresh: files recorded as unplayable may be recorded again.
     void ForgetUnplayable() { recorded_.clear(); }
+    // Told while the run ends (RunEnded): the run that follows is on its way, its list still
+    // being read. A file that began for it keeps playing until Begin takes it or DropCarried.
+    void AwaitRun() { awaitingRun_ = true; }
+    // No run follows after all: a file that began for it stops.
+    void DropCarried();
 
     // The as-run log of the files this sequencer starts, written into the run's log directory.
     AsRunRecorder AsRun;
@@ -259,6 +264,8 @@ private:
     QHash<QString, qint64> watchedSizes_; // watched files and their sizes when last seen
     Prepared prepared_;
     Prepared carried_;
+    bool awaitingRun_ = false;
+    bool carriedEnded_ = false; // the carried file played to its end before its run began
     QStringList unplayableThisRun_;
     // Files recorded as not played by the runs since the last run that played something, so
     // that a chain meeting them again and again records them once.

@@ -52,19 +52,9 @@ protected:
         deck.LogDir = logDir;
         deck.LoggingOn = true;
         QObject::connect(&deck, &Deck::StateChanged, [this](const DeckState& s) { states << s; });
-        // The window's part of a chain: the group after the one that played is loaded when the
-        // deck asks; after the last group the sequence ends with group 1 loaded.
-        QObject::connect(&deck, &Deck::NextGroupWanted, [this] {
-            GroupReadResult r = ReadAutoCartGroup(acrFile, ++group);
-            const bool found = r.Status == GroupReadResult::Found;
-            if (!found) {
-                group = 1;
-                r = ReadAutoCartGroup(acrFile, group);
-                deck.SequenceEnd = true;
-            }
-            deck.GroupLoaded({r.Entries, -1, "group"}, {acrFile, group},
-                             found && deck.AutoSequence());
-        });
+        // The groups the chain read, as a window hears of them.
+        QObject::connect(&deck, &Deck::NextGroupLoaded,
+                         [this](const NextGroup& g) { loaded << g; });
         rate = AudioEngine::Instance().SampleRate();
         AudioEngine::Instance().SetCaptureForTest(CountSound);
         soundFrames = 0;
@@ -110,19 +100,50 @@ protected:
 
     // Plays the groups of an AutoCart file from group 1, chained by AutoSequence.
     bool PlayGroups(const QStringList& groups) {
-        acrFile = QDir(dir).filePath("test.acr");
+        // Beside the sound files, whose folder the runs watch, a change to the AutoCart file
+        // would prepare the next group again: it reaches the deck only at the group change.
+        QDir(dir).mkpath("groups");
+        acrFile = QDir(dir).filePath("groups/test.acr");
         EXPECT_TRUE(WriteAutoCartFile(acrFile, groups, int(groups.size()) - 1));
-        group = 1;
+        loaded.clear();
         deck.SetAutoSequence(true);
         return deck.PlayAutoCart({groups[1].split("\r\n"), -1, "group 1"}, {acrFile, 1}, true);
     }
 
     QString dir, logDir, acrFile;
-    int group = 0;
     int rate = 0;
     QHash<QString, double> seconds_;
     Deck deck;
     QList<DeckState> states;
+    QList<NextGroup> loaded;
+};
+
+// Holds the deck's worker until released: the jobs handed to it meanwhile wait.
+class WorkerLatch {
+public:
+    explicit WorkerLatch(Deck& deck) {
+        deck.Worker().Post([this] {
+            holding_ = true;
+            std::unique_lock lock(m_);
+            cv_.wait(lock, [this] { return released_; });
+        });
+        while (!holding_)
+            QThread::yieldCurrentThread();
+    }
+    ~WorkerLatch() { Release(); }
+    void Release() {
+        {
+            std::lock_guard lock(m_);
+            released_ = true;
+        }
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool released_ = false;
+    std::atomic<bool> holding_{false};
 };
 
 // A little sound beyond the files (a buffer mixed as a command lands) is allowed; the head of a
@@ -214,7 +235,8 @@ TEST_F(DeckTest, CommandsAroundAHandOverActOnWhatSounds) {
                     if (command == Command::Pause) {
                         deck.Pause();
                         EXPECT_TRUE(deck.State().paused);
-                        EXPECT_EQ(deck.State().path, heard);
+                        // A file that began for the next group shows once that group is read.
+                        EXPECT_TRUE(WaitUntil([&] { return deck.State().path == heard; }));
                         EXPECT_EQ(deck.State().pauseCaption, "Res&ume");
                         Settle(100);
                         const qint64 pausedAt = soundFrames;
@@ -376,5 +398,134 @@ TEST_F(DeckTest, ResumeStartsAtThePositionNotTheFileStart) {
         ASSERT_TRUE(WaitIdle());
         EXPECT_EQ(LoggedFiles(), QStringList({file}));
         EXPECT_LE(soundFrames, rate / 1000) << "the head of the file sounded";
+    }
+}
+
+// The next group of a chain is read on the worker: while the worker is held, the deck's thread
+// goes on (the state is published, events are handled) and the chain waits between its runs.
+// Once the group arrives the chain goes on with it; a Stop meanwhile ends the chain at once, and
+// a group the operator loads meanwhile stands: the late group still shows after the Stop, and
+// neither starts anything.
+TEST_F(DeckTest, NextGroupIsReadOffTheDecksThread) {
+    const QString a = Tone("a.wav", 0.3), b = Tone("b.wav", 0.3), c = Tone("c.wav", 0.3);
+    enum class Meanwhile { Nothing, Stop, OperatorLoads };
+    for (Meanwhile meanwhile : {Meanwhile::Nothing, Meanwhile::Stop, Meanwhile::OperatorLoads}) {
+        SCOPED_TRACE(meanwhile == Meanwhile::Nothing ? "nothing meanwhile"
+                     : meanwhile == Meanwhile::Stop  ? "Stop meanwhile"
+                                                     : "the operator loads a group meanwhile");
+        QFile::remove(QDir(logDir).filePath("05-06-26.LOG"));
+        ASSERT_TRUE(PlayGroups({"", a, b, c}));
+        {
+            // Held before a's run prepares what follows it: the run ends with nothing carried.
+            WorkerLatch latch(deck);
+            ASSERT_TRUE(WaitUntil([&] {
+                return deck.State().filesStarted > 0 && deck.State().playingList.isEmpty();
+            }));
+            Settle(300);
+            EXPECT_TRUE(deck.State().onAir);
+            EXPECT_TRUE(deck.State().path.isEmpty());
+            EXPECT_TRUE(loaded.isEmpty());
+            if (meanwhile == Meanwhile::Stop) {
+                deck.Stop();
+                EXPECT_FALSE(deck.State().onAir);
+                EXPECT_EQ(deck.State().status, "Stopped.");
+            } else if (meanwhile == Meanwhile::OperatorLoads) {
+                deck.GroupLoaded({{c}, -1, "group 3"}, {acrFile, 3}, false);
+                EXPECT_FALSE(deck.State().onAir);
+            }
+            latch.Release();
+            if (meanwhile == Meanwhile::Nothing)
+                ASSERT_TRUE(WaitUntil([&] { return deck.State().path == b; }));
+            else
+                Settle(400);
+        }
+        if (meanwhile == Meanwhile::OperatorLoads) {
+            EXPECT_TRUE(loaded.isEmpty());
+        } else {
+            ASSERT_EQ(loaded.size(), 1);
+            EXPECT_EQ(loaded[0].outcome, NextGroup::Found);
+            EXPECT_EQ(loaded[0].group, 2);
+            EXPECT_EQ(loaded[0].entries, QStringList({b}));
+        }
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(LoggedFiles(),
+                  meanwhile == Meanwhile::Nothing ? QStringList({a, b, c}) : QStringList({a}));
+        if (meanwhile == Meanwhile::Stop) {
+            EXPECT_EQ(deck.State().status, "Stopped.");
+            EXPECT_TRUE(deck.SequenceEnd);
+        }
+    }
+}
+
+// The next group is read at the group change: changed after the hand-over to it was prepared,
+// the AutoCart file's group plays as it stands then, not the file prepared from the old one.
+TEST_F(DeckTest, GroupChangeTakesTheGroupAsTheFileHoldsItThen) {
+    const QString a = Tone("a.wav", 0.5), b = Tone("b.wav", 0.4), c = Tone("c.wav", 0.4);
+    ASSERT_TRUE(PlayGroups({"", a, b}));
+    ASSERT_TRUE(WaitUntil([&] { return deck.State().path == a && Queued(deck); }));
+    EXPECT_EQ(deck.State().nextPath, b);
+    ASSERT_TRUE(WriteAutoCartFile(acrFile, {"", a, c}, 2));
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_FALSE(loaded.isEmpty());
+    EXPECT_EQ(loaded[0].entries, QStringList({c}));
+    EXPECT_EQ(LoggedFiles(), QStringList({a, c}));
+    EXPECT_EQ(ShownFiles(), QStringList({a, c}));
+}
+
+// What the chain does when the next group cannot be had, and past the last group: the window
+// hears why (and the box it shows holds nothing up), and the sequence ends or goes on.
+TEST_F(DeckTest, NextGroupReadFailuresAndTheEndOfTheFile) {
+    const QString a = Tone("a.wav", 0.3), b = Tone("b.wav", 0.3);
+    // The file as it stands when group 1 ends (null: gone).
+    const QByteArray head = "[Jinglox AutoCart File]\r\n[Group 1]\r\n" + a.toUtf8() + "\r\n\r\n";
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool continuous;
+        NextGroup::Outcome outcome;
+        int group;
+        QStringList played;
+    };
+    const Case cases[] = {
+        {"file gone", QByteArray(), false, NextGroup::CannotOpen, 2, {a}},
+        {"damaged group line",
+         head + "[Group 1000]\r\n" + b.toUtf8() + "\r\n\r\n[End]\r\n",
+         false,
+         NextGroup::InvalidHeader,
+         2,
+         {a}},
+        {"no group 1 any more",
+         "[Jinglox AutoCart File]\r\n[End]\r\n",
+         false,
+         NextGroup::NoGroupOne,
+         0,
+         {a}},
+        {"past the last group", head + "[End]\r\n", false, NextGroup::Found, 1, {a}},
+        {"past the last group, continuous", head + "[End]\r\n", true, NextGroup::Found, 1, {a, a}},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        QFile::remove(QDir(logDir).filePath("05-06-26.LOG"));
+        deck.ContinuousAutoSeq = t.continuous;
+        const quint64 started = deck.State().filesStarted;
+        ASSERT_TRUE(PlayGroups({"", a, b}));
+        if (t.file.isNull())
+            QFile::remove(acrFile);
+        else
+            WriteBytes(acrFile, t.file);
+        if (t.continuous) {
+            // Group 1 follows itself until Stop.
+            ASSERT_TRUE(WaitUntil([&] { return deck.State().filesStarted >= started + 2; }));
+            deck.Stop();
+        }
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_FALSE(loaded.isEmpty());
+        EXPECT_EQ(loaded[0].outcome, t.outcome);
+        EXPECT_EQ(loaded[0].group, t.group);
+        EXPECT_EQ(loaded[0].entries,
+                  t.outcome == NextGroup::Found ? QStringList({a}) : QStringList());
+        EXPECT_EQ(deck.SequenceEnd, true);
+        EXPECT_EQ(LoggedFiles(), t.played);
+        states.clear();
     }
 }

@@ -46,7 +46,7 @@ QStringList Observer::statuses() const {
     all << Ui<StatusBar>(w_, "StatusBar1")->panelText(1);
     QStringList out;
     for (const QString& status : all) {
-        if (out.isEmpty() && status == "Ready.")
+        if (out.isEmpty() && (status == "Ready." || status == "Stopped."))
             continue;
         if (out.isEmpty() || out.last() != status)
             out << status;

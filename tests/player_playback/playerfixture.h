@@ -52,8 +52,7 @@ public:
     bool done() const { return steps_.empty(); }
     std::vector<Snapshot> trace;
     // Status texts shown while events were processed, and the one shown now, in order, without
-    // repeats and without the "Ready." before the first file. ("Stopped." is followed by "Ready."
-    // before any event is processed, so it is never seen.)
+    // repeats and without the "Ready." (or the "Stopped." of a run before) before the first file.
     QStringList statuses() const;
 
 private:

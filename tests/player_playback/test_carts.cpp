@@ -149,7 +149,7 @@ TEST_F(PlayerTest, OneRunAtATime) {
     EXPECT_EQ(obs2.statuses(), QStringList({"Playing: " + c1, "Ready."}));
 }
 
-// Stop during a cart ends it with "Ready."; the entry stays selected; StopPressed is down
+// Stop during a cart ends it with "Stopped."; the entry stays selected; StopPressed is down
 // again and the AutoSequence state is untouched.
 TEST_F(PlayerTest, StopDuringACart) {
     QString x = Wav("x.wav", 1.0), y = Wav("y.wav", 0.2);
@@ -162,7 +162,7 @@ TEST_F(PlayerTest, StopDuringACart) {
         PressKey(Qt::Key_F8);
         WaitIdle();
         QTest::qWait(20);
-        EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + x, "Ready."}));
+        EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + x, "Stopped."}));
         EXPECT_TRUE(Ui<QListWidget>(w, "lstCart3")->item(0)->isSelected());
         EXPECT_TRUE(Ui<QListWidget>(w, "lstCart3NoPath")->item(0)->isSelected());
         EXPECT_FALSE(DeckOf(w)->StopPressed);

@@ -314,7 +314,7 @@ TEST_F(PlayerTest, AutoSequenceOverThreeGroups) {
             expected << "g1a.wav";
             EXPECT_TRUE(wrapped);
             EXPECT_EQ(obs.statuses().mid(obs.statuses().size() - 2),
-                      QStringList({"Playing: " + g1a, "Ready."}));
+                      QStringList({"Playing: " + g1a, "Stopped."}));
         }
         EXPECT_EQ(played, expected);
         EXPECT_EQ(CountLines(DayLogPath(Now().date()), "[AutoCart Ended"), continuous ? 4 : 3);
@@ -338,6 +338,39 @@ TEST_F(PlayerTest, WithoutAutoSequenceTheNextGroupWaits) {
     EXPECT_EQ(obs.statuses(), QStringList({"Playing: " + g1, "Ready."}));
     EXPECT_EQ(GroupShown(w), 2);
     EXPECT_EQ(Ui<QListWidget>(w, "lstAutoCart")->item(0)->text(), g2);
+}
+
+// The window shows the group the deck read at the run's end: a group added to the file meanwhile
+// reaches the selector, and a file gone is told (with an empty list and the sequence ended).
+TEST_F(PlayerTest, WindowShowsTheGroupTheDeckRead) {
+    const QString g1 = Wav("g1.wav", 0.3), g2 = Wav("g2.wav", 0.2), g3 = Wav("g3.wav", 0.2);
+    for (bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "file gone" : "group added");
+        if (!AutoCartShown(w).isEmpty()) {
+            ScriptedBoxes unload;
+            unload.expect("Unload this AutoCart File?\r\n" + AutoCartShown(w), vbYes);
+            w->mnuUnloadACRFile_Click();
+        }
+        const QString acr = LoadAutoCart({{g1}, {g2}});
+        ASSERT_EQ(Ui<QComboBox>(w, "cboGroupNum")->count(), 2);
+        ScriptedBoxes boxes;
+        if (gone)
+            boxes.expect("Cannot read the AutoCart file:\r\n" + acr);
+        PressKey(Qt::Key_F5);
+        ASSERT_TRUE(WaitUntil([&] { return Ui<StatusBar>(w, "StatusBar1")->panelText(1) == "Playing: " + g1; }));
+        if (gone)
+            ASSERT_TRUE(QFile::remove(acr));
+        else
+            WriteBytes(acr, ReadBytes(acr).replace("[End]", "[Group 3]\r\n" + g3.toUtf8() +
+                                                                "\r\n\r\n[End]"));
+        WaitIdle();
+        ASSERT_TRUE(WaitUntil([&] { return GroupShown(w) == 2; }));
+        EXPECT_EQ(Ui<QComboBox>(w, "cboGroupNum")->currentText(), "2");
+        EXPECT_EQ(Ui<QComboBox>(w, "cboGroupNum")->count(), gone ? 2 : 3);
+        EXPECT_EQ(Ui<QListWidget>(w, "lstAutoCart")->count(), gone ? 0 : 1);
+        EXPECT_EQ(DeckOf(w)->SequenceEnd, gone);
+        DeckOf(w)->SequenceEnd = false;
+    }
 }
 
 // A warning raised on air does not hold the programme up: a damaged file in the next group is
@@ -468,7 +501,9 @@ TEST_F(PlayerTest, NewRunWhileAWavFileIsPausedStopsItFirst) {
     }));
     QTest::qWait(20);
     QStringList seen = obs.statuses();
-    seen.removeAll("Ready."); // whether it was seen between the runs is a matter of timing
+    // Whether the end of the paused run was seen between the runs is a matter of timing.
+    seen.removeAll("Ready.");
+    seen.removeAll("Stopped.");
     EXPECT_EQ(seen, QStringList({"Playing: " + a, "Playing: " + c}));
     EXPECT_EQ(Ui<StatusBar>(w, "StatusBar1")->panelText(1), "Ready.");
     EXPECT_EQ(Ui<QPushButton>(w, "cmdPause")->text(), "Pa&use");

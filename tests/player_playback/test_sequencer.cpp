@@ -267,6 +267,43 @@ TEST_F(SequencerTest, FileForANextRunThatDoesNotTakeItIsSilenced) {
               QStringList({"start a.wav", "queue x.wav", "take", "stop", "start z.wav"}));
 }
 
+// A file that began for a next run whose list is still being read plays on until that run takes
+// it; it stops when no run comes after all. Ended meanwhile, it counts as played, and the run
+// goes on after it.
+TEST_F(SequencerTest, FileForARunStillBeingReadWaitsForIt) {
+    const QString a = File("a.wav"), x = File("x.wav"), y = File("y.wav");
+    enum class Meanwhile { Nothing, FileEnds, NoRunComes };
+    for (Meanwhile meanwhile : {Meanwhile::Nothing, Meanwhile::FileEnds, Meanwhile::NoRunComes}) {
+        SCOPED_TRACE(int(meanwhile));
+        out.calls.clear();
+        events.clear();
+        seq.FollowingEntries = [&] { return [=] { return QStringList({x, y}); }; };
+        onEnded = [&] { seq.AwaitRun(); };
+        seq.Begin(AutoCart(false), {a}, 0, 0);
+        seq.FileEnded();
+        EXPECT_EQ(out.calls, QStringList({"start a.wav", "queue x.wav", "take"}));
+        EXPECT_TRUE(seq.Carrying());
+        onEnded = {};
+        seq.FollowingEntries = {};
+        if (meanwhile == Meanwhile::NoRunComes) {
+            seq.DropCarried();
+            EXPECT_EQ(out.calls.last(), "stop");
+            continue;
+        }
+        if (meanwhile == Meanwhile::FileEnds)
+            seq.Ended(out.queuedTicket);
+        events.clear();
+        seq.Begin(AutoCart(false), {x, y}, 0, 0);
+        EXPECT_FALSE(out.calls.contains("stop"));
+        EXPECT_FALSE(out.calls.contains("start x.wav"));
+        if (meanwhile == Meanwhile::FileEnds)
+            EXPECT_EQ(events, QStringList({"started 0", "done 0", "started 1"}));
+        else
+            EXPECT_EQ(events, QStringList({"started 0"}));
+        seq.Stop();
+    }
+}
+
 // Runs in a row that find nothing record each file once; a run that plays clears the record.
 TEST_F(SequencerTest, UnplayableFileIsRecordedOnceWhileNothingPlays) {
     const QString gone = Missing("gone.wav"), a = File("a.wav");

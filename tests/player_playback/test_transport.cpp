@@ -99,7 +99,7 @@ TEST_F(TransportTest, SkipGoesOnWithTheNextEntry) {
     }
 }
 
-// Stop ends the file and the run in any state with "Ready."; the stopped entry stays
+// Stop ends the file and the run in any state with "Stopped."; the stopped entry stays
 // selected, no further entry plays; a later Play with Start With Selected File restarts it.
 TEST_F(TransportTest, StopEndsTheRun) {
     for (const StateCase& k : kStates) {
@@ -124,7 +124,7 @@ TEST_F(TransportTest, StopEndsTheRun) {
 
         EXPECT_TRUE(obs.done());
         EXPECT_EQ(obs.statuses(),
-                  QStringList({"Playing: " + before, "Playing: " + first, "Ready."}));
+                  QStringList({"Playing: " + before, "Playing: " + first, "Stopped."}));
         EXPECT_EQ(Ui<QListWidget>(w, "lstAutoCart")->currentRow(), 1);
         EXPECT_TRUE(Ui<QListWidget>(w, "lstAutoCart")->item(1)->isSelected());
         EXPECT_TRUE(Ui<QListWidget>(w, "lstAutoCartNoPath")->item(1)->isSelected());

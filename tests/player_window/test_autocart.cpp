@@ -4,6 +4,7 @@
 
 #include "audiofixtures.h"
 #include "commondialog.h"
+#include "deckworker.h"
 #include "global.h"
 #include "lengths.h"
 #include "settings.h"
@@ -15,8 +16,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -221,7 +226,7 @@ TEST(PlayerAutoCart, DamagedFilesStopWithAnEmptyList) {
         });
         LoadByDialog(p, acr);
         EXPECT_EQ(GroupShown(p), c.group);
-        // Straight from the loader, as an AutoSequence run would call it.
+        // Straight from the loader, as a resumed run's group load calls it.
         p->LoadNextGroup();
         SetMsgBoxHandler({});
         ASSERT_FALSE(seen.isEmpty());
@@ -294,6 +299,42 @@ TEST(PlayerAutoCart, SelectorChoosesAGroup) {
     ASSERT_EQ(GroupShown(p), 1);
     QTest::keyClick(Ui<QComboBox>(p, "cboGroupNum"), Qt::Key_Down);
     EXPECT_EQ(Ui<QComboBox>(p, "cboGroupNum")->currentText(), "2");
+}
+
+// On air a group picked in the selector is read by the deck's worker: the window is not held up
+// while the worker is, and shows the group once it arrives, without starting it.
+TEST(PlayerAutoCart, GroupPickedOnAirIsReadByTheDeck) {
+    ThreeGroups f;
+    Player p;
+    LoadByDialog(p, f.acr);
+    Ui<QCheckBox>(p, "chkAutoSeq")->setChecked(true);
+    DeckOf(p)->PlayingList = "cart2"; // a cart on air
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    std::atomic<bool> holding{false};
+    DeckOf(p)->Worker().Post([&] {
+        holding = true;
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return release; });
+    });
+    // Held once the job runs: the read, asked for first in line, can only wait behind it.
+    while (!holding)
+        QThread::yieldCurrentThread();
+    PickGroup(p, 3);
+    QTest::qWait(200);
+    EXPECT_EQ(Player::Entries(Ui<QListWidget>(p, "lstAutoCart")), (QStringList{f.a, f.b}));
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    EXPECT_TRUE(WaitUntil([&] {
+        return Player::Entries(Ui<QListWidget>(p, "lstAutoCart")) == QStringList{f.a, f.c};
+    }));
+    EXPECT_EQ(GroupShown(p), 3);
+    EXPECT_FALSE(DeckOf(p)->NextRunRequested);
+    DeckOf(p)->PlayingList.clear();
 }
 
 // The group count is the number of the last header, matched in any case; an edit of the loaded
