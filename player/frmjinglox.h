@@ -172,6 +172,9 @@ public:
     // The silence the cue points take off the files of a list, and the overlaps of its segues,
     // in ms (0 for files not measured yet, and with cue points and segue off). frmAdd.
     qint64 CueTrimMs(const QStringList& paths);
+    // The same with the files' stamps taken elsewhere (on the deck's worker): nothing is asked
+    // of the disk here.
+    qint64 CueTrimMs(const QStringList& paths, const QList<FileStamp>& stamps);
     // The time entries take on air: their lengths less what cue points trim from them (frmAdd).
     qint64 OnAirTotalMs(const QStringList& paths);
 

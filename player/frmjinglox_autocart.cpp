@@ -155,15 +155,22 @@ void frmJinglox::ShowGroup(const NextGroup& group, bool totalOnWorker) {
     if (totalOnWorker) {
         AutoCartTotal = 0;
         lblAutoCartTotal->setText(FormatTime(0));
-        deck->Worker().Ask<qint64>(
+        // The lengths and the files' stamps are taken on the worker; the cue points' trim is
+        // looked up here with those stamps, without asking the disk.
+        using Total = std::pair<qint64, QList<FileStamp>>;
+        deck->Worker().Ask<Total>(
             [entries] {
-                return qint64(RoundHalfEven(ListTotalTime(entries, int(entries.size()))));
+                QList<FileStamp> stamps;
+                for (const QString& path : entries)
+                    stamps << AnalysisCache::StampOf(path);
+                return Total(qint64(RoundHalfEven(ListTotalTime(entries, int(entries.size())))),
+                             stamps);
             },
             this,
-            [this, entries, shownEntries](qint64& ms) {
+            [this, entries, shownEntries](Total& total) {
                 if (shownEntries() != entries)
                     return; // the list changed meanwhile, and was totalled with it
-                AutoCartTotal = ms - CueTrimMs(entries);
+                AutoCartTotal = total.first - CueTrimMs(entries, total.second);
                 lblAutoCartTotal->setText(FormatTime(AutoCartTotal / 1000.0));
             });
     } else {

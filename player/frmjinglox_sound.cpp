@@ -146,16 +146,24 @@ qint64 frmJinglox::OnAirTotalMs(const QStringList& paths) {
 }
 
 qint64 frmJinglox::CueTrimMs(const QStringList& paths) {
+    QList<FileStamp> stamps;
+    for (const QString& path : paths)
+        stamps << AnalysisCache::StampOf(path);
+    return CueTrimMs(paths, stamps);
+}
+
+qint64 frmJinglox::CueTrimMs(const QStringList& paths, const QList<FileStamp>& stamps) {
     AnalyseEntries({});
     qint64 trim = 0;
     FileAnalysis figures;
-    for (const QString& path : paths)
-        if (SoundCache->Lookup(path, &figures)) {
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        if (SoundCache->Lookup(paths[i], stamps.value(i), &figures)) {
             const PlayPlan plan = PlanPlay(&figures, Sound, false);
             trim += figures.LengthMs - PlayedLengthMs(plan, figures.LengthMs);
         }
     // A file that segues into the next counts to its segue point.
     for (qsizetype i = 0; i + 1 < paths.size(); ++i)
-        trim += SegueSoonerMs(PlanFor(paths[i]), PlanFor(paths[i + 1]));
+        trim += SegueSoonerMs(PlanFor(paths[i], stamps.value(i)),
+                              PlanFor(paths[i + 1], stamps.value(i + 1)));
     return trim;
 }
