@@ -1,6 +1,6 @@
-// Opens of the audio files held for a set time, as a slow network share answers them: the
-// bench's own definitions of the C library's open calls, found before the library's by every
-// part of the process (the bench exports them), passing each call on to the library.
+// Opens and stats of the audio files held for a set time, as a slow network share answers them:
+// the bench's own definitions of the C library's open and stat calls, found before the library's
+// by every part of the process (the bench exports them), passing each call on to the library.
 #define _GNU_SOURCE
 #include "slowopen.h"
 
@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <stdarg.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 
 static volatile int slowMs = 0;
@@ -79,4 +80,49 @@ int openat64(int dir, const char* path, int flags, ...) {
     const mode_t mode = ModeOf(flags, ap);
     va_end(ap);
     return OpenAt("openat64", dir, path, flags, mode);
+}
+
+typedef int (*StatFn)(const char*, struct stat*);
+typedef int (*StatAtFn)(int, const char*, struct stat*, int);
+typedef int (*StatxFn)(int, const char*, int, unsigned, struct statx*);
+
+static int Stat(const char* name, const char* path, struct stat* buf) {
+    Hold(path);
+    const StatFn real = (StatFn)dlsym(RTLD_NEXT, name);
+    return real(path, buf);
+}
+
+int stat(const char* path, struct stat* buf) {
+    return Stat("stat", path, buf);
+}
+
+int stat64(const char* path, struct stat64* buf) {
+    return Stat("stat64", path, (struct stat*)buf);
+}
+
+int lstat(const char* path, struct stat* buf) {
+    return Stat("lstat", path, buf);
+}
+
+int lstat64(const char* path, struct stat64* buf) {
+    return Stat("lstat64", path, (struct stat*)buf);
+}
+
+int fstatat(int dir, const char* path, struct stat* buf, int flags) {
+    Hold(path);
+    const StatAtFn real = (StatAtFn)dlsym(RTLD_NEXT, "fstatat");
+    return real(dir, path, buf, flags);
+}
+
+int fstatat64(int dir, const char* path, struct stat64* buf, int flags) {
+    Hold(path);
+    const StatAtFn real = (StatAtFn)dlsym(RTLD_NEXT, "fstatat64");
+    return real(dir, path, (struct stat*)buf, flags);
+}
+
+// Qt asks for a file's facts with statx.
+int statx(int dir, const char* path, int flags, unsigned mask, struct statx* buf) {
+    Hold(path);
+    const StatxFn real = (StatxFn)dlsym(RTLD_NEXT, "statx");
+    return real(dir, path, flags, mask, buf);
 }
