@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -82,21 +81,22 @@ public:
                                    .arg(dir_, changeOwner);
         const QString path = QDir(dir_).filePath("icecast.xml");
         WriteBytes(path, config.toUtf8());
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(binary, {"-c", path});
-        if (!process_.waitForStarted(5000)) {
-            *why = "icecast2 did not start: " + process_.errorString();
+        // Spawned, not forked beside the test's threads (see SpawnTool).
+        const QString output = QDir(dir_).filePath("output.log");
+        pid_ = SpawnTool(binary, {"-c", path}, output);
+        if (pid_ < 0) {
+            *why = "icecast2 did not start";
             return false;
         }
         const bool listening = QTest::qWaitFor(
             [&] {
                 QTcpSocket s;
                 s.connectToHost(QHostAddress::LocalHost, quint16(port));
-                return s.waitForConnected(200) || process_.state() != QProcess::Running;
+                return s.waitForConnected(200) || !ToolRunning(pid_);
             },
             10000);
-        if (!listening || process_.state() != QProcess::Running) {
-            *why = "icecast2 is not listening: " + QString::fromUtf8(process_.readAll()) +
+        if (!listening || !ToolRunning(pid_)) {
+            *why = "icecast2 is not listening: " + QString::fromUtf8(ReadBytes(output)) +
                    QString::fromUtf8(ReadBytes(QDir(dir_).filePath("error.log")));
             return false;
         }
@@ -104,12 +104,8 @@ public:
     }
 
     void Stop() {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.terminate();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-        process_.waitForFinished(5000);
+        StopTool(pid_);
+        pid_ = -1;
     }
 
     // The title the server shows for a mount; "" when it has none or the mount is not there.
@@ -151,7 +147,7 @@ public:
 
 private:
     QString dir_;
-    QProcess process_;
+    long pid_ = -1;
 };
 
 // A source client that keeps a mount alive: the old SOURCE request, then MP3 data at about its

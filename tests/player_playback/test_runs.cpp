@@ -521,7 +521,7 @@ TEST_F(PlayerTest, RunAcrossMidnightEndsInTheNextDaysLog) {
 
     QStringList before = LogLines(DayLogPath(QDate(2025, 12, 31)));
     QStringList after = LogLines(DayLogPath(QDate(2026, 1, 1)));
-    ASSERT_FALSE(before.isEmpty());
+    ASSERT_GE(before.size(), 2);
     EXPECT_EQ(before[0], "[AutoCart Started at 23:59:59 on 12-31-2025]");
     EXPECT_EQ(before[1], "23:59:59  " + a);
     ASSERT_GE(after.size(), 2);

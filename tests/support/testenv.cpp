@@ -8,10 +8,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
-#include <cerrno>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,7 +91,7 @@ ScriptedBoxes& ScriptedBoxes::expect(const QString& text, int answer, const QStr
     return *this;
 }
 
-int RunTool(const QString& program, const QStringList& args) {
+long SpawnTool(const QString& program, const QStringList& args, const QString& outputFile) {
     std::vector<QByteArray> words{program.toLocal8Bit()};
     for (const QString& a : args)
         words.push_back(a.toLocal8Bit());
@@ -98,17 +99,41 @@ int RunTool(const QString& program, const QStringList& args) {
     for (QByteArray& w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
+    const QByteArray output =
+        outputFile.isEmpty() ? QByteArray("/dev/null") : outputFile.toLocal8Bit();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
     const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (failed)
+    return failed ? -1 : long(pid);
+}
+
+bool ToolRunning(long pid) {
+    return pid > 0 && waitpid(pid_t(pid), nullptr, WNOHANG) == 0;
+}
+
+void StopTool(long pid) {
+    if (!ToolRunning(pid))
+        return;
+    kill(pid_t(pid), SIGTERM);
+    for (int i = 0; i < 500 && ToolRunning(pid); ++i)
+        QThread::msleep(10);
+    if (ToolRunning(pid)) {
+        kill(pid_t(pid), SIGKILL);
+        waitpid(pid_t(pid), nullptr, 0);
+    }
+}
+
+int RunTool(const QString& program, const QStringList& args) {
+    const long pid = SpawnTool(program, args, QString());
+    if (pid < 0)
         return -1;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
+    while (waitpid(pid_t(pid), &status, 0) < 0)
         if (errno != EINTR)
             return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -22,6 +22,12 @@ void WriteBytes(const QString& path, const QByteArray& bytes);
 // program whose audio and worker threads run leaves the race checker's runtime unable to follow
 // the threads' ordering, and it then reports races that are not there.
 int RunTool(const QString& program, const QStringList& args);
+// Starts a program (a server a test talks to) the same way, its output going to outputFile;
+// returns its process id, or -1 when it could not be started. StopTool ends it (SIGTERM, then
+// SIGKILL after 5 s) and collects it; ToolRunning tells whether it still runs.
+long SpawnTool(const QString& program, const QStringList& args, const QString& outputFile);
+bool ToolRunning(long pid);
+void StopTool(long pid);
 
 // Waits, processing events, until cond holds or timeoutMs passes; returns cond().
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
