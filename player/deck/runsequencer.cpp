@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QThread>
 #include <limits>
 #include <utility>
 
@@ -24,6 +25,16 @@ RunSequencer::RunSequencer(RunOutput* output, std::function<qint64(const QString
     settleTimer_.setInterval(250);
     connect(&settleTimer_, &QTimer::timeout, this, [this] { Settled(); });
     AsRun.defer = [this](std::function<void()> write) { Write(std::move(write)); };
+}
+
+RunSequencer::~RunSequencer() {
+    if (!watchThread_)
+        return;
+    watchThread_->quit();
+    // A watcher held in a stat by a hung share is left to the end of the process: the program
+    // must still be able to close.
+    if (!watchThread_->wait(2000))
+        watchThread_->setParent(nullptr);
 }
 
 template <class T>
@@ -445,24 +456,32 @@ void RunSequencer::Watch() {
     paths.removeDuplicates();
     // What is there is asked on the worker, where a slow share holds no window.
     const quint64 asked = generation_;
-    Ask<QList<qint64>>([paths] { return SizesOf(paths); },
-                       [this, asked, paths](QList<qint64>& sizes) {
-                           if (asked != generation_)
-                               return;
-                           if (!watcher_) {
-                               watcher_ = new QFileSystemWatcher(this);
-                               connect(watcher_, &QFileSystemWatcher::fileChanged, this,
-                                       [this] { WatchedChanged(); });
-                               connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
-                                       [this] { WatchedChanged(); });
-                           }
-                           for (int i = 0; i < paths.size(); ++i) {
-                               if (sizes[i] >= 0)
-                                   watchedSizes_.insert(paths[i], sizes[i]);
-                               if (sizes[i] != kMissing)
-                                   watcher_->addPath(paths[i]);
-                           }
-                       });
+    Ask<QList<qint64>>(
+        [paths] { return SizesOf(paths); },
+        [this, asked, paths](QList<qint64>& sizes) {
+            if (asked != generation_)
+                return;
+            if (!watcher_) {
+                watchThread_ = new QThread(this);
+                watcher_ = new QFileSystemWatcher;
+                watcher_->moveToThread(watchThread_);
+                connect(watchThread_, &QThread::finished, watcher_, &QObject::deleteLater);
+                connect(watcher_, &QFileSystemWatcher::fileChanged, this,
+                        [this] { WatchedChanged(); });
+                connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
+                        [this] { WatchedChanged(); });
+                watchThread_->start();
+            }
+            QStringList there;
+            for (int i = 0; i < paths.size(); ++i) {
+                if (sizes[i] >= 0)
+                    watchedSizes_.insert(paths[i], sizes[i]);
+                if (sizes[i] != kMissing)
+                    there << paths[i];
+            }
+            if (!there.isEmpty())
+                QMetaObject::invokeMethod(watcher_, [w = watcher_, there] { w->addPaths(there); });
+        });
 }
 
 QList<qint64> RunSequencer::SizesOf(const QStringList& paths) {
@@ -477,11 +496,12 @@ QList<qint64> RunSequencer::SizesOf(const QStringList& paths) {
 void RunSequencer::Unwatch() {
     settleTimer_.stop();
     watchedSizes_.clear();
-    if (watcher_) {
-        const QStringList all = watcher_->files() + watcher_->directories();
-        if (!all.isEmpty())
-            watcher_->removePaths(all);
-    }
+    if (watcher_)
+        QMetaObject::invokeMethod(watcher_, [w = watcher_] {
+            const QStringList all = w->files() + w->directories();
+            if (!all.isEmpty())
+                w->removePaths(all);
+        });
 }
 
 void RunSequencer::WatchedChanged() {

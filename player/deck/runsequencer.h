@@ -18,6 +18,7 @@
 #include <memory>
 
 class DeckWorker;
+class QThread;
 class Voice;
 
 // A file opened for a start off the deck's thread, handed to Start or Queue on it.
@@ -77,6 +78,7 @@ public:
     // file, and runs on the worker when there is one.
     RunSequencer(RunOutput* output, std::function<qint64(const QString&)> measureMs,
                  QObject* parent = nullptr);
+    ~RunSequencer() override;
 
     // The thread that does the run's file work (lookups, opens, lengths, log writes); without
     // one it is done at once on the caller's thread. Answers that come back after a command
@@ -259,6 +261,9 @@ private:
     quint64 ticket_ = 0; // the playing file's start
     bool held_ = false;
     QTimer prepareTimer_;
+    // The watcher lives on a thread of its own: adding a path stats it, which a slow share
+    // holds.
+    QThread* watchThread_ = nullptr;
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer settleTimer_;
     QHash<QString, qint64> watchedSizes_; // watched files and their sizes when last seen
