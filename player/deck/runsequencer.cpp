@@ -5,9 +5,11 @@
 #include "voice.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <limits>
+#include <sys/stat.h>
 #include <utility>
 
 OpenedFile::OpenedFile() = default;
@@ -456,32 +458,58 @@ void RunSequencer::Watch() {
     paths.removeDuplicates();
     // What is there is asked on the worker, where a slow share holds no window.
     const quint64 asked = generation_;
-    Ask<QList<qint64>>(
-        [paths] { return SizesOf(paths); },
-        [this, asked, paths](QList<qint64>& sizes) {
-            if (asked != generation_)
-                return;
-            if (!watcher_) {
-                watchThread_ = new QThread(this);
-                watcher_ = new QFileSystemWatcher;
-                watcher_->moveToThread(watchThread_);
-                connect(watchThread_, &QThread::finished, watcher_, &QObject::deleteLater);
-                connect(watcher_, &QFileSystemWatcher::fileChanged, this,
-                        [this] { WatchedChanged(); });
-                connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
-                        [this] { WatchedChanged(); });
-                watchThread_->start();
-            }
-            QStringList there;
-            for (int i = 0; i < paths.size(); ++i) {
-                if (sizes[i] >= 0)
-                    watchedSizes_.insert(paths[i], sizes[i]);
-                if (sizes[i] != kMissing)
-                    there << paths[i];
-            }
-            if (!there.isEmpty())
-                QMetaObject::invokeMethod(watcher_, [w = watcher_, there] { w->addPaths(there); });
-        });
+    using Seen = std::pair<QList<qint64>, QList<QByteArray>>;
+    Ask<Seen>([paths] { return Seen(SizesOf(paths), RunWatcher::FactsOf(paths)); },
+              [this, asked, paths](Seen& seen) {
+                  if (asked != generation_)
+                      return;
+                  const QList<qint64>& sizes = seen.first;
+                  if (!watcher_) {
+                      watchThread_ = new QThread(this);
+                      watcher_ = new RunWatcher;
+                      watcher_->moveToThread(watchThread_);
+                      connect(watchThread_, &QThread::finished, watcher_, &QObject::deleteLater);
+                      connect(watcher_, &QFileSystemWatcher::fileChanged, this,
+                              [this] { WatchedChanged(); });
+                      connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
+                              [this] { WatchedChanged(); });
+                      connect(watcher_, &RunWatcher::Missed, this, [this] { WatchedChanged(); });
+                      watchThread_->start();
+                  }
+                  for (int i = 0; i < paths.size(); ++i)
+                      if (sizes[i] >= 0)
+                          watchedSizes_.insert(paths[i], sizes[i]);
+                  QMetaObject::invokeMethod(watcher_, [w = watcher_, paths, facts = seen.second] {
+                      w->Watch(paths, facts);
+                  });
+              });
+}
+
+void RunWatcher::Watch(const QStringList& paths, const QList<QByteArray>& facts) {
+    QStringList there;
+    for (int i = 0; i < paths.size(); ++i)
+        if (!facts.value(i).isEmpty())
+            there << paths[i];
+    if (!there.isEmpty())
+        addPaths(there);
+    if (FactsOf(paths) != facts)
+        emit Missed();
+}
+
+QList<QByteArray> RunWatcher::FactsOf(const QStringList& paths) {
+    QList<QByteArray> facts;
+    for (const QString& path : paths) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+            facts << QByteArray();
+            continue;
+        }
+        facts << QByteArray::number(qulonglong(st.st_ino)) + ':' +
+                     QByteArray::number(qlonglong(st.st_size)) + ':' +
+                     QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' +
+                     QByteArray::number(qlonglong(st.st_mtim.tv_nsec));
+    }
+    return facts;
 }
 
 QList<qint64> RunSequencer::SizesOf(const QStringList& paths) {

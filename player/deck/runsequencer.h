@@ -60,6 +60,21 @@ public:
     virtual void Stop() = 0;
 };
 
+// The run's file watcher, on a thread of its own. What changed between a lookup and the start of
+// the watch is no event of the watcher's: Missed tells it.
+class RunWatcher : public QFileSystemWatcher {
+    Q_OBJECT
+public:
+    // Watches paths, then looks at them again: Missed when they are no longer as the lookup saw
+    // them (facts, as FactsOf gives them).
+    void Watch(const QStringList& paths, const QList<QByteArray>& facts);
+    // What tells one version of each path from another, also one replaced by rename with a file
+    // of the same size: its inode, size and time of change; empty for nothing there.
+    static QList<QByteArray> FactsOf(const QStringList& paths);
+signals:
+    void Missed();
+};
+
 class RunSequencer : public QObject {
     Q_OBJECT
 public:
@@ -79,6 +94,11 @@ public:
     RunSequencer(RunOutput* output, std::function<qint64(const QString&)> measureMs,
                  QObject* parent = nullptr);
     ~RunSequencer() override;
+
+    // The sizes of paths (asked off the window's thread): kNotAFile for a directory, kMissing
+    // for nothing there.
+    static constexpr qint64 kNotAFile = -2, kMissing = -1;
+    static QList<qint64> SizesOf(const QStringList& paths);
 
     // The thread that does the run's file work (lookups, opens, lengths, log writes); without
     // one it is done at once on the caller's thread. Answers that come back after a command
@@ -229,9 +249,6 @@ private:
     // Watches the prepared file and the places of the entries up to it until the hand-over: a
     // file that appears, is replaced or rewritten is prepared again once its size holds still.
     void Watch();
-    // The sizes of paths, on the worker: kNotAFile for a directory, kMissing for nothing there.
-    static constexpr qint64 kNotAFile = -2, kMissing = -1;
-    static QList<qint64> SizesOf(const QStringList& paths);
     void Unwatch();
     void WatchedChanged();
     void Settled();
@@ -264,7 +281,7 @@ private:
     // The watcher lives on a thread of its own: adding a path stats it, which a slow share
     // holds.
     QThread* watchThread_ = nullptr;
-    QFileSystemWatcher* watcher_ = nullptr;
+    RunWatcher* watcher_ = nullptr;
     QTimer settleTimer_;
     QHash<QString, qint64> watchedSizes_; // watched files and their sizes when last seen
     Prepared prepared_;
