@@ -13,8 +13,6 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sndfile.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <vector>
 
 QString MakeOnsetWav(const QString& dir, const QString& name, double silenceSeconds,
@@ -72,25 +70,9 @@ QByteArray ContentKey(const QString& path) {
     return QCryptographicHash::hash(ReadBytes(path), QCryptographicHash::Sha1);
 }
 
-// posix_spawn, not QProcess: QProcess forks in a way that leaves ThreadSanitizer blind to the
-// main thread's locks for the rest of the run, which would drown real races in false ones.
+// Spawned, not forked (RunTool): see testenv.h.
 QString Lame(const QString& wavPath, const QString& out) {
-    const QByteArray in = QFile::encodeName(wavPath), to = QFile::encodeName(out);
-    char quiet[] = "--quiet", bitrate[] = "-b", kbps[] = "128", name[] = "lame";
-    char* argv[] = {name,
-                    quiet,
-                    bitrate,
-                    kbps,
-                    const_cast<char*>(in.constData()),
-                    const_cast<char*>(to.constData()),
-                    nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "lame", nullptr, nullptr, argv, environ) != 0)
-        return {};
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
-    return out;
+    return RunTool("lame", {"--quiet", "-b", "128", wavPath, out}) == 0 ? out : QString();
 }
 
 // Every WAV the tests of this program encode, made the same way as the tests make them.
